@@ -1,0 +1,128 @@
+#include "framework/utils.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace zelmora {
+
+float length(vector a) {
+    float sum = a.x * a.x + a.y * a.y + a.z * a.z;
+    return std::sqrt(sum);
+}
+
+vector normalize(vector a) {
+    float l = length(a);
+    if (l == 0.0f) return {0.0f, 0.0f, 0.0f};
+    return a * (1.0f / l);
+}
+
+float heading(vector v) { return std::atan2(v.x, -v.z); }
+
+float elevation(vector v) { return std::atan2(v.y, std::sqrt(v.x * v.x + v.z * v.z)); }
+
+bool isFinite(vector v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+float moveTowards(float current, float target, float maxStep) {
+    if (current < target) return current + std::min(target - current, maxStep);
+    if (current > target) return current - std::min(current - target, maxStep);
+    return current;
+}
+
+bool angleInRange(float angle, float from, float to) {
+    auto frac = [](double t) { return t - std::floor(t); };
+    const double twoPi = 2.0 * 3.14159265358979323846;
+    return frac((angle - from) / twoPi) <= frac((to - from) / twoPi);
+}
+
+int32_t nextPowerOfTwo(int32_t n) {
+    int32_t p = 1;
+    while (p < n && p < (1 << 30)) p *= 2;
+    return p;
+}
+
+int32_t powerOfTwo(int32_t n) {
+    int32_t p = 1;
+    for (int32_t i = 0; i < n && i < 31; ++i) p *= 2;
+    return p;
+}
+
+namespace {
+struct Kiss {
+    uint32_t x = 1, y = 2, z = 4, w = 8, carry = 0;
+};
+Kiss kiss;
+}  // namespace
+
+void seedRandom(uint32_t s) {
+    kiss.x = s | 1u;
+    kiss.y = s | 2u;
+    kiss.z = s | 4u;
+    kiss.w = s | 8u;
+    kiss.carry = 0;
+}
+
+void seedRandomFromClock() {
+    auto ticks = std::chrono::high_resolution_clock::now().time_since_epoch().count();
+    seedRandom(static_cast<uint32_t>(ticks));
+}
+
+uint32_t randomBits() {
+    kiss.x = 69069u * kiss.x + 1u;
+    kiss.y ^= kiss.y << 13;
+    kiss.y ^= kiss.y >> 17;
+    kiss.y ^= kiss.y << 5;
+    uint32_t k = (kiss.z >> 2) + (kiss.w >> 3) + (kiss.carry >> 2);
+    uint32_t m = kiss.w + kiss.w + kiss.z + kiss.carry;
+    kiss.z = kiss.w;
+    kiss.w = m;
+    kiss.carry = k >> 30;
+    return kiss.x + kiss.y + kiss.w;
+}
+
+double random() {
+    int32_t signedBits = static_cast<int32_t>(randomBits());
+    return signedBits * (1.0 / 4294967296.0) + 0.5 + (1.0 / 8589934592.0);
+}
+
+uint32_t randomInt(uint32_t n) { return randomBits() % n; }
+
+const std::string& randomElement(const std::vector<std::string>& list) {
+    return list[randomInt(static_cast<uint32_t>(list.size()))];
+}
+
+vector randomVector() {
+    float x = static_cast<float>(2.0 * random() - 1.0);
+    float y = static_cast<float>(2.0 * random() - 1.0);
+    float z = static_cast<float>(2.0 * random() - 1.0);
+    return {x, y, z};
+}
+
+float NoisyWalk::step(float amount) {
+    angle += static_cast<float>(random() - 0.5) * amount;
+    if (angle > 2.0f * pi) angle -= 2.0f * pi;
+    if (angle < 0.0f) angle += 2.0f * pi;
+    return std::sin(angle);
+}
+
+std::string readFile(const std::string& name, bool& found) {
+    found = false;
+    std::error_code ec;
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(name, ec)) in.open(name, std::ios::binary);
+    if (!in.is_open()) {
+        std::printf("Error, file not found: %s\n", name.c_str());
+        std::fflush(stdout);
+        return {};
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    found = true;
+    return text.str();
+}
+
+}  // namespace zelmora

@@ -1,0 +1,100 @@
+// The bottom of the framework: the vector value type, scalar helpers, the program-wide random
+// generator, the noisy walk used for wobble, whole-file reading and power-of-two sizes.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace zelmora {
+
+inline constexpr float nan32 = std::numeric_limits<float>::quiet_NaN();
+inline constexpr float pi = 3.14159265358979323846f;
+
+// Three 32-bit floats. A vector declared without values holds NaN, so that a field nobody set
+// shows up at once instead of silently reading as the origin.
+struct vector {
+    float x = nan32;
+    float y = nan32;
+    float z = nan32;
+
+    constexpr vector() = default;
+    constexpr vector(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
+
+    constexpr vector operator+(vector b) const { return {x + b.x, y + b.y, z + b.z}; }
+    constexpr vector operator-(vector b) const { return {x - b.x, y - b.y, z - b.z}; }
+    constexpr vector operator-() const { return {-x, -y, -z}; }
+    constexpr vector operator*(float s) const { return {x * s, y * s, z * s}; }
+    constexpr vector operator/(float s) const { return {x / s, y / s, z / s}; }
+    vector& operator+=(vector b) { return *this = *this + b; }
+    vector& operator-=(vector b) { return *this = *this - b; }
+    vector& operator*=(float s) { return *this = *this * s; }
+    vector& operator/=(float s) { return *this = *this / s; }
+    constexpr bool operator==(const vector&) const = default;
+
+    constexpr float dot(vector b) const { return x * b.x + y * b.y + z * b.z; }
+    // Removes the component along `axis`, which the caller passes already normalised.
+    constexpr vector without(vector axis) const { return *this - axis * dot(axis); }
+};
+
+inline constexpr vector operator*(float s, vector v) { return v * s; }
+
+inline constexpr float dot(vector a, vector b) { return a.dot(b); }
+float length(vector a);
+vector normalize(vector a);
+inline constexpr vector cross(vector a, vector b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+// 0 along -Z, +pi/2 along +X, pi along +Z; the vertical component is ignored.
+float heading(vector v);
+// The angle above the horizontal plane.
+float elevation(vector v);
+template <typename T>
+inline vector fromArray(const T* a) {
+    return {static_cast<float>(a[0]), static_cast<float>(a[1]), static_cast<float>(a[2])};
+}
+bool isFinite(vector v);
+
+inline constexpr float sqr(float x) { return x * x; }
+// A NaN x comes back unchanged.
+inline constexpr float clamp(float x, float lo, float hi) {
+    return x < lo ? lo : (x > hi ? hi : x);
+}
+float moveTowards(float current, float target, float maxStep);
+inline constexpr float toDegrees(float r) { return r * 360.0f / (2.0f * pi); }
+inline constexpr float toRadians(float d) { return d / 360.0f * (2.0f * pi); }
+inline constexpr float km(float x) { return x * 1000.0f; }
+// True when `angle` lies on the arc running in the positive direction from `from` to `to`,
+// ends included, whatever multiples of 2 pi the three carry.
+bool angleInRange(float angle, float from, float to);
+int32_t nextPowerOfTwo(int32_t n);
+int32_t powerOfTwo(int32_t n);
+inline constexpr int32_t max(int32_t a, int32_t b) { return a > b ? a : b; }
+
+// The one program-wide generator (Marsaglia's KISS). Seeded once from a clock at start-up;
+// tests seed it themselves.
+void seedRandom(uint32_t s);
+void seedRandomFromClock();
+uint32_t randomBits();
+// A double in the open interval (0, 1).
+double random();
+// An unsigned int in [0, n); n must be at least 1.
+uint32_t randomInt(uint32_t n);
+const std::string& randomElement(const std::vector<std::string>& list);
+// Each component in (-1, 1).
+vector randomVector();
+
+// A smooth wobble in [-1, 1]: only the angle is randomised, so successive values stay close.
+class NoisyWalk {
+public:
+    float angle = 0.0f;
+    float step(float amount);
+};
+
+// The whole file as text, relative to the working directory. A missing file prints
+// "Error, file not found: <name>" on standard output only and returns empty text.
+std::string readFile(const std::string& name, bool& found);
+
+}  // namespace zelmora

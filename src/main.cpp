@@ -1,0 +1,3 @@
+#include "game/main.h"
+
+int main() { return zelmora::runMain(); }

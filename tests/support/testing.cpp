@@ -1,0 +1,56 @@
+#include "support/testing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace zelmora::testing {
+
+std::filesystem::path runDir() { return ZELMORA_RUN_DIR; }
+std::filesystem::path sourceDir() { return ZELMORA_SOURCE_DIR; }
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zelmora-test-XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    if (!made) throw std::runtime_error("mkdtemp failed");
+    path_ = made;
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(path_);
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::current_path(previous_, ec);
+    std::filesystem::remove_all(path_, ec);
+}
+
+void TempDir::write(const std::string& name, const std::string& text) const {
+    std::filesystem::path file = path_ / name;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+std::string TempDir::read(const std::string& name) const {
+    std::ifstream in(path_ / name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+CaptureStdout::CaptureStdout() {
+    ::testing::internal::CaptureStdout();
+    active_ = true;
+}
+
+CaptureStdout::~CaptureStdout() {
+    if (active_) ::testing::internal::GetCapturedStdout();
+}
+
+std::string CaptureStdout::take() {
+    active_ = false;
+    return ::testing::internal::GetCapturedStdout();
+}
+
+}  // namespace zelmora::testing
