@@ -159,9 +159,11 @@ void Entity::setOrientation(vector forwardDir, vector upDir) {
 vector Entity::forward() const { return localToWorldDir({-1, 0, 0}); }
 
 void Entity::flattenOrientation(vector axis) {
-    const vector f = forward();
-    const vector u = localToWorldDir({0, 1, 0});
-    setOrientation(f.without(axis), u.without(axis));
+    const vector f = forward().without(axis);
+    const vector u = localToWorldDir({0, 1, 0}).without(axis);
+    // Both started as unit vectors: what little is left of a nose along the axis is rounding.
+    if (length(f) < degenerateCross || length(u) < degenerateCross) return;
+    setOrientation(f, u);
 }
 
 void Entity::setVelocity(vector v) {

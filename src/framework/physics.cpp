@@ -10,6 +10,7 @@
 #include "framework/console.h"
 #include "framework/entity.h"
 #include "framework/globals.h"
+#include "framework/mesh.h"
 
 namespace zelmora {
 
@@ -165,6 +166,11 @@ std::unique_ptr<Geom> Geom::triMesh(dxSpace* space, dxTriMeshData* data) {
     g->ownedTriMeshData = data;
     g->setup();
     return g;
+}
+
+std::unique_ptr<Geom> Geom::triMesh(dxSpace* space, const Mesh& mesh) {
+    dxTriMeshData* data = mesh.makeTriMeshData();
+    return data ? triMesh(space, data) : nullptr;
 }
 
 std::unique_ptr<Geom> Geom::ray(dxSpace* space, float length) {

@@ -37,6 +37,7 @@ struct dxTriMeshData;
 namespace zelmora {
 
 class Entity;
+class Mesh;
 
 namespace collisionCategory {
 inline constexpr int sphere = 1;
@@ -86,6 +87,8 @@ public:
     // Takes ownership of `data` (as `Mesh::makeTriMeshData` builds it): destroyed with the
     // geometry. The vertex and index arrays it points into must outlive it.
     static std::unique_ptr<Geom> triMesh(dxSpace* space, dxTriMeshData* data);
+    // Of the mesh's part "main" (or the whole mesh); none when that holds no triangle.
+    static std::unique_ptr<Geom> triMesh(dxSpace* space, const Mesh& mesh);
     // In closest-hit mode: against one geometry it reports only the nearest point.
     static std::unique_ptr<Geom> ray(dxSpace* space, float length);
 
