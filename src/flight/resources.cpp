@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "framework/console.h"
+#include "framework/mesh.h"
 #include "framework/parser.h"
 
 namespace zelmora {
@@ -258,8 +259,8 @@ const std::unordered_map<std::string, KeywordHandler>& keywordTable() {
         {"mesh",
          [](AircraftResource& r, LineReader& in) {
              r.meshName = in.s();
-             // The mesh cache (getMesh) fills EntityResource.mesh here and prints
-             // "Mesh added to resource" when the mesh loads.
+             r.mesh = getMesh(r.meshName);
+             if (r.mesh) printLine("Mesh added to resource");
          }},
         {"mass", readMass},
         {"radius", readRadius},
