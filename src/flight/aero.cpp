@@ -6,6 +6,7 @@
 #include "flight/damage.h"
 #include "flight/resources.h"
 #include "framework/entity.h"
+#include "framework/globals.h"
 #include "framework/physics.h"
 
 namespace zelmora {
@@ -81,7 +82,8 @@ GasBag::GasBag(const GasBagData& data, const Entity& owner, ComponentSet& compon
 }
 
 void GasBag::update(float /*dt*/) {
-    force = vector(0.0f, -PhysicsWorld::defaultGravity * lift, 0.0f) * (0.5f + 0.5f * component->health);
+    const float g = Globals::physics ? Globals::physics->gravity : -9.81f;
+    force = vector(0.0f, -g * lift, 0.0f) * (0.5f + 0.5f * component->health);
 }
 
 Aero::Aero(const AircraftResource& resource, Entity& owner, ComponentSet& components) : owner(owner) {

@@ -4,6 +4,7 @@
 
 #include "flight/aero.h"
 #include "flight/aircraft.h"
+#include "flight/resources.h"
 #include "pilots/messenger.h"
 
 namespace zelmora {

@@ -57,9 +57,9 @@ TEST_F(AircraftTest, BodySitsAtTheCentreOfMass) {
     EXPECT_EQ(a->centreOffset, vector(-1, 0, 0));
     EXPECT_NEAR(a->massData().mass, 1000.0f, 1e-3f);
     EXPECT_NEAR(length(a->massData().centre), 0.0f, 1e-6f);
-    // The model origin is at the world origin; the body 1 m behind it.
-    EXPECT_NEAR(length(a->position()), 0.0f, 1e-6f);
-    EXPECT_NEAR(a->localToWorld({1, 0, 0}).x, 1.0f, 1e-6f);
+    // The body (the centre of mass) stands at the world origin, the model origin 1 m ahead.
+    EXPECT_NEAR(length(a->localToWorld({1, 0, 0})), 0.0f, 1e-6f);
+    EXPECT_NEAR(length(a->position() - vector(-1, 0, 0)), 0.0f, 1e-6f);
 }
 
 TEST_F(AircraftTest, ResourcesThatCannotFlyAreRefused) {
