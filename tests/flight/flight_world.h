@@ -39,12 +39,7 @@ inline std::string boxObj(float x, float y, float z) {
 // The mesh every test aircraft flies with: a 6 x 2 x 8 m box (made once, kept for the run, as
 // the game's mesh cache keeps its meshes).
 inline Mesh* testAircraftMesh() {
-    static Mesh* mesh = [] {
-        CaptureStdout quiet;  // no material file: the mesh reader says so
-        auto* m = new Mesh("test_aircraft_box", boxObj(3.0f, 1.0f, 4.0f));
-        quiet.take();
-        return m;
-    }();
+    static Mesh* mesh = new Mesh("test_aircraft_box", boxObj(3.0f, 1.0f, 4.0f));
     return mesh;
 }
 
@@ -72,6 +67,7 @@ class FlightWorld {
 public:
     FlightWorld() {
         seedRandom(12345);
+        testAircraftMesh();  // made before any test captures what is printed
         world = std::make_unique<PhysicsWorld>(0.01f);
         Globals::physics = world.get();
         world->setSpecialKinds({"explosion", "bullet", "rocket", "island"});
