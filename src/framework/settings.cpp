@@ -48,7 +48,7 @@ void resetSettings() {
 
 void applySettings(const std::string& text) {
     Parser parser;
-    for (const std::string& line : splitLines(text)) applyLine(line, parser);
+    for (const std::string& line : splitTextLines(text)) applyLine(line, parser);
 }
 
 void readSettings() {

@@ -125,7 +125,7 @@ std::string readFile(const std::string& name, bool& found) {
     return text.str();
 }
 
-std::vector<std::string> splitLines(const std::string& text) {
+std::vector<std::string> splitTextLines(const std::string& text) {
     std::vector<std::string> lines;
     size_t start = 0;
     while (start < text.size()) {

@@ -98,6 +98,6 @@ public:
 std::string readFile(const std::string& name, bool& found);
 // The lines of a text split at line feeds, each without a carriage return that ends it. A text
 // that ends with a line feed has no empty last line.
-std::vector<std::string> splitLines(const std::string& text);
+std::vector<std::string> splitTextLines(const std::string& text);
 
 }  // namespace zelmora
