@@ -16,6 +16,7 @@
 #include "framework/screen.h"
 #include "framework/settings.h"
 #include "framework/utils.h"
+#include "game/zelmora.h"
 
 namespace zelmora {
 
@@ -105,7 +106,9 @@ int runGame() {
     (void)soundFlag;
     (void)musicFlag;
 
-    Game game;
+    Zelmora game;
+    // The title music, "Brenn-uranus.ogg" of the sound directory on any free channel, is handed
+    // to the game object here.
     game.init(screen);
     glFinish();
     reclaimMemory();
