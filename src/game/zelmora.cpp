@@ -1,8 +1,11 @@
 #include "game/zelmora.h"
 
 #include "framework/console.h"
+#include "framework/entity.h"
+#include "framework/globals.h"
 #include "framework/parser.h"
 #include "framework/utils.h"
+#include "game/missions.h"
 #include "pilots/messenger.h"
 
 namespace zelmora {
@@ -15,20 +18,22 @@ void Zelmora::init(Screen screen) {
     Game::init(screen);
     // The console command table is installed in `commands` here.
     // The view is created and initialised with the screen here.
-    // The physics world with stepSize, its special kinds "explosion", "bullet", "rocket",
-    // "island", the aircraft and rocket lists, the avoidance space, the player and the mission
-    // registry follow, in that order.
+    physics = std::make_unique<PhysicsWorld>(stepSize);
+    Globals::physics = physics.get();
+    physics->setSpecialKinds({"explosion", "bullet", "rocket", "island"});
+    // The aircraft and rocket lists, the avoidance space and the player are made here.
+    registerMissions();
     // The main menu becomes the first screen once it exists; until then the base screen with
     // its five keys is current.
     state = std::make_unique<State>();
     state->init(*this);
 }
 
-float Zelmora::simulate(float) {
-    // The physics world steps here in fixed steps of stepSize, calling physicsStep before each;
-    // then every entity updates, the avoidance space rebuilds its neighbours and the player
-    // updates, all with the time actually simulated.
-    return 0.0f;
+float Zelmora::simulate(float dt) {
+    float t = physics->step(dt, [this](float step) { physicsStep(step); });
+    Entity::updateAll(t);
+    // The avoidance space rebuilds its neighbour lists here, then the player updates with t.
+    return t;
 }
 
 void Zelmora::physicsStep(float) {
@@ -82,16 +87,26 @@ void Zelmora::runCommand(std::function<void()> handler, CommandArgs args) {
 void Zelmora::clearLevel() {
     printLine("Clearing level...");
     resetMessengers();
-    // The player is reset here; then every entity is killed and removed, the destroyed-aircraft
-    // records and the aircraft handles are cleared, the avoidance space and the view's level
-    // state are reset.
+    // The player is reset here.
+    // Every entity is destroyed before any is freed, so an aircraft's destroy still reaches its
+    // own wheels and turrets.
+    Entity::killAll();
+    Entity::removeDead();
+    // The destroyed-aircraft records and the aircraft handles are cleared here, then the
+    // avoidance space and the view's level state are reset.
     reclaimMemory();
 }
 
-void Zelmora::startMission(const std::string&) {
+void Zelmora::startMission(const std::string& name) {
     reclaimMemory();
-    // The mission is looked up in the mission registry here, reset, and its briefing becomes
-    // the current screen's successor.
+    Mission* found = findMission(name);
+    if (!found) {
+        printLine("No mission called " + name);
+        return;
+    }
+    mission = found;
+    mission->reset();
+    // The mission's briefing screen becomes the current screen's successor here.
 }
 
 void Zelmora::runScript(const std::string& name) {

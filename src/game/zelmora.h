@@ -6,21 +6,29 @@
 #include <string>
 
 #include "framework/game.h"
+#include "framework/physics.h"
 #include "game/state.h"
 
 namespace zelmora {
+
+class Mission;
 
 class Zelmora : public Game {
 public:
     Zelmora();
     ~Zelmora() override;
 
-    // The view, the physics world, the avoidance space, the player, the last mission started,
-    // the title music and the title fly-by are owned here beside the screen.
+    // The view, the avoidance space, the player, the title music and the title fly-by are owned
+    // here beside the physics world and the screen.
+    // The one physics world, also published as Globals::physics. Declared before the screen,
+    // so that a screen is gone before the world its entities lived in.
+    std::unique_ptr<PhysicsWorld> physics;
     // Fixed physics step in seconds.
     float stepSize = 0.01f;
     // The current screen; never null after init.
     std::unique_ptr<State> state;
+    // The mission last started (the mission registry owns it); null until one starts.
+    Mission* mission = nullptr;
 
     void init(Screen screen) override;
     float simulate(float dt) override;

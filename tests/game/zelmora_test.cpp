@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "framework/console.h"
+#include "framework/entity.h"
+#include "framework/globals.h"
+#include "game/missions.h"
 #include "support/testing.h"
 
 namespace zelmora {
@@ -236,6 +239,95 @@ TEST_F(ZelmoraTest, PauseReclaimsOnlyOnChange) {
     game.unpause();
     game.unpause();
     EXPECT_EQ(reclamationCount(), before + 4);
+}
+
+// Counts its updates and the time they carried.
+class CountingEntity : public Entity {
+public:
+    explicit CountingEntity(std::vector<float>& times) : times(times) { kind = "counter"; }
+    void update(float t) override { times.push_back(t); }
+    std::vector<float>& times;
+};
+
+// Counts the fixed physics steps the world calls back.
+class SteppedZelmora : public Zelmora {
+public:
+    std::vector<float> steps;
+    void physicsStep(float step) override { steps.push_back(step); }
+};
+
+TEST(ZelmoraWorld, InitPublishesThePhysicsWorld) {
+    Zelmora game;
+    {
+        testing::CaptureStdout quiet;
+        game.init(Screen());
+    }
+    ASSERT_NE(game.physics, nullptr);
+    EXPECT_EQ(Globals::physics, game.physics.get());
+    EXPECT_FLOAT_EQ(game.physics->stepSize, 0.01f);
+    EXPECT_EQ(game.physics->specialKinds,
+              (std::vector<std::string>{"explosion", "bullet", "rocket", "island"}));
+    EXPECT_NE(findMission("patrol"), nullptr);
+}
+
+TEST(ZelmoraWorld, SimulateStepsInWholeStepsAndUpdatesEntities) {
+    SteppedZelmora game;
+    {
+        testing::CaptureStdout quiet;
+        game.init(Screen());
+    }
+    std::vector<float> times;
+    Entity::registerEntity(std::make_unique<CountingEntity>(times));
+    float t = game.simulate(0.025f);
+    EXPECT_NEAR(t, 0.02f, 1e-6);
+    EXPECT_EQ(game.steps.size(), 2u);
+    // The remainder carries over: 0.005 + 0.005 makes one more step.
+    EXPECT_NEAR(game.simulate(0.005f), 0.01f, 1e-6);
+    // Paused: nothing is simulated, but entities still update, with 0.
+    EXPECT_EQ(game.simulate(0.0f), 0.0f);
+    ASSERT_EQ(times.size(), 3u);
+    EXPECT_NEAR(times[0], 0.02f, 1e-6);
+    EXPECT_NEAR(times[1], 0.01f, 1e-6);
+    EXPECT_EQ(times[2], 0.0f);
+}
+
+TEST(ZelmoraWorld, ClearLevelRemovesEveryEntityAndIdsGoOnCounting) {
+    Zelmora game;
+    testing::CaptureStdout quiet;
+    game.init(Screen());
+    std::vector<float> times;
+    auto* first = Entity::registerEntity(std::make_unique<CountingEntity>(times));
+    int32_t firstId = first->id;
+    Entity::registerEntity(std::make_unique<CountingEntity>(times));
+    game.clearLevel();
+    EXPECT_TRUE(Entity::entityRegistry().empty());
+    EXPECT_EQ(Entity::registered(firstId), nullptr);
+    auto* later = Entity::registerEntity(std::make_unique<CountingEntity>(times));
+    EXPECT_EQ(later->id, firstId + 2);
+}
+
+TEST_F(ZelmoraTest, StartMissionResetsItAndKeepsTheScreenUntilTheNextFrame) {
+    Mission* patrol = findMission("patrol");
+    ASSERT_NE(patrol, nullptr);
+    patrol->score = 40;
+    patrol->status = "success";
+    State* screen = game.state.get();
+    int before = reclamationCount();
+    game.startMission("patrol");
+    EXPECT_EQ(game.mission, patrol);
+    EXPECT_EQ(patrol->score, 0.0f);
+    EXPECT_EQ(patrol->status, "");
+    EXPECT_EQ(game.state.get(), screen);
+    EXPECT_EQ(reclamationCount(), before + 1);
+}
+
+TEST_F(ZelmoraTest, StartMissionWithAnUnknownNameOnlySaysSo) {
+    game.startMission("patrol");
+    testing::CaptureStdout out;
+    game.startMission("picnic");
+    EXPECT_EQ(out.take(), "No mission called picnic\r\n");
+    EXPECT_EQ(game.mission, findMission("patrol"));
+    EXPECT_EQ(game.state->next, nullptr);
 }
 
 }  // namespace
