@@ -73,13 +73,15 @@ std::string infoLog(GLhandleARB object) {
 
 class ShaderData : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    // Opened per test, not per suite: a failed suite set-up only skips its tests, and a
+    // machine without a display must not pass this check unseen.
+    void SetUp() override {
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         ASSERT_NE(SDL_SetVideoMode(64, 64, 24, SDL_OPENGL), nullptr) << SDL_GetError();
         ASSERT_EQ(glewInit(), GLEW_OK);
     }
-    static void TearDownTestSuite() { SDL_Quit(); }
+    void TearDown() override { SDL_Quit(); }
 
     GLhandleARB compile(GLenum kind, const std::string& path) {
         const std::string source = readText(path);
