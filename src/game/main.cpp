@@ -2,7 +2,6 @@
 
 #include <GL/glew.h>
 #include <SDL/SDL.h>
-#include <ode/ode.h>
 
 #include <chrono>
 #include <csignal>
@@ -12,10 +11,13 @@
 #include <vector>
 
 #include "framework/console.h"
+#include "framework/entity.h"
+#include "framework/physics.h"
 #include "framework/input.h"
 #include "framework/screen.h"
 #include "framework/settings.h"
 #include "framework/utils.h"
+#include "game/zelmora.h"
 
 namespace zelmora {
 
@@ -33,13 +35,10 @@ void installQuitSignals() {
 }
 
 // The libraries are linked when the program is built; only the physics engine needs starting.
-void loadSharedLibraries() {
-    dInitODE2(0);
-    dAllocateODEDataForThread(dAllocateMaskAll);
-}
+void loadSharedLibraries() { initPhysicsEngine(); }
 
 void shutdownLibraries() {
-    dCloseODE();
+    shutDownPhysicsEngine();
     SDL_Quit();
 }
 
@@ -79,7 +78,8 @@ Screen openScreen() {
 
 void drawOnTop(Game& game, const Screen& screen) {
     enablePointMode();
-    // Entities that died this frame are removed here, after they were drawn (entity registry).
+    // Entities that died this frame go only now, after they were drawn.
+    Entity::removeDead();
     screen.setOrtho();
     // The console panel and the frame-time text are drawn here once fonts exist.
     (void)game;
@@ -105,7 +105,9 @@ int runGame() {
     (void)soundFlag;
     (void)musicFlag;
 
-    Game game;
+    Zelmora game;
+    // The title music, "Brenn-uranus.ogg" of the sound directory on any free channel, is handed
+    // to the game object here.
     game.init(screen);
     glFinish();
     reclaimMemory();

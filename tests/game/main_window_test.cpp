@@ -1,8 +1,8 @@
 // The real game binary started in a temporary directory under the test display.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,12 +17,14 @@
 namespace zelmora {
 namespace {
 
-// The four range lines that follow the desktop line, whatever the driver's numbers.
-bool logIsStartUp(const std::string& log, const std::string& desktopLine) {
+// The log opens with the desktop line and the four range lines, whatever the driver's numbers;
+// what the game object logs as it sets up follows them.
+bool logStartsWithWindowSetUp(const std::string& log, const std::string& desktopLine) {
     static const std::string number = "[0-9]+(\\.[0-9]{1,2})?";
-    static const std::regex lines("(Aliased point size range: |Smooth point size range: |"
-                                  "Aliased line width range: |Smooth line width range: )" +
-                                  number + " - " + number + "\r\n");
+    static const std::regex lines(
+        "(Aliased point size range: |Smooth point size range: |"
+        "Aliased line width range: |Smooth line width range: )" +
+        number + " - " + number + "\r\n");
     if (log.rfind(desktopLine + "\r\n", 0) != 0) return false;
     std::string rest = log.substr(desktopLine.size() + 2);
     const char* labels[] = {"Aliased point", "Smooth point", "Aliased line", "Smooth line"};
@@ -32,20 +34,20 @@ bool logIsStartUp(const std::string& log, const std::string& desktopLine) {
         if (!std::regex_match(rest.substr(0, end + 2), lines)) return false;
         rest = rest.substr(end + 2);
     }
-    return rest.empty();
+    return true;
 }
 
 // The game process, started under `timeout -k 5 N` so that a hung game cannot outlive the test.
 class GameProcess {
 public:
-    explicit GameProcess(const testing::TempDir& dir, const char* display = nullptr)
-        : dir_(dir) {
+    explicit GameProcess(const testing::TempDir& dir, const char* display = nullptr) : dir_(dir) {
         linkDataTree();
         pid_ = fork();
         if (pid_ == 0) {
             if (display) setenv("DISPLAY", display, 1);
             std::string binary = (testing::runDir() / "zelmora").string();
-            int err = open((dir_.path() / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int err =
+                open((dir_.path() / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(err, 2);
             int out = open("/dev/null", O_WRONLY);
             dup2(out, 1);
@@ -117,7 +119,7 @@ void expectStartAndStop(const std::string& settings, const std::string& desktopL
     ASSERT_TRUE(game.waitForLog("Smooth line width range: ")) << dir.read("stderr.txt");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(game.terminate(), 0);
-    EXPECT_TRUE(logIsStartUp(dir.read("log.txt"), desktopLine)) << dir.read("log.txt");
+    EXPECT_TRUE(logStartsWithWindowSetUp(dir.read("log.txt"), desktopLine)) << dir.read("log.txt");
 }
 
 TEST(GameWindow, WindowedStartLogsAndEndsOnSigterm) {
@@ -127,6 +129,20 @@ TEST(GameWindow, WindowedStartLogsAndEndsOnSigterm) {
 // The test display is 1280 by 800.
 TEST(GameWindow, FullScreenProbesTheDesktop) {
     expectStartAndStop("resolution 640 400 fullscreen\n", "Desktop width and height: 1280 800");
+}
+
+// Keys reach the game through the X server: Backquote opens the console, the typed line runs
+// on Return and is echoed into the log.
+TEST(GameWindow, TypedConsoleLineReachesTheLog) {
+    testing::TempDir dir;
+    dir.write("settings.txt", "resolution 640 400\n");
+    GameProcess game(dir);
+    ASSERT_TRUE(game.waitForLog("Smooth line width range: ")) << dir.read("stderr.txt");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(std::system("xdotool key grave && xdotool type hello && xdotool key Return"), 0);
+    EXPECT_TRUE(game.waitForLog("> hello\r\nCommand 'hello' not understood\r\n"))
+        << dir.read("log.txt");
+    EXPECT_EQ(game.terminate(), 0);
 }
 
 TEST(GameWindow, NoDisplayEndsWithStatusOne) {
