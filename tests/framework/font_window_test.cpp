@@ -39,7 +39,10 @@ int litIn(int x0, int y0, int x1, int y1) {
 
 class FontWindow : public ::testing::Test {
 protected:
-    void SetUp() override { testing::openTestWindow(); }
+    void SetUp() override {
+        testing::openTestWindow();
+        testing::clearTestWindow();
+    }
     void TearDown() override { shutdownFonts(); }
 };
 

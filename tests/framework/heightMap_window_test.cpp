@@ -9,6 +9,7 @@ namespace {
 
 TEST(HeightMapWindow, TheFirstDrawCompilesOneListThatDrawsTheSurface) {
     testing::openTestWindow();
+        testing::clearTestWindow();
     seedRandom(4);
     HeightMap map(std::vector<uint8_t>(16 * 16, 128), 16, 16, 400, 400, 10);
     // Looking straight down the y axis over the whole surface.

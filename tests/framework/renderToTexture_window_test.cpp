@@ -12,6 +12,7 @@ class RenderTargetWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         testing::openTestWindow();
+        testing::clearTestWindow();
         window.set(640, 400, 0);
     }
     // The texture's texels, RGBA, row 0 at the bottom.

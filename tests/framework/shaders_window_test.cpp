@@ -30,6 +30,7 @@ class ShaderWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         testing::openTestWindow();
+        testing::clearTestWindow();
         dir.write("shaders/flat.vert", flatVertex);
         dir.write("shaders/flat.frag", flatFragment);
     }

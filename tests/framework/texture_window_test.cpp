@@ -36,7 +36,10 @@ Rgba quarters(int x, int y) {
 
 class TextureWindow : public ::testing::Test {
 protected:
-    void SetUp() override { testing::openTestWindow(); }
+    void SetUp() override {
+        testing::openTestWindow();
+        testing::clearTestWindow();
+    }
     void TearDown() override { shutdownTextures(); }
     testing::TempDir dir;
 };

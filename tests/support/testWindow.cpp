@@ -1,6 +1,7 @@
 #include "support/testWindow.h"
 
 #include <GL/glew.h>
+#include <GL/glu.h>
 #include <SDL/SDL.h>
 
 #include <cmath>
@@ -26,6 +27,49 @@ Screen openTestWindow(int32_t width, int32_t height) {
     }
     glViewport(0, 0, width, height);
     return screen;
+}
+
+void clearTestWindow(float grey) {
+    const SDL_Surface* surface = SDL_GetVideoSurface();
+    const int width = surface ? surface->w : 640;
+    const int height = surface ? surface->h : 400;
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(0, width, 0, height);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glColor4f(1, 1, 1, 1);
+    glClearColor(grey, grey, grey, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+std::array<uint8_t, 4> readPixel(int x, int y) {
+    std::array<uint8_t, 4> pixel{};
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+    return pixel;
+}
+
+std::vector<uint8_t> readPixels(int x, int y, int width, int height) {
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+uint32_t takeGlError() {
+    uint32_t first = GL_NO_ERROR;
+    for (int i = 0; i < 64; ++i) {
+        const GLenum e = glGetError();
+        if (e == GL_NO_ERROR) break;
+        if (first == GL_NO_ERROR) first = e;
+    }
+    return first;
 }
 
 Pixels Pixels::readBack(const Screen& screen) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -17,7 +18,19 @@ namespace zelmora::testing {
 // Opens (or resizes) the one SDL window of the test program with a double-buffered,
 // non-multisampled context, so that read-back pixels are exactly what was drawn. The window
 // stays open for the rest of the program; SDL allows only one.
-Screen openTestWindow(int32_t width, int32_t height);
+Screen openTestWindow(int32_t width = 640, int32_t height = 400);
+
+// Clears the back buffer to `grey` and sets a pixel projection (origin bottom left, y up), no
+// depth test, no culling and a white colour.
+void clearTestWindow(float grey = 0.0f);
+
+// One pixel of the back buffer (read before any swap), RGBA, x from the left, y from the bottom.
+std::array<uint8_t, 4> readPixel(int x, int y);
+// A rectangle of the back buffer, RGBA rows from the bottom.
+std::vector<uint8_t> readPixels(int x, int y, int width, int height);
+
+// The first GL error pending now, all of them drained (0 when none).
+uint32_t takeGlError();
 
 struct Pixel {
     uint8_t r = 0, g = 0, b = 0;
