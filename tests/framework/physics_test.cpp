@@ -4,6 +4,7 @@
 #include <ode/ode.h>
 
 #include <array>
+#include <map>
 
 #include "framework/world_fixture.h"
 #include "support/testing.h"
@@ -134,6 +135,19 @@ TEST_F(DispatchTest, OrdinaryPairsGetBouncingContactsThroughTheSpace) {
     world->step(0.01f, nullptr);
     EXPECT_GT(world->contactJointsLastStep, 0);
     EXPECT_LE(world->contactJointsLastStep, 5);
+}
+
+TEST_F(DispatchTest, ADroppedBallComesToRestOnTheGround) {
+    using namespace collisionCategory;
+    Recorder* ground = makeRecorder("ground");
+    ground->geom = ownedGeom(*ground, Geom::box(world->space, 20, 2, 20), {wheel}, {sphere});
+    ground->geom->setBody(nullptr);  // static: the body stays out of it
+    ground->geom->setPosition({0, -1, 0});
+    Recorder* ball = makeSphereEntity(*world, "aircraft", {0, 5, 0}, 1);
+    for (int i = 0; i < 200; ++i) world->step(0.01f, nullptr);
+    EXPECT_NEAR(ball->position().y, 1, 0.05f);
+    EXPECT_LT(length(ball->velocity()), 0.1f);
+    EXPECT_GT(world->contactJointsLastStep, 0);
 }
 
 TEST_F(DispatchTest, ABulletStrikingAnIslandIsHandedToTheBulletOnly) {
@@ -273,6 +287,20 @@ TEST_F(WorldTest, RayCastKeepsTheNearestHitInAnyOrder) {
         EXPECT_TRUE(hit);
         EXPECT_NEAR(c.position.y, 1, 1e-4f);
     }
+}
+
+TEST_F(WorldTest, RayCastOntoATriangleMeshFromATable) {
+    BoxMesh mesh(1);
+    Entity* island = Entity::registerEntity(std::make_unique<Entity>());
+    island->setPosition({0, -5, 0});
+    island->geom = ownedGeom(*island, Geom::triMesh(world->space, mesh.data()), {collisionCategory::island}, {});
+    Entity* other = makeBox(*world, {40, 0, 0}, {2, 2, 2});
+    const std::map<int32_t, Entity*> table = {{island->id, island}, {other->id, other}};
+    bool hit = false;
+    Contact c = world->rayCast({0.2f, 0, 0.3f}, {0, -1, 0}, 50, table, hit);
+    EXPECT_TRUE(hit);
+    expectNear(c.position, {0.2f, -4, 0.3f}, 1e-4f);
+    EXPECT_NEAR(c.depth, 4, 1e-4f);
 }
 
 TEST_F(WorldTest, CollisionPointOfMainGeometries) {

@@ -1,7 +1,6 @@
 #include "support/testWindow.h"
 
 #include <GL/glew.h>
-#include <GL/glu.h>
 #include <SDL/SDL.h>
 
 #include <cmath>
@@ -11,7 +10,15 @@
 
 namespace zelmora::testing {
 
+namespace {
+Screen openScreen;
+}  // namespace
+
 Screen openTestWindow(int32_t width, int32_t height) {
+    if (width == openScreen.width && height == openScreen.height) {
+        clearTestWindow();
+        return openScreen;
+    }
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_Init(SDL_INIT_VIDEO) != 0)
         throw std::runtime_error(std::string("SDL_Init failed: ") + SDL_GetError());
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -22,25 +29,17 @@ Screen openTestWindow(int32_t width, int32_t height) {
     screen.set(width, height, 0.0f);
     screen.openWindow("Zelmora test", false);
     glewExperimental = GL_TRUE;
-    glewInit();
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    glViewport(0, 0, width, height);
+    if (glewInit() != GLEW_OK) throw std::runtime_error("glewInit failed");
+    openScreen = screen;
+    clearTestWindow();
+    takeGlError();
     return screen;
 }
 
 void clearTestWindow(float grey) {
-    const SDL_Surface* surface = SDL_GetVideoSurface();
-    const int width = surface ? surface->w : 640;
-    const int height = surface ? surface->h : 400;
-    glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluOrtho2D(0, width, 0, height);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    openScreen.setOrtho();
     glColor4f(1, 1, 1, 1);
     glClearColor(grey, grey, grey, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

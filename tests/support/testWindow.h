@@ -16,12 +16,13 @@ class Camera;
 namespace zelmora::testing {
 
 // Opens (or resizes) the one SDL window of the test program with a double-buffered,
-// non-multisampled context, so that read-back pixels are exactly what was drawn. The window
-// stays open for the rest of the program; SDL allows only one.
+// non-multisampled context, so that read-back pixels are exactly what was drawn, GLEW loaded,
+// blending on as the game has it, a pixel projection (origin bottom left, y up) and a black
+// back buffer. The window stays open until the process ends (SDL allows one), so that what
+// earlier tests cached keeps its context. Returns the window's Screen.
 Screen openTestWindow(int32_t width = 640, int32_t height = 400);
 
-// Clears the back buffer to `grey` and sets a pixel projection (origin bottom left, y up), no
-// depth test, no culling and a white colour.
+// Clears the back buffer to `grey` and resets the projection to pixels.
 void clearTestWindow(float grey = 0.0f);
 
 // One pixel of the back buffer (read before any swap), RGBA, x from the left, y from the bottom.
