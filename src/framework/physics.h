@@ -88,7 +88,8 @@ public:
     static std::unique_ptr<Geom> capsule(dxSpace* space, float radius, float length);
     static std::unique_ptr<Geom> sphere(dxSpace* space, float radius);
     // Takes ownership of `data` (as `Mesh::makeTriMeshData` builds it): destroyed with the
-    // geometry. The vertex and index arrays it points into must outlive it.
+    // geometry. The vertex and index arrays it points into must outlive it. No data (a mesh
+    // without triangles) gives no geometry.
     static std::unique_ptr<Geom> triMesh(dxSpace* space, dxTriMeshData* data);
     // Of the mesh's part "main" (or the whole mesh); none when that holds no triangle.
     static std::unique_ptr<Geom> triMesh(dxSpace* space, const Mesh& mesh);
