@@ -1,11 +1,12 @@
 #include "game/zelmora.h"
 
+#include "flight/aircraft.h"
+#include "flight/resources.h"
 #include "framework/console.h"
 #include "framework/entity.h"
 #include "framework/globals.h"
 #include "framework/parser.h"
 #include "framework/utils.h"
-#include "flight/aircraft.h"
 #include "game/consoleCommands.h"
 #include "game/missions.h"
 #include "pilots/messenger.h"
@@ -23,6 +24,7 @@ void Zelmora::init(Screen screen) {
     physics = std::make_unique<PhysicsWorld>(stepSize);
     Globals::physics = physics.get();
     physics->setSpecialKinds({"explosion", "bullet", "rocket", "island"});
+    initResourceCache();
     initAircraftLists();
     // The rocket list, the avoidance space and the player are made here.
     registerMissions();
