@@ -1,9 +1,37 @@
 // The program: start-up, the frame loop and the shut-down.
 #pragma once
 
+#include <cstdint>
+
+#include "framework/console.h"
+#include "framework/game.h"
+
 namespace zelmora {
 
 // Runs the whole program and returns its exit status.
 int runMain();
+
+// A long stall (loading, a dragged window) never feeds more than this into one frame.
+inline constexpr float maxFrameTime = 0.1f;
+
+float capFrameTime(float realDt);
+
+// The timing and hook order of one frame, apart from the drawing on top and the buffer swap.
+class FrameLoop {
+public:
+    FrameLoop(Game& game, uint64_t firstReading) : game(game), lastReading(firstReading) {}
+
+    // State update, events, then real-time update, simulation, view and world drawing with the
+    // frame time measured at `reading` (microseconds); returns the uncapped frame time.
+    float update(uint64_t reading);
+    // Hands the uncapped frame time to the counter, whose value the next frame shows.
+    void finish(float realDt);
+
+    Game& game;
+    FPSCounterClass counter;
+    uint64_t lastReading;
+    // Time actually simulated in the previous frame.
+    float simulated = 0.0f;
+};
 
 }  // namespace zelmora

@@ -1,0 +1,85 @@
+// The aerodynamic model: each wing is a flat plate with a stalling lift curve, tilted by the
+// control values; gas bags give buoyancy that weakens with damage. Dynamic pressure is taken as
+// rho v^2 (not half of it), the air density is one constant and there is no induced drag.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "framework/utils.h"
+
+namespace zelmora {
+
+class Component;
+class ComponentSet;
+class Entity;
+struct AircraftResource;
+struct GasBagData;
+struct WingData;
+
+inline constexpr float airDensity = 1.2f;  // kg/m^3, the same at every height
+
+class Wing {
+public:
+    Wing(const WingData& data, ComponentSet& components);
+
+    void setControl(float value);
+    // Forces from the air's velocity relative to the wing (world frame, m/s).
+    void computeForces(vector air, const Entity& owner, float rho);
+    // The same with the wing normal already in the world frame: the whole force law, free of
+    // any body, so that it can be checked by hand.
+    void computeForcesWorld(vector air, vector n, float rho);
+
+    Component* component;
+    vector pos;  // model frame: where the air is measured and the forces act
+    vector normal;  // unit length
+    float area;
+    vector controlAxis;  // (authority, 0, 0)
+    vector lift{0.0f, 0.0f, 0.0f};  // world frame, newtons
+    vector drag{0.0f, 0.0f, 0.0f};
+    float stall = 1.0f;  // 0 to 1
+    float dragMagnitude = 0.0f;
+    vector effectiveNormal;  // normal + controlAxis x control, not renormalised
+    float aoaSine = 0.0f;  // |sine of the angle of attack| of the last computation
+};
+
+class GasBag {
+public:
+    GasBag(const GasBagData& data, const Entity& owner, ComponentSet& components);
+
+    // Buoyancy from the bag's health; once a frame (dt unused).
+    void update(float dt);
+
+    // The buoyancy point: the resource position less the horizontal part of the centre offset,
+    // so that the bag lifts as if the centre of mass lay under the model origin.
+    vector pos;
+    float lift;  // kg lifted when intact
+    vector force{0.0f, 0.0f, 0.0f};  // world frame, newtons
+    Component* component;
+};
+
+class Aero {
+public:
+    Aero(const AircraftResource& resource, Entity& owner, ComponentSet& components);
+
+    // Elevator, rudder, minus aileron, aileron. Wing i takes value i for every i below both
+    // four and the wing count less one: the last wing (the main plane) is never deflected.
+    void setControls(float c0, float c1, float c2, float c3);
+    // The larger |sine of the angle of attack| of the aileron wings 2 and 3 (of those there are;
+    // 0 without any).
+    [[nodiscard]] float aileronAngleOfAttack() const;
+    // Every physics step: wing forces from the current motion, plus this frame's buoyancy.
+    void applyForces();
+    void computeForces();
+    // Once a frame.
+    void updateGasBags(float dt);
+
+    Entity& owner;
+    std::vector<Wing> wings;
+    std::vector<GasBag> gasBags;
+    float stallAngle = 0.26f;
+    std::array<float, 4> controls{0.0f, 0.0f, 0.0f, 0.0f};
+    float totalDrag = 0.0f;  // newtons, the wind sound follows it
+};
+
+}  // namespace zelmora

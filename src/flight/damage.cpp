@@ -1,0 +1,118 @@
+#include "flight/damage.h"
+
+#include <algorithm>
+
+#include "flight/aero.h"
+#include "flight/aircraft.h"
+#include "flight/resources.h"
+#include "pilots/messenger.h"
+
+namespace zelmora {
+
+namespace {
+
+// Health never leaves [0, 1]; a result that is not a number counts as destroyed.
+float lowered(float health, float loss) {
+    const float h = health - loss;
+    return h > 0.0f ? h : 0.0f;
+}
+
+}  // namespace
+
+void Component::damage(float amount) {
+    const float r = static_cast<float>(random());
+    health = lowered(health, r * amount / strength);
+}
+
+Component& ComponentSet::add(vector pos, float strength, float radius) {
+    components.push_back(std::make_unique<Component>(pos, strength, radius));
+    return *components.back();
+}
+
+void ComponentSet::hit(vector localPos, float amount) {
+    hitNearest(localPos, amount);
+    hitInRadius(localPos, amount);
+}
+
+Component* ComponentSet::nearestPointComponent(vector localPos) const {
+    Component* nearest = nullptr;
+    float best = 10000000.0f;
+    for (const auto& c : components) {
+        if (!c->isPoint()) continue;
+        const float d = length(c->pos - localPos);
+        // Strictly nearer: on equal distances the earlier component keeps the hit.
+        if (d < best) {
+            best = d;
+            nearest = c.get();
+        }
+    }
+    return nearest;
+}
+
+void ComponentSet::hitNearest(vector localPos, float amount) {
+    // A wing at 0.2 or below takes no further hits until it is repaired.
+    if (Component* c = nearestPointComponent(localPos); c && c->health > 0.2f) c->damage(amount);
+}
+
+void ComponentSet::hitInRadius(vector localPos, float amount) {
+    for (const auto& c : components) {
+        if (length(c->pos - localPos) < c->radius) c->damage(amount);
+    }
+}
+
+void ComponentSet::repairAll(float amount) {
+    for (const auto& c : components) c->health = std::min(c->health + amount, 1.0f);
+}
+
+// ---- the aircraft's own damage operations ----------------------------------------------------
+
+void Aircraft::takeHit(vector worldPos, float damage) {
+    announce(id, "damaged", 0, 0.0f);
+    const vector local = worldToLocal(worldPos);
+    components->hit(local, damage);
+    // A rocket hit on an airship leaves a smoking hole; a bullet hit does not.
+    if (damage > 10.0f && !aero->gasBags.empty()) {
+        if (AircraftRendererHooks* r = aircraftRenderer()) r->addDamageEmitter(local);
+    }
+    // Small aircraft break up when a hit kills the core; larger ones sink until the depth rule
+    // destroys them.
+    if (core->health <= 0.0f && radius < 15.0f && !exploding) {
+        // Explosions (flight/explosion.h): a big one that drifts with the wreck:
+        //     spawnExplosion(position(), true, velocity() * 0.5f)->aircraftDestroyed = true;
+        exploding = true;
+    }
+}
+
+void Aircraft::checkDamage(float dt) {
+    if (!alive) return;
+    // Below 1500 m under the cloud tops the acid eats the core.
+    const float depth = -1500.0f - position().y;
+    if (depth > 0.0f) core->damage(dt * depth / 25.0f);
+    if (autoRepair && !(ai && ai->announcedGoingDown())) components->repairAll(0.02f * dt);
+    if (core->health <= 0.001f && depth > 500.0f) {
+        markDestroyed();
+    } else if (depth > 2000.0f) {
+        markDestroyed();
+    } else if (exploding) {
+        explosionTime += dt;
+        if (explosionTime >= explosionDuration) markDestroyed();
+    }
+}
+
+void Aircraft::markDestroyed() {
+    if (!active) return;
+    destroyedAircraft.push_back({resource->name, faction});
+    announce(id, "destroyed", 0, score);
+    if (missionCritical) announce(id, "mission_critical_destroyed", 0, 0.0f);
+    disposeRenderer();
+    std::erase(liveAircraft, this);
+    // A wreck's turrets stop aiming and firing with it.
+    for (int32_t turretId : turrets) {
+        if (Entity* turret = Entity::registered(turretId)) turret->disable();
+    }
+    // Undercarriage (flight/undercarriage.h): the wheels are detached and disabled here, or
+    // their jointed bodies would wake the wreck's body again.
+    disable();
+}
+
+}  // namespace zelmora

@@ -1,0 +1,279 @@
+#include "framework/entity.h"
+
+#include <ode/ode.h>
+
+#include <cassert>
+
+#include "framework/globals.h"
+
+namespace zelmora {
+
+namespace {
+
+// At exit the map may still hold entities whose bodies belong to a world that is already gone;
+// freeing them then would call ODE from a static destructor, so whatever is left is let go.
+// The normal path empties the registry in `PhysicsWorld::shutDown`.
+struct Registry {
+    std::map<int32_t, std::unique_ptr<Entity>> entities;
+    int32_t nextId = 1;
+    bool removing = false;
+    ~Registry() {
+        for (auto& entry : entities) entry.second.release();
+    }
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+vector toVector(const dReal* a) { return fromArray(a); }
+
+// Below this the cross product of two unit vectors has no usable direction (about 0.06
+// degrees): normalising it would give a rotation that is not orthonormal.
+constexpr float degenerateCross = 1e-3f;
+
+}  // namespace
+
+Entity::Entity() {
+    assert(Globals::physics && "the physics world must exist before any entity");
+    body = dBodyCreate(Globals::physics->world);
+}
+
+Entity::~Entity() { releaseOwned(); }
+
+void Entity::releaseOwned() {
+    renderer.reset();
+    geom.reset();
+    geom2.reset();
+    avoidanceGeom.reset();
+    if (body) {
+        dBodyDestroy(body);
+        body = nullptr;
+    }
+}
+
+void Entity::adopt(std::unique_ptr<Entity> e) {
+    Registry& r = registry();
+    e->id = r.nextId++;
+    const int32_t id = e->id;
+    r.entities[id] = std::move(e);
+}
+
+Entity* Entity::get(int32_t id) {
+    Entity* e = registered(id);
+    return e && e->alive && e->active ? e : nullptr;
+}
+
+Entity* Entity::registered(int32_t id) {
+    if (id == 0) return nullptr;
+    auto& entities = registry().entities;
+    auto found = entities.find(id);
+    return found == entities.end() ? nullptr : found->second.get();
+}
+
+void Entity::updateAll(float t) {
+    // Guns and rocket racks register entities from inside update: walk the ids of the start.
+    std::vector<int32_t> ids;
+    ids.reserve(registry().entities.size());
+    for (const auto& entry : registry().entities) ids.push_back(entry.first);
+    for (int32_t id : ids) {
+        if (Entity* e = get(id)) e->update(t);
+    }
+}
+
+void Entity::killAll() {
+    for (auto& entry : registry().entities) entry.second->alive = false;
+}
+
+void Entity::removeDead() {
+    Registry& r = registry();
+    if (r.removing) return;  // a destroy that asks again: its dead go in the next call
+    r.removing = true;
+    std::vector<int32_t> dead;
+    for (const auto& entry : r.entities) {
+        if (!entry.second->alive) dead.push_back(entry.first);
+    }
+    // Every collected entity is destroyed before any is freed: an aircraft's destroy still
+    // reaches wheels and turrets that were collected before it.
+    std::vector<std::unique_ptr<Entity>> collected;
+    collected.reserve(dead.size());
+    for (int32_t id : dead) {
+        auto node = r.entities.extract(id);
+        collected.push_back(std::move(node.mapped()));
+        Entity& e = *collected.back();
+        if (e.onDestroy) {
+            const std::function<void()> destroyer = e.onDestroy;
+            destroyer();
+        } else {
+            e.destroy();
+        }
+    }
+    collected.clear();
+    r.removing = false;
+}
+
+const std::map<int32_t, std::unique_ptr<Entity>>& Entity::entityRegistry() { return registry().entities; }
+
+int32_t Entity::nextEntityId() { return registry().nextId; }
+
+void Entity::destroy() { releaseOwned(); }
+
+void Entity::enable() {
+    active = true;
+    if (body) dBodyEnable(body);
+    if (geom) geom->enable();
+    if (geom2) geom2->enable();
+}
+
+void Entity::disable() {
+    active = false;
+    if (body) dBodyDisable(body);
+    if (geom) geom->disable();
+    if (geom2) geom2->disable();
+}
+
+void Entity::update(float) {}
+
+void Entity::collide(Entity&) {}
+
+vector Entity::position() const { return localToWorld({0, 0, 0}); }
+
+void Entity::setPosition(vector p) {
+    if (!isFinite(p)) return;
+    const vector b = p - localToWorldDir(centreOffset);
+    dBodySetPosition(body, b.x, b.y, b.z);
+}
+
+void Entity::setOrientation(vector forwardDir, vector upDir) {
+    const vector f = normalize(forwardDir);
+    const vector s = cross(normalize(upDir), f);
+    if (!isFinite(f) || !isFinite(s) || length(s) < degenerateCross) return;
+    const vector left = normalize(s);
+    const vector u = normalize(cross(f, left));
+    // Columns of ODE's row-major 3x4 matrix: local X = -f, local Y = u, local Z = left.
+    dMatrix3 r = {-f.x, u.x, left.x, 0, -f.y, u.y, left.y, 0, -f.z, u.z, left.z, 0};
+    dBodySetRotation(body, r);
+}
+
+vector Entity::forward() const { return localToWorldDir({-1, 0, 0}); }
+
+void Entity::flattenOrientation(vector axis) {
+    const vector f = forward().without(axis);
+    const vector u = localToWorldDir({0, 1, 0}).without(axis);
+    // Both started as unit vectors: what little is left of a nose along the axis is rounding.
+    if (length(f) < degenerateCross || length(u) < degenerateCross) return;
+    setOrientation(f, u);
+}
+
+void Entity::setVelocity(vector v) {
+    if (!isFinite(v)) return;
+    dBodySetLinearVel(body, v.x, v.y, v.z);
+}
+
+void Entity::setSpeed(float s) { setVelocity(localToWorldDir({-s, 0, 0})); }
+
+vector Entity::velocity() const { return localPointVelocity({0, 0, 0}); }
+
+vector Entity::angularVelocity() const { return toVector(dBodyGetAngularVel(body)); }
+
+vector Entity::localToWorld(vector p) const {
+    const vector q = p + centreOffset;
+    dVector3 out;
+    dBodyGetRelPointPos(body, q.x, q.y, q.z, out);
+    return toVector(out);
+}
+
+vector Entity::worldToLocal(vector w) const {
+    dVector3 out;
+    dBodyGetPosRelPoint(body, w.x, w.y, w.z, out);
+    return toVector(out) - centreOffset;
+}
+
+vector Entity::localPointVelocity(vector p) const {
+    const vector q = p + centreOffset;
+    dVector3 out;
+    dBodyGetRelPointVel(body, q.x, q.y, q.z, out);
+    return toVector(out);
+}
+
+vector Entity::pointVelocity(vector w) const {
+    dVector3 out;
+    dBodyGetPointVel(body, w.x, w.y, w.z, out);
+    return toVector(out);
+}
+
+vector Entity::localToWorldDir(vector d) const {
+    dVector3 out;
+    dBodyVectorToWorld(body, d.x, d.y, d.z, out);
+    return toVector(out);
+}
+
+vector Entity::worldToLocalDir(vector d) const {
+    dVector3 out;
+    dBodyVectorFromWorld(body, d.x, d.y, d.z, out);
+    return toVector(out);
+}
+
+// The rates are the velocity of a point 10 km out along an axis, relative to the origin, seen
+// in the local frame and divided by the lever: that is exactly the local angular velocity
+// crossed with the lever, whatever the centre offset, so it is computed directly.
+float Entity::pitchRate() const { return -worldToLocalDir(angularVelocity()).z; }
+
+float Entity::rollRate() const { return -worldToLocalDir(angularVelocity()).x; }
+
+float Entity::yawRate() const { return worldToLocalDir(angularVelocity()).y; }
+
+void Entity::addForceAtLocalPoint(vector f, vector p) {
+    const vector q = p + centreOffset;
+    dBodyAddForceAtRelPos(body, f.x, f.y, f.z, q.x, q.y, q.z);
+}
+
+vector Entity::force() const { return toVector(dBodyGetForce(body)); }
+
+vector Entity::acceleration() {
+    if (cachedMass == 0) cachedMass = massData().mass;
+    return force() / (cachedMass == 0 ? 1.0f : cachedMass);
+}
+
+float Entity::forwardSpeed() const { return dot(velocity(), forward()); }
+
+vector Entity::horizontalForward() const {
+    vector f = forward();
+    f.y = 0;
+    return normalize(f);
+}
+
+vector Entity::horizontalSide() const {
+    vector s = localToWorldDir({0, 0, 1});
+    s.y = 0;
+    return normalize(s);
+}
+
+float Entity::pitchSine() const { return forward().y; }
+
+float Entity::bankSine() const { return -localToWorldDir({0, 0, -1}).y; }
+
+float Entity::bankAngle() const {
+    const float u = localToWorldDir({0, 1, 0}).y;
+    const float l = localToWorldDir({0, 0, 1}).y;
+    return std::atan2(-u, -l) + pi / 2;
+}
+
+MassData Entity::massData() const {
+    dMass m;
+    dBodyGetMass(body, &m);
+    MassData out;
+    out.mass = static_cast<float>(m.mass);
+    out.centre = toVector(m.c);
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            out.inertia[row * 3 + column] = static_cast<float>(m.I[row * 4 + column]);
+        }
+    }
+    return out;
+}
+
+void Entity::gravityOff() { dBodySetGravityMode(body, 0); }
+
+}  // namespace zelmora

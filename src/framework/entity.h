@@ -1,0 +1,186 @@
+// Every simulated object (aircraft, bullets, rockets, explosions, islands, turrets, wheels,
+// waypoints) is an Entity: one ODE body, up to three collision geometries, one renderer, and the
+// frame conversions, rates and forces the flight model, the pilots and the display use.
+//
+// Local axes (the model frame): forward is -X, up is +Y, +Z is the entity's left (up x forward).
+// World up is +Y. The body sits at the centre of mass; `centreOffset` turns model points into
+// body points (body point = model point + centreOffset).
+//
+// Lifetimes: the registry owns every registered entity. Nobody else keeps a pointer to an entity
+// it does not own across frames: keep the id and resolve it with `Entity::get` each time, which
+// fails once the entity is dead or disabled. Entities are freed only by `removeDead`.
+//
+// Making an entity (the creator's steps):
+//     auto* a = Entity::registerEntity(std::make_unique<Aircraft>(resource));  // gets its id
+//     a->createGeometry(); ...mass...; a->renderer = std::make_unique<Renderer>(*a);
+//
+// Deriving from Entity:
+//   - Set `kind` (and radius, centreOffset, faction...) in the constructor; the base constructor
+//     has already made the body in `Globals::physics`.
+//   - `update(dt)`: once a frame while alive and active. It may register new entities (guns,
+//     rocket racks); they are not updated in the same pass. Never free anything there: set
+//     `alive = false` and `removeDead` does the rest after drawing.
+//   - Per-physics-step work (`physicsStep(step)` of aircraft and rockets) is not a virtual of
+//     Entity: the game's per-step callback calls it on its own lists, before each fixed step.
+//   - `collide(other)`: called from inside the collision pass when this entity's kind is one of
+//     the world's special kinds (see physics.h for what it may and may not do there).
+//   - `destroy()`: release what you own, in your own order, then call `Entity::destroy()` (or
+//     release body, geometries and renderer yourself). It runs once, from `removeDead`, after
+//     the entity left the registry and while every other entity collected with it still exists
+//     (an aircraft can still read its wheels' flags and mark its turrets dead). Never from a
+//     destructor. Other entities may still be resolved with `Entity::registered(id)`.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/physics.h"
+#include "framework/renderer.h"
+#include "framework/utils.h"
+
+struct dxBody;
+
+namespace zelmora {
+
+// The body's mass record: total mass (kg), centre of mass in the body frame and the inertia
+// tensor (row-major 3x3).
+struct MassData {
+    float mass = 0;
+    vector centre{0, 0, 0};
+    float inertia[9] = {};
+};
+
+class Entity {
+public:
+    // Creates the body in the world of `Globals::physics`, which must exist.
+    Entity();
+    // Frees what `destroy` has not (an entity that never got registered); never virtual work.
+    virtual ~Entity();
+    Entity(const Entity&) = delete;
+    Entity& operator=(const Entity&) = delete;
+
+    // ---- registry ----------------------------------------------------------------------------
+    // Gives e the next id and hands it to the registry, which owns it from now on.
+    template <class T>
+    static T* registerEntity(std::unique_ptr<T> e) {
+        T* raw = e.get();
+        adopt(std::unique_ptr<Entity>(std::move(e)));
+        return raw;
+    }
+    // The registered entity with that id when it is alive and active; none for 0, unknown ids,
+    // dead or disabled entities.
+    [[nodiscard]] static Entity* get(int32_t id);
+    template <class T>
+    [[nodiscard]] static T* getAs(int32_t id) {
+        return dynamic_cast<T*>(get(id));
+    }
+    // The entity with that id while it is still registered, whatever its flags.
+    [[nodiscard]] static Entity* registered(int32_t id);
+    // `update` on every entity alive and active at the start of the pass; entities registered
+    // during it wait for the next pass.
+    static void updateAll(float t);
+    static void killAll();
+    // Unregisters and destroys every dead entity, then frees them all. An entity marked dead by
+    // a destroy and not collected in this call goes in the next.
+    static void removeDead();
+    [[nodiscard]] static const std::map<int32_t, std::unique_ptr<Entity>>& entityRegistry();
+    [[nodiscard]] static int32_t nextEntityId();
+
+    // ---- virtual operations ------------------------------------------------------------------
+    // Releases renderer, geom, geom2, avoidanceGeom, then the body.
+    virtual void destroy();
+    virtual void enable();
+    virtual void disable();
+    virtual void update(float dt);
+    // Called by the collision dispatch when this entity's kind is special; nothing here.
+    virtual void collide(Entity& other);
+
+    // ---- placement -----------------------------------------------------------------------------
+    [[nodiscard]] vector position() const;
+    // Puts the local origin at p; non-finite p is refused.
+    virtual void setPosition(vector p);
+    // Nose along forward, up as near to up as it can be. A zero forward, or one parallel to up,
+    // keeps the current rotation.
+    void setOrientation(vector forward, vector up);
+    [[nodiscard]] vector forward() const;
+    // Removes the nose's and the up direction's components along the (unit) axis, so that the
+    // entity can turn only about it. A nose along the axis keeps the current rotation.
+    void flattenOrientation(vector axis);
+
+    // ---- motion ----------------------------------------------------------------------------------
+    void setVelocity(vector v);
+    // s metres per second along the nose.
+    void setSpeed(float s);
+    // World velocity of the local origin.
+    [[nodiscard]] vector velocity() const;
+    // World frame, radians per second.
+    [[nodiscard]] vector angularVelocity() const;
+
+    // ---- frames (p is a model-frame point, w a world point) ------------------------------------
+    [[nodiscard]] vector localToWorld(vector p) const;
+    [[nodiscard]] vector worldToLocal(vector w) const;
+    [[nodiscard]] vector localPointVelocity(vector p) const;
+    [[nodiscard]] vector pointVelocity(vector w) const;
+    [[nodiscard]] vector localToWorldDir(vector d) const;
+    [[nodiscard]] vector worldToLocalDir(vector d) const;
+
+    // ---- rates, radians per second ----------------------------------------------------------------
+    // Positive when the nose rises.
+    [[nodiscard]] float pitchRate() const;
+    // Positive when rolling right (the left side rises).
+    [[nodiscard]] float rollRate() const;
+    // Positive when the nose swings to the left.
+    [[nodiscard]] float yawRate() const;
+
+    // ---- forces --------------------------------------------------------------------------------------
+    // A world-frame force at a model-frame point, this step.
+    void addForceAtLocalPoint(vector force, vector p);
+    [[nodiscard]] vector force() const;
+    // force / mass; the mass is read once (a mass of 0 counts as 1).
+    [[nodiscard]] vector acceleration();
+
+    // ---- attitude ----------------------------------------------------------------------------------
+    // dot(velocity, forward): airspeed along the nose.
+    [[nodiscard]] float forwardSpeed() const;
+    [[nodiscard]] vector horizontalForward() const;
+    [[nodiscard]] vector horizontalSide() const;
+    // Sine of the nose's angle above the horizon.
+    [[nodiscard]] float pitchSine() const;
+    // Positive when banked to the right (right side down).
+    [[nodiscard]] float bankSine() const;
+    // 0 level, +pi/2 on the left side, -pi/2 on the right side, pi inverted.
+    [[nodiscard]] float bankAngle() const;
+    [[nodiscard]] MassData massData() const;
+    void gravityOff();
+
+    // ---- fields, in the order the game names them ------------------------------------------------
+    dxBody* body = nullptr;
+    std::unique_ptr<Geom> geom;           // main geometry
+    std::unique_ptr<Geom> geom2;          // bounding sphere of aircraft and rockets
+    std::unique_ptr<Geom> avoidanceGeom;  // made by the collision-avoidance space
+    std::unique_ptr<Renderer> renderer;
+    vector centreOffset{0, 0, 0};
+    float radius = nan32;  // metres; each subclass sets it
+    float cachedMass = 0;  // 0: not read yet
+    bool avoidable = false;
+    std::string kind;
+    int32_t id = 0;  // 0: not registered
+    bool alive = true;
+    bool active = true;
+    int32_t faction = 0;
+    // What `removeDead` runs; empty runs the virtual `destroy`.
+    std::function<void()> onDestroy;
+    float score = 0;
+    bool missionCritical = false;
+
+private:
+    static void adopt(std::unique_ptr<Entity> e);
+    // What the base destroy releases, shared with the destructor.
+    void releaseOwned();
+};
+
+}  // namespace zelmora

@@ -1,0 +1,52 @@
+#include "framework/game.h"
+
+#include <SDL/SDL.h>
+#include <malloc.h>
+
+namespace zelmora {
+
+namespace {
+int reclamations = 0;
+}  // namespace
+
+void reclaimMemory() {
+    ++reclamations;
+    malloc_trim(0);
+}
+
+int reclamationCount() { return reclamations; }
+
+void Game::init(Screen) {}
+float Game::simulate(float) { return 0.0f; }
+void Game::physicsStep(float) {}
+void Game::updateState(float) {}
+void Game::updateView(float) {}
+void Game::realTimeUpdate(float) {}
+void Game::draw() {}
+void Game::handleMouse(float) {}
+KeyCommands Game::keyCommands() { return {}; }
+void Game::runCommand(std::function<void()>, CommandArgs) {}
+
+void Game::pause() {
+    if (!paused) reclaimMemory();
+    paused = true;
+}
+
+void Game::unpause() {
+    if (paused) reclaimMemory();
+    paused = false;
+}
+
+void Game::togglePause() {
+    if (paused) unpause();
+    else pause();
+}
+
+void Game::openConsole() {
+    SDL_EnableUNICODE(1);
+    consoleOpen = true;
+}
+
+void Game::quit() { quitting = true; }
+
+}  // namespace zelmora

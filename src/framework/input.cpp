@@ -1,0 +1,95 @@
+#include "framework/input.h"
+
+#include <SDL/SDL.h>
+
+namespace zelmora {
+
+namespace {
+
+// The callback is copied first: it may replace the very list it came from.
+void runCallback(std::function<void()> callback) {
+    if (callback) callback();
+}
+
+bool dispatch(const KeyCommands& commands, int32_t key,
+              std::function<void()> KeyCommand::*callback) {
+    bool matched = false;
+    for (const KeyCommand& command : commands) {
+        if (command.key != key) continue;
+        matched = true;
+        runCallback(command.*callback);
+    }
+    return matched;
+}
+
+void handleKeyDown(Game& game, const SDL_keysym& keysym) {
+    if (game.consoleOpen) {
+        if (!dispatchConsoleKey(game, consoleKeys, keysym.sym)) typeChar(keysym.unicode);
+    } else {
+        dispatchPress(game.keyCommands(), keysym.sym);
+    }
+}
+
+void handleKeyUp(Game& game, const SDL_keysym& keysym) {
+    if (!game.consoleOpen) dispatchRelease(game.keyCommands(), keysym.sym);
+}
+
+void handleButtonDown(const SDL_MouseButtonEvent& button) {
+    if (button.button == SDL_BUTTON_WHEELUP) ++wheelSteps;
+    if (button.button == SDL_BUTTON_WHEELDOWN) --wheelSteps;
+}
+
+}  // namespace
+
+bool dispatchPress(const KeyCommands& commands, int32_t key) {
+    return dispatch(commands, key, &KeyCommand::onPress);
+}
+
+bool dispatchRelease(const KeyCommands& commands, int32_t key) {
+    return dispatch(commands, key, &KeyCommand::onRelease);
+}
+
+bool dispatchConsoleKey(Game& game, const std::vector<ConsoleKey>& table, int32_t key) {
+    bool matched = false;
+    for (const ConsoleKey& entry : table) {
+        if (entry.key != key) continue;
+        matched = true;
+        entry.onPress(game);
+    }
+    return matched;
+}
+
+void updateMouse() {
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    mouseX = static_cast<float>(x);
+    mouseY = static_cast<float>(y);
+    int dx = 0, dy = 0;
+    Uint8 buttons = SDL_GetRelativeMouseState(&dx, &dy);
+    if (ignoreNextMotion && (dx != 0 || dy != 0)) {
+        dx = dy = 0;
+        ignoreNextMotion = false;
+    }
+    mouseDX = static_cast<float>(dx);
+    mouseDY = static_cast<float>(dy);
+    leftButton = (buttons & SDL_BUTTON(SDL_BUTTON_LEFT)) != 0;
+    rightButton = (buttons & SDL_BUTTON(SDL_BUTTON_RIGHT)) != 0;
+    wheelSteps = 0;
+}
+
+void processEvents(Game& game, float t) {
+    updateMouse();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_KEYDOWN: handleKeyDown(game, event.key.keysym); break;
+            case SDL_KEYUP: handleKeyUp(game, event.key.keysym); break;
+            case SDL_MOUSEBUTTONDOWN: handleButtonDown(event.button); break;
+            // Closing the window does not end the game, by design.
+            default: break;
+        }
+    }
+    if (!game.consoleOpen) game.handleMouse(t);
+}
+
+}  // namespace zelmora

@@ -1,0 +1,104 @@
+// Wavefront meshes: every solid shape of the game, read from "meshes/<name>.obj" and its ".mtl",
+// flattened into per-corner arrays, divided into named parts and handed to ODE as triangle
+// meshes. Parsing needs no GL context; each part compiles its display list on its first draw.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "framework/utils.h"
+
+struct dxTriMeshData;
+
+namespace zelmora {
+
+// ODE reads `collisionVertices` as packed float triples with a 12-byte stride.
+static_assert(sizeof(vector) == 12 && alignof(vector) == 4);
+
+struct Material {
+    float shininess = nan32;
+    float diffuse[3] = {nan32, nan32, nan32};
+};
+
+class Mesh {
+public:
+    // A run of consecutive triangles of its mesh, drawn through one display list.
+    class Submesh {
+    public:
+        Submesh(Mesh& mesh, int32_t firstTriangle) : firstTriangle(firstTriangle), mesh(mesh) {}
+        // Builds (or rebuilds, under the same list name) the display list; needs a GL context.
+        void compile();
+        void draw();
+
+        int32_t firstTriangle;
+        int32_t triangleCount = 0;
+        uint32_t displayList = 0;
+        bool compiled = false;
+        Mesh& mesh;
+    };
+
+    // Reads the materials of `name`, then parses `objText`. Touches neither GL nor ODE.
+    Mesh(const std::string& name, const std::string& objText);
+    Mesh(const Mesh&) = delete;
+    Mesh& operator=(const Mesh&) = delete;
+
+    // Every part in file order for the empty name, else the named part; unknown names draw
+    // nothing. Leaves the vertex, normal and colour arrays disabled.
+    void drawPart(const std::string& partName);
+    // The same from the arrays, without display lists; the empty name draws the whole mesh.
+    void drawPartDirect(const std::string& partName);
+    // ODE triangle-mesh data of the part "main", or of the whole mesh when there is no such
+    // part; none when that holds no triangle. The caller owns the data and destroys it after
+    // its geometry (dGeomTriMeshDataDestroy); it points into this mesh, which must outlive it.
+    [[nodiscard]] dxTriMeshData* makeTriMeshData() const;
+    // The triangles `makeTriMeshData` hands to ODE: first triangle and count.
+    [[nodiscard]] std::pair<int32_t, int32_t> collisionRange() const;
+    // The degenerate-triangle warning for the triangle starting at that float.
+    void checkTriangle(int32_t firstFloat) const;
+    void loadMaterials(const std::string& name);
+
+    [[nodiscard]] Submesh* part(const std::string& partName) const;
+    [[nodiscard]] const std::string& meshName() const { return name; }
+
+    std::vector<vector> positions;
+    std::vector<vector> normals;
+    std::vector<float> triangleVertices;
+    std::vector<float> triangleNormals;
+    std::vector<float> triangleColours;
+    std::vector<vector> collisionVertices;
+    std::vector<int32_t> triangleIndices;
+    int32_t positionCount = 0;
+    int32_t normalCount = 0;
+    int32_t triangleCount = 0;
+    int32_t cornerCount = 0;
+    std::unordered_map<std::string, Material> materials;
+    std::unordered_map<std::string, std::unique_ptr<Submesh>> parts;
+    // The parts in the order their "o" lines came, so that a whole-mesh draw is repeatable
+    // (translucent parts blend in a fixed order).
+    std::vector<Submesh*> partOrder;
+
+private:
+    struct Line;
+    void countLine(const Line& line);
+    void buildLine(const Line& line);
+    void addFace(const Line& line);
+    void addTriangle(const int32_t (&p)[3], const int32_t (&n)[3]);
+    void warn(const Line& line, const std::string& what) const;
+    void drawArrays(int32_t first, int32_t count) const;
+
+    std::string name;
+    Material current;
+    std::string currentPart;
+    bool warnedUnsetColour = false;
+};
+
+// The cached mesh of that name, loading it on a miss; none when it cannot be loaded (failures
+// are not cached, so every later request tries again).
+Mesh* getMesh(const std::string& name);
+// Prints "Loading mesh <name>" and reads "meshes/<name>.obj"; none when the file is missing.
+std::unique_ptr<Mesh> loadMesh(const std::string& name);
+
+}  // namespace zelmora

@@ -1,0 +1,403 @@
+#include "framework/physics.h"
+
+#include <ode/ode.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cstdarg>
+#include <cstdio>
+#include <exception>
+
+#include "framework/console.h"
+#include "framework/entity.h"
+#include "framework/globals.h"
+#include "framework/mesh.h"
+
+namespace zelmora {
+
+namespace {
+
+bool engineReady = false;
+
+std::string formatMessage(const char* what, int num, const char* msg, va_list ap) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, msg, ap);
+    return std::string(what) + " " + toString(static_cast<int32_t>(num)) + ": " + text;
+}
+
+// ODE exits or aborts as soon as these return, so they report and then leave by exception.
+void odeError(int num, const char* msg, va_list ap) {
+    const std::string line = formatMessage("ODE error", num, msg, ap);
+    printLine(line);
+    throw PhysicsError(line);
+}
+
+void odeDebug(int num, const char* msg, va_list ap) {
+    const std::string line = formatMessage("ODE internal error", num, msg, ap);
+    printLine(line);
+    throw PhysicsError(line);
+}
+
+void odeMessage(int num, const char* msg, va_list ap) { printLine(formatMessage("ODE message", num, msg, ap)); }
+
+// Spaces being swept, and what waits for their sweep to end. A space may appear more than once
+// (nested passes); the deferred work runs when its last entry goes.
+std::vector<dSpaceID> sweptSpaces;
+struct PendingDestroy {
+    dGeomID geom;
+    dTriMeshDataID data;  // the triangle data the geometry still points into, or null
+};
+std::vector<PendingDestroy> pendingDestroy;
+std::vector<std::pair<dSpaceID, dGeomID>> pendingAdd;
+
+dGeomID makeInSpace(dSpaceID space, dGeomID g) {
+    if (!space) return g;
+    if (CollisionPass::isSwept(space)) {
+        pendingAdd.emplace_back(space, g);
+    } else {
+        dSpaceAdd(space, g);
+    }
+    return g;
+}
+
+void flushSpace(dSpaceID space) {
+    std::vector<PendingDestroy> destroyNow;
+    std::erase_if(pendingDestroy, [&](const PendingDestroy& p) {
+        if (dGeomGetSpace(p.geom) != space) return false;
+        destroyNow.push_back(p);
+        return true;
+    });
+    for (const PendingDestroy& p : destroyNow) {
+        dGeomDestroy(p.geom);
+        if (p.data) dGeomTriMeshDataDestroy(p.data);
+    }
+    std::vector<dGeomID> addNow;
+    std::erase_if(pendingAdd, [&](const std::pair<dSpaceID, dGeomID>& p) {
+        if (p.first != space) return false;
+        addNow.push_back(p.second);
+        return true;
+    });
+    for (dGeomID g : addNow) dSpaceAdd(space, g);
+}
+
+// A zero or non-finite axis has no direction; the caller keeps what it had.
+constexpr float shortestAxis = 1e-6f;
+
+Contact toContact(const dContactGeom& c) {
+    Contact out;
+    out.position = fromArray(c.pos);
+    out.normal = fromArray(c.normal);
+    out.depth = static_cast<float>(c.depth);
+    return out;
+}
+
+void nearCallback(void* data, dGeomID o1, dGeomID o2) {
+    if (dGeomIsSpace(o1) || dGeomIsSpace(o2)) {
+        dSpaceCollide2(o1, o2, data, &nearCallback);
+        return;
+    }
+    Geom* g1 = Geom::fromId(o1);
+    Geom* g2 = Geom::fromId(o2);
+    if (!g1 || !g2 || !g1->entity || !g2->entity || g1->entity == g2->entity) return;
+    // No exception may unwind through ODE's sweep.
+    try {
+        static_cast<PhysicsWorld*>(data)->collide(*g1->entity, *g2->entity);
+    } catch (const std::exception& e) {
+        printLine(std::string("Collision handler failed: ") + e.what());
+    }
+}
+
+}  // namespace
+
+void initPhysicsEngine() {
+    if (engineReady) return;
+    dInitODE2(0);
+    dAllocateODEDataForThread(dAllocateMaskAll);
+    dSetErrorHandler(&odeError);
+    dSetDebugHandler(&odeDebug);
+    dSetMessageHandler(&odeMessage);
+    engineReady = true;
+}
+
+void shutDownPhysicsEngine() {
+    if (!engineReady) return;
+    dCloseODE();
+    engineReady = false;
+}
+
+// ---- Geom ---------------------------------------------------------------------------------------
+
+Geom::Geom(dxGeom* id_, dxSpace* space) : id(makeInSpace(space, id_)) {}
+
+Geom::~Geom() {
+    if (!id) return;
+    std::erase_if(pendingAdd, [&](const std::pair<dSpaceID, dGeomID>& p) { return p.second == id; });
+    dGeomSetData(id, nullptr);
+    dSpaceID space = dGeomGetSpace(id);
+    if (space && CollisionPass::isSwept(space)) {
+        // Leaving a space while it is swept corrupts the sweep: out of the tests now, gone later.
+        dGeomDisable(id);
+        pendingDestroy.push_back({id, ownedTriMeshData});
+        return;
+    }
+    dGeomDestroy(id);
+    if (ownedTriMeshData) dGeomTriMeshDataDestroy(ownedTriMeshData);
+}
+
+std::unique_ptr<Geom> Geom::box(dxSpace* space, float lx, float ly, float lz) {
+    std::unique_ptr<Geom> g(new Geom(dCreateBox(nullptr, lx, ly, lz), space));
+    g->setup();
+    return g;
+}
+
+std::unique_ptr<Geom> Geom::capsule(dxSpace* space, float radius, float length) {
+    std::unique_ptr<Geom> g(new Geom(dCreateCapsule(nullptr, radius, length), space));
+    g->setup();
+    return g;
+}
+
+std::unique_ptr<Geom> Geom::sphere(dxSpace* space, float radius) {
+    std::unique_ptr<Geom> g(new Geom(dCreateSphere(nullptr, radius), space));
+    g->setup();
+    return g;
+}
+
+std::unique_ptr<Geom> Geom::triMesh(dxSpace* space, dxTriMeshData* data) {
+    if (!data) return nullptr;
+    std::unique_ptr<Geom> g(new Geom(dCreateTriMesh(nullptr, data, nullptr, nullptr, nullptr), space));
+    g->ownedTriMeshData = data;
+    g->setup();
+    return g;
+}
+
+std::unique_ptr<Geom> Geom::triMesh(dxSpace* space, const Mesh& mesh) { return triMesh(space, mesh.makeTriMeshData()); }
+
+std::unique_ptr<Geom> Geom::ray(dxSpace* space, float length) {
+    std::unique_ptr<Geom> g(new Geom(dCreateRay(nullptr, length), space));
+    dGeomRaySetClosestHit(g->id, 1);
+    g->setup();
+    return g;
+}
+
+Geom* Geom::fromId(dxGeom* id) { return id ? static_cast<Geom*>(dGeomGetData(id)) : nullptr; }
+
+void Geom::setup() {
+    categoryBits = 0;
+    collideBits = 0;
+    dGeomSetCategoryBits(id, categoryBits);
+    dGeomSetCollideBits(id, collideBits);
+    dGeomSetData(id, this);
+}
+
+void Geom::setEntity(Entity* e) { entity = e; }
+
+std::string Geom::entityKind() const { return entity ? entity->kind : std::string(); }
+
+void Geom::setPosition(vector p) {
+    if (!isFinite(p)) return;
+    dGeomSetPosition(id, p.x, p.y, p.z);
+}
+
+void Geom::setBody(dxBody* body) { dGeomSetBody(id, body); }
+
+void Geom::addCategory(int n) {
+    categoryBits |= 1u << n;
+    dGeomSetCategoryBits(id, categoryBits);
+}
+
+void Geom::addCollides(int n) {
+    collideBits |= 1u << n;
+    dGeomSetCollideBits(id, collideBits);
+}
+
+void Geom::setOffsetPosition(vector p) {
+    assert(dGeomGetBody(id) && "an offset is relative to a body: attach the geometry first");
+    if (!isFinite(p) || !dGeomGetBody(id)) return;
+    dGeomSetOffsetPosition(id, p.x, p.y, p.z);
+}
+
+void Geom::disable() { dGeomDisable(id); }
+
+void Geom::enable() { dGeomEnable(id); }
+
+void Geom::setCapsuleBetween(vector a, vector b, float radius) {
+    if (!isFinite(a) || !isFinite(b) || !std::isfinite(radius)) return;
+    const vector axis = a - b;
+    const float len = length(axis);
+    dGeomCapsuleSetParams(id, radius, len);
+    const vector middle = (a + b) * 0.5f;
+    dGeomSetPosition(id, middle.x, middle.y, middle.z);
+    if (len < shortestAxis) return;
+    dMatrix3 r;
+    dRFromZAxis(r, axis.x, axis.y, axis.z);
+    dGeomSetRotation(id, r);
+}
+
+void Geom::setRay(vector start, vector end) {
+    if (!isFinite(start) || !isFinite(end)) return;
+    const vector d = end - start;
+    const float len = length(d);
+    dGeomRaySetLength(id, len);
+    if (len < shortestAxis) {
+        dGeomSetPosition(id, start.x, start.y, start.z);
+        return;
+    }
+    dGeomRaySet(id, start.x, start.y, start.z, d.x, d.y, d.z);
+}
+
+// ---- CollisionPass ----------------------------------------------------------------------------
+
+CollisionPass::CollisionPass(dxSpace* space_) : space(space_) { sweptSpaces.push_back(space); }
+
+CollisionPass::~CollisionPass() {
+    sweptSpaces.erase(std::find(sweptSpaces.begin(), sweptSpaces.end(), space));
+    if (!isSwept(space)) flushSpace(space);
+}
+
+bool CollisionPass::isSwept(dxSpace* space) {
+    return std::find(sweptSpaces.begin(), sweptSpaces.end(), space) != sweptSpaces.end();
+}
+
+// ---- PhysicsWorld -------------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(float stepSize_) : stepSize(stepSize_) {
+    initPhysicsEngine();
+    world = dWorldCreate();
+    dWorldSetGravity(world, 0, gravity, 0);
+    space = dHashSpaceCreate(nullptr);
+    // Geometries belong to their entities, which delete them; the space must not do it too.
+    dSpaceSetCleanup(space, 0);
+    contactGroup = dJointGroupCreate(0);
+}
+
+PhysicsWorld::~PhysicsWorld() { shutDown(); }
+
+void PhysicsWorld::shutDown() {
+    if (!world) return;
+    Entity::killAll();
+    Entity::removeDead();
+    rayGeom.reset();
+    dJointGroupDestroy(contactGroup);
+    dSpaceDestroy(space);
+    dWorldDestroy(world);
+    contactGroup = nullptr;
+    space = nullptr;
+    world = nullptr;
+    if (Globals::physics == this) Globals::physics = nullptr;
+}
+
+void PhysicsWorld::setSpecialKinds(std::vector<std::string> kinds) { specialKinds = std::move(kinds); }
+
+float PhysicsWorld::step(float dt, const std::function<void(float)>& perStep) {
+    accumulator += dt;
+    float simulated = 0;
+    while (accumulator >= stepSize) {
+        if (perStep) perStep(stepSize);
+        try {
+            collideSpace();
+            dWorldQuickStep(world, stepSize);
+        } catch (const PhysicsError&) {
+            // Already reported by the handler; the game goes on with the next step.
+        }
+        dJointGroupEmpty(contactGroup);
+        accumulator -= stepSize;
+        simulated += stepSize;
+    }
+    return simulated;
+}
+
+void PhysicsWorld::collideSpace() {
+    contactJoints = 0;
+    {
+        CollisionPass pass(space);
+        dSpaceCollide(space, this, &nearCallback);
+    }
+    contactJointsLastStep = contactJoints;
+}
+
+void PhysicsWorld::collide(Entity& a, Entity& b) {
+    for (const std::string& k : specialKinds) {
+        if (a.kind == k) {
+            a.collide(b);
+            return;
+        }
+        if (b.kind == k) {
+            b.collide(a);
+            return;
+        }
+    }
+    makeOrdinaryContacts(a, b);
+}
+
+void PhysicsWorld::makeOrdinaryContacts(Entity& a, Entity& b) {
+    if (!a.geom || !b.geom) return;
+    dBodyID b1 = dGeomGetBody(a.geom->id);
+    dBodyID b2 = dGeomGetBody(b.geom->id);
+    // An aircraft and its own wheels are held together by their suspension; contacts between
+    // them would fight it.
+    if (!b1 && !b2) return;  // nothing to move
+    if (b1 && b2 && (b1 == b2 || dAreConnectedExcluding(b1, b2, dJointTypeContact))) return;
+    const Surface surface;
+    for (const Contact& c : collideGeoms(*a.geom, *b.geom, 5)) addContactJoint(c, surface, b1, b2);
+}
+
+void PhysicsWorld::addContactJoint(const Contact& contact, const Surface& surface, dxBody* body1,
+                                   dxBody* body2) {
+    dContact c{};
+    c.surface.mode = dContactBounce;
+    c.surface.mu = surface.mu;
+    c.surface.mu2 = surface.mu2;
+    c.surface.bounce = surface.bounce;
+    c.surface.bounce_vel = surface.bounceVelocity;
+    c.geom.pos[0] = contact.position.x;
+    c.geom.pos[1] = contact.position.y;
+    c.geom.pos[2] = contact.position.z;
+    c.geom.normal[0] = contact.normal.x;
+    c.geom.normal[1] = contact.normal.y;
+    c.geom.normal[2] = contact.normal.z;
+    c.geom.depth = contact.depth;
+    dJointID joint = dJointCreateContact(world, contactGroup, &c);
+    dJointAttach(joint, body1, body2);
+    ++contactJoints;
+}
+
+Contact PhysicsWorld::rayCast(vector start, vector direction, float length_,
+                              std::span<Entity* const> entities, bool& hit) {
+    hit = false;
+    Contact nearest;
+    if (!isFinite(start) || !isFinite(direction) || !std::isfinite(length_) ||
+        zelmora::length(direction) < shortestAxis) {
+        return nearest;
+    }
+    if (!rayGeom) rayGeom = Geom::ray(nullptr, length_);
+    dGeomRaySetLength(rayGeom->id, length_);
+    dGeomRaySet(rayGeom->id, start.x, start.y, start.z, direction.x, direction.y, direction.z);
+    for (Entity* e : entities) {
+        if (!e || !e->geom) continue;
+        for (const Contact& c : collideGeoms(*rayGeom, *e->geom, 1)) {
+            if (!hit || c.depth < nearest.depth) nearest = c;
+            hit = true;
+        }
+    }
+    return nearest;
+}
+
+std::vector<Contact> collideGeoms(const Geom& a, const Geom& b, int maxContacts) {
+    std::vector<Contact> out;
+    if (maxContacts < 1 || a.id == b.id) return out;
+    std::vector<dContactGeom> found(static_cast<size_t>(maxContacts));
+    const int n = dCollide(a.id, b.id, maxContacts, found.data(), sizeof(dContactGeom));
+    for (int i = 0; i < n; ++i) out.push_back(toContact(found[static_cast<size_t>(i)]));
+    return out;
+}
+
+vector collisionPoint(const Entity& a, const Entity& b, bool& hit) {
+    hit = false;
+    if (!a.geom || !b.geom) return {0, 0, 0};
+    const std::vector<Contact> c = collideGeoms(*a.geom, *b.geom, 1);
+    if (c.empty()) return {0, 0, 0};
+    hit = true;
+    return c.front().position;
+}
+
+}  // namespace zelmora

@@ -1,0 +1,230 @@
+// The rigid-body world (ODE, double precision): fixed-step integration from an accumulator, the
+// one collision space every entity geometry lives in, and the policy that turns touching pairs
+// into bouncing contacts or hands them to the entities' own `collide`.
+//
+// Collision categories (bit 1 << n) that the entity kinds use:
+//   1 bounding sphere of aircraft and rockets (geom2, in the space)  collides with 1, 2, 3
+//   2 wheel sphere                                                     collides with 1, 2, 3
+//   3 island triangle mesh                                             collides with 1, 2
+//   4 exact triangle mesh of aircraft and rockets (geom, in no space)  collides with nothing
+//   5 bullet box                                                       collides with 1, 3
+//
+// Rules for `Entity::collide` overrides (they run inside the collision pass of `step`):
+//   - never free an entity there; mark it dead (`alive = false`) or queue an effect;
+//   - geometries may be made or deleted, but a geometry of a space being swept only joins or
+//     leaves it when the sweep ends (see `CollisionPass`);
+//   - a special pair makes no contact joints unless the override makes its own: `collideGeoms`
+//     for the exact test, then `PhysicsWorld::addContactJoint` for each contact (islands);
+//   - a dead entity can still be reported until `Entity::removeDead` runs: check your own `alive`
+//     when a second hit in the same frame must not count.
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "framework/utils.h"
+
+struct dxWorld;
+struct dxSpace;
+struct dxJointGroup;
+struct dxGeom;
+struct dxBody;
+struct dxTriMeshData;
+
+namespace zelmora {
+
+class Entity;
+class Mesh;
+
+namespace collisionCategory {
+inline constexpr int sphere = 1;
+inline constexpr int wheel = 2;
+inline constexpr int island = 3;
+inline constexpr int exactMesh = 4;
+inline constexpr int bullet = 5;
+}  // namespace collisionCategory
+
+// ODE's error and internal-error handlers print the message through `printLine` and then throw
+// this, because ODE itself would call exit() or abort() once a handler returns. `step` catches it
+// and goes on with the next step. Raised inside one of ODE's own destructors it still ends the
+// program, as ODE would have: the geometry code here keeps those cases from arising.
+class PhysicsError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// dInitODE2 plus this thread's collider data, and the message handlers. Safe to call again;
+// `PhysicsWorld`'s constructor calls it.
+void initPhysicsEngine();
+// dCloseODE. Every world, geometry and triangle-mesh data must be gone by then.
+void shutDownPhysicsEngine();
+
+// One point of contact; the empty record (hit nothing) is all zeros.
+struct Contact {
+    vector position{0, 0, 0};
+    vector normal{0, 0, 0};
+    float depth = 0;
+};
+
+// Surface of a contact joint; the defaults are the ordinary entity-on-entity contact.
+struct Surface {
+    float mu = 200;
+    float mu2 = 200;  // given to ODE, but the bounce-only mode does not use it
+    float bounce = 0.05f;
+    float bounceVelocity = 0.5f;  // m/s; slower impacts do not bounce
+};
+
+// One engine geometry with its owner and masks. Made only by the factories; deleting it
+// destroys the engine geometry (deferred to the end of a running sweep of its space).
+class Geom {
+public:
+    // Each factory makes the geometry in `space`, or in none when it is null, and runs `setup`.
+    static std::unique_ptr<Geom> box(dxSpace* space, float lx, float ly, float lz);
+    // A capsule along its local Z: `length` is the distance between the two cap centres.
+    static std::unique_ptr<Geom> capsule(dxSpace* space, float radius, float length);
+    static std::unique_ptr<Geom> sphere(dxSpace* space, float radius);
+    // Takes ownership of `data` (as `Mesh::makeTriMeshData` builds it): destroyed with the
+    // geometry. The vertex and index arrays it points into must outlive it. No data (a mesh
+    // without triangles) gives no geometry.
+    static std::unique_ptr<Geom> triMesh(dxSpace* space, dxTriMeshData* data);
+    // Of the mesh's part "main" (or the whole mesh); none when that holds no triangle.
+    static std::unique_ptr<Geom> triMesh(dxSpace* space, const Mesh& mesh);
+    // In closest-hit mode: against one geometry it reports only the nearest point.
+    static std::unique_ptr<Geom> ray(dxSpace* space, float length);
+
+    // The `Geom` whose engine geometry this is (its user data), or null.
+    static Geom* fromId(dxGeom* id);
+
+    virtual ~Geom();
+    Geom(const Geom&) = delete;
+    Geom& operator=(const Geom&) = delete;
+
+    // Category and collide bits 0 (collides with nothing yet); user data = this.
+    virtual void setup();
+    virtual void setEntity(Entity* e);
+    // The owner's kind, empty without an owner.
+    [[nodiscard]] virtual std::string entityKind() const;
+    // Non-finite positions are refused; the geometry stays where it was.
+    virtual void setPosition(vector p);
+    virtual void setBody(dxBody* body);
+    virtual void addCategory(int n);
+    virtual void addCollides(int n);
+    // Offset from the body's origin in the body frame; the geometry must be on a body.
+    virtual void setOffsetPosition(vector p);
+    virtual void disable();
+    virtual void enable();
+    // Spans the segment a-b with its local Z. Equal ends keep the previous rotation (a zero axis
+    // has no direction); non-finite input changes nothing.
+    virtual void setCapsuleBetween(vector a, vector b, float radius);
+    // A ray from start towards end, as long as the segment; a zero-length segment keeps the
+    // previous direction.
+    virtual void setRay(vector start, vector end);
+
+    dxGeom* id = nullptr;
+    Entity* entity = nullptr;
+    uint32_t categoryBits = 0;
+    uint32_t collideBits = 0;
+
+protected:
+    Geom(dxGeom* id, dxSpace* space);
+
+private:
+    dxTriMeshData* ownedTriMeshData = nullptr;
+};
+
+// The `Geom` of an engine geometry, for near callbacks of other sweeps.
+inline Geom* geomFromId(dxGeom* id) { return Geom::fromId(id); }
+
+// Marks a space as being swept while it lives: geometries made for that space join it, and
+// deleted ones leave it and are destroyed, only when the last pass over it ends. `PhysicsWorld`
+// uses it around its own sweep; any other sweep of a space holding `Geom`s should too. Such a
+// space should also be made with dSpaceSetCleanup(space, 0): the `Geom`s' owners delete them,
+// and a space that destroyed them itself would leave those owners a dangling geometry.
+class CollisionPass {
+public:
+    explicit CollisionPass(dxSpace* space);
+    ~CollisionPass();
+    CollisionPass(const CollisionPass&) = delete;
+    CollisionPass& operator=(const CollisionPass&) = delete;
+    [[nodiscard]] static bool isSwept(dxSpace* space);
+
+private:
+    dxSpace* space;
+};
+
+class PhysicsWorld {
+public:
+    explicit PhysicsWorld(float stepSize);
+    // Runs `shutDown` when it has not run yet.
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // The game passes "explosion", "bullet", "rocket", "island"; the order decides which of two
+    // special entities gets the call.
+    void setSpecialKinds(std::vector<std::string> kinds);
+
+    // Adds dt to the accumulator and runs whole steps while it holds at least one: perStep
+    // (stepSize), the collision pass, a quick-step, emptying the contacts. Returns the time
+    // simulated (a whole number of steps, possibly 0); the remainder carries over.
+    float step(float dt, const std::function<void(float)>& perStep);
+
+    // The policy for one touching pair; the space's pair callback calls it.
+    void collide(Entity& a, Entity& b);
+
+    // Casts a ray against `Entity::geom` of each entity (those without one are skipped) and
+    // keeps the nearest hit; `hit` tells whether there was one.
+    Contact rayCast(vector start, vector direction, float length, std::span<Entity* const> entities,
+                    bool& hit);
+    // The same over a table from id to entity (the islands).
+    template <class Map>
+        requires requires(const Map& m) {
+            { &*m.begin()->second } -> std::convertible_to<Entity*>;
+        }
+    Contact rayCast(vector start, vector direction, float length, const Map& entities, bool& hit) {
+        std::vector<Entity*> list;
+        list.reserve(entities.size());
+        for (const auto& entry : entities) list.push_back(&*entry.second);
+        return rayCast(start, direction, length, std::span<Entity* const>(list), hit);
+    }
+
+    // A contact joint in this step's group between body1 (of the first geometry of the test
+    // that found the contact, or null for the static world) and body2.
+    void addContactJoint(const Contact& contact, const Surface& surface, dxBody* body1, dxBody* body2);
+
+    // Removes every entity (they own bodies and geometries in this world), then the ray, the
+    // contacts, the space and the world; clears `Globals::physics` when it points here.
+    void shutDown();
+
+    dxWorld* world = nullptr;
+    dxSpace* space = nullptr;
+    dxJointGroup* contactGroup = nullptr;
+    std::vector<std::string> specialKinds;
+    float accumulator = 0;
+    float stepSize;
+    float gravity = -9.81f;
+    std::unique_ptr<Geom> rayGeom;
+    // Contact joints made by the last collision pass (ordinary and those of `collide` overrides).
+    int contactJointsLastStep = 0;
+
+private:
+    void collideSpace();
+    void makeOrdinaryContacts(Entity& a, Entity& b);
+    int contactJoints = 0;
+};
+
+// Exact test of two geometries for at most maxContacts contacts (dCollide), in the order ODE
+// gives them; no contacts for two geometries on the same body.
+std::vector<Contact> collideGeoms(const Geom& a, const Geom& b, int maxContacts);
+
+// Tests `Entity::geom` of a against that of b for one contact: its position with `hit` set, or
+// (0, 0, 0) with `hit` cleared (also when either has no geometry).
+vector collisionPoint(const Entity& a, const Entity& b, bool& hit);
+
+}  // namespace zelmora

@@ -1,0 +1,43 @@
+#include "game/state.h"
+
+#include <SDL/SDL.h>
+
+#include "game/zelmora.h"
+
+namespace zelmora {
+
+void State::init(Zelmora& g) {
+    game = &g;
+    next.reset();
+    setup();
+}
+
+void State::setup() {
+    // Bound to this screen's own hooks, so a screen that replaces one gets it on that key.
+    bindKey(SDLK_BACKQUOTE, [this] { onConsoleKey(); });
+    bindKey(SDLK_ESCAPE, [this] { onEscape(); });
+    bindKey(SDLK_PAUSE, [this] { onPauseKey(); });
+    bindKey(SDLK_v, [this] { onPostProcessKey(); });
+    bindKey(SDLK_f, [this] { onFrameTimeKey(); });
+}
+
+void State::handleMouse(float) {}
+void State::update(float) {}
+
+std::unique_ptr<State> State::nextState() { return std::move(next); }
+
+void State::bindKey(int32_t key, std::function<void()> onPress, std::function<void()> onRelease) {
+    keys.push_back(KeyCommand{key, std::move(onPress), std::move(onRelease)});
+}
+
+void State::onConsoleKey() { game->openConsole(); }
+void State::onEscape() { game->quit(); }
+void State::onPauseKey() { game->togglePause(); }
+
+void State::onPostProcessKey() {
+    // Toggles the view's post-processing pass once the view exists.
+}
+
+void State::onFrameTimeKey() { game->showFrameTime = !game->showFrameTime; }
+
+}  // namespace zelmora

@@ -1,0 +1,47 @@
+// The base of every screen: its key bindings, its per-frame update and the successor it asks for.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "framework/game.h"
+
+namespace zelmora {
+
+class Zelmora;
+
+class State {
+public:
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    virtual ~State() = default;
+
+    // Set by init; the game object outlives every state.
+    Zelmora* game = nullptr;
+    // The successor this screen asks for; null means stay. It becomes current at the start of
+    // the next frame.
+    std::unique_ptr<State> next;
+    // In binding order.
+    KeyCommands keys;
+    // The command script a flight screen runs at set-up.
+    std::string script;
+
+    virtual void init(Zelmora& game);
+    // Binds the five keys every screen has; screens extend it, calling it first.
+    virtual void setup();
+    virtual void handleMouse(float t);
+    virtual void update(float t);
+    // Hands over the successor, if any.
+    virtual std::unique_ptr<State> nextState();
+    virtual void bindKey(int32_t key, std::function<void()> onPress,
+                         std::function<void()> onRelease = nullptr);
+    virtual void onConsoleKey();
+    virtual void onEscape();
+    virtual void onPauseKey();
+    virtual void onPostProcessKey();
+    virtual void onFrameTimeKey();
+};
+
+}  // namespace zelmora

@@ -1,0 +1,146 @@
+#include "game/zelmora.h"
+
+#include "flight/aircraft.h"
+#include "flight/resources.h"
+#include "framework/console.h"
+#include "framework/entity.h"
+#include "framework/globals.h"
+#include "framework/parser.h"
+#include "framework/utils.h"
+#include "game/consoleCommands.h"
+#include "game/missions.h"
+#include "pilots/messenger.h"
+
+namespace zelmora {
+
+Zelmora::Zelmora() = default;
+Zelmora::~Zelmora() = default;
+
+void Zelmora::init(Screen screen) {
+    resetMessengers();
+    Game::init(screen);
+    commands = commandTable();
+    // The view is created and initialised with the screen here.
+    physics = std::make_unique<PhysicsWorld>(stepSize);
+    Globals::physics = physics.get();
+    physics->setSpecialKinds({"explosion", "bullet", "rocket", "island"});
+    initResourceCache();
+    initAircraftLists();
+    // The rocket list, the avoidance space and the player are made here.
+    registerMissions();
+    // The main menu becomes the first screen once it exists; until then the base screen with
+    // its five keys is current.
+    state = std::make_unique<State>();
+    state->init(*this);
+}
+
+float Zelmora::simulate(float dt) {
+    float t = physics->step(dt, [this](float step) { physicsStep(step); });
+    Entity::updateAll(t);
+    // The avoidance space rebuilds its neighbour lists here, then the player updates with t.
+    return t;
+}
+
+void Zelmora::physicsStep(float step) {
+    physicsStepAircraft(step);
+    // Every rocket applies its forces here, after the aircraft.
+}
+
+void Zelmora::updateState(float t) {
+    std::unique_ptr<State> successor = state->nextState();
+    if (!successor) {
+        state->update(t);
+        return;
+    }
+    // The old screen goes first, so nothing of it outlives the switch.
+    state.reset();
+    state = std::move(successor);
+    state->init(*this);
+}
+
+void Zelmora::updateView(float) {
+    // The view updates here with the time, the player and the pause flag.
+}
+
+void Zelmora::realTimeUpdate(float) {
+    // The view's real-time update, then the player's target manager, run here.
+}
+
+void Zelmora::draw() {
+    // The view draws here for the player.
+}
+
+void Zelmora::handleMouse(float t) { state->handleMouse(t); }
+
+KeyCommands Zelmora::keyCommands() { return state->keys; }
+
+void Zelmora::runCommand(std::function<void()> handler, CommandArgs args) {
+    Zelmora* outerGame = commandGame;
+    CommandArgs outerArgs = std::move(commandArgs);
+    commandGame = this;
+    commandArgs = std::move(args);
+    struct Restore {
+        Zelmora* game;
+        CommandArgs& args;
+        ~Restore() {
+            commandGame = game;
+            commandArgs = std::move(args);
+        }
+    } restore{outerGame, outerArgs};
+    if (handler) handler();
+}
+
+void Zelmora::clearLevel() {
+    printLine("Clearing level...");
+    resetMessengers();
+    // The player is reset here.
+    // Every entity is destroyed before any is freed, so an aircraft's destroy still reaches its
+    // own wheels and turrets.
+    Entity::killAll();
+    Entity::removeDead();
+    clearAircraftRecords();
+    clearAircraftHandles();
+    // The avoidance space and the view's level state are reset here.
+    reclaimMemory();
+}
+
+void Zelmora::startMission(const std::string& name) {
+    reclaimMemory();
+    Mission* found = findMission(name);
+    if (!found) {
+        printLine("No mission called " + name);
+        return;
+    }
+    mission = found;
+    mission->reset();
+    // The mission's briefing screen becomes the current screen's successor here.
+}
+
+void Zelmora::runScript(const std::string& name) {
+    std::string path = "scripts/" + name + ".txt";
+    if (scriptDepth >= maxScriptDepth) {
+        printLine("Error, scripts nested too deeply to run " + path);
+        return;
+    }
+    bool found = false;
+    std::string text = readFile(path, found);
+    if (!found) {
+        printLine("Error, could not find script " + path);
+        return;
+    }
+    printLine("Running script " + name);
+    ++scriptDepth;
+    struct Leave {
+        int& depth;
+        ~Leave() { --depth; }
+    } leave{scriptDepth};
+    for (const std::string& line : splitTextLines(text)) {
+        if (line.empty()) continue;
+        printLine("- " + line);
+        CommandArgs args;
+        CommandEntry entry = parseCommand(line, commands, args);
+        runCommand(entry.handler, std::move(args));
+    }
+}
+
+}  // namespace zelmora

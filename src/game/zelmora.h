@@ -1,0 +1,60 @@
+// The one game object: owns the world's top-level objects, fills the frame hooks with the
+// game's order of work, switches screens, clears levels and runs command scripts.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "framework/game.h"
+#include "framework/physics.h"
+#include "game/state.h"
+
+namespace zelmora {
+
+class Mission;
+
+class Zelmora : public Game {
+public:
+    Zelmora();
+    ~Zelmora() override;
+
+    // The view, the avoidance space, the player, the title music and the title fly-by are owned
+    // here beside the physics world and the screen.
+    // The one physics world, also published as Globals::physics. Declared before the screen,
+    // so that a screen is gone before the world its entities lived in.
+    std::unique_ptr<PhysicsWorld> physics;
+    // Fixed physics step in seconds.
+    float stepSize = 0.01f;
+    // The current screen; never null after init.
+    std::unique_ptr<State> state;
+    // The mission last started (the mission registry owns it); null until one starts.
+    Mission* mission = nullptr;
+
+    void init(Screen screen) override;
+    float simulate(float dt) override;
+    void physicsStep(float step) override;
+    void updateState(float t) override;
+    void updateView(float t) override;
+    void realTimeUpdate(float dt) override;
+    void draw() override;
+    void handleMouse(float t) override;
+    KeyCommands keyCommands() override;
+    void runCommand(std::function<void()> handler, CommandArgs args) override;
+    virtual void clearLevel();
+    virtual void startMission(const std::string& name);
+    virtual void runScript(const std::string& name);
+
+    // A script that runs itself, directly or through others, stops here instead of exhausting
+    // the stack.
+    static constexpr int maxScriptDepth = 16;
+
+private:
+    int scriptDepth = 0;
+};
+
+// What a command handler reads: set by Zelmora.runCommand before every handler, and put back
+// afterwards, so a handler that runs a nested script still sees its own arguments.
+inline Zelmora* commandGame = nullptr;
+inline CommandArgs commandArgs;
+
+}  // namespace zelmora

@@ -1,0 +1,188 @@
+#include "flight/aero.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "flight/damage.h"
+#include "flight/resources.h"
+#include "flight_world.h"
+
+namespace zelmora {
+namespace {
+
+// A wing of area 10 met by air from +X at 50 m/s, its normal tilted so that the sine of the
+// angle of attack is s.
+struct WingCase {
+    float s;
+    float cl;  // hand-computed lift coefficient
+    float stall;
+};
+
+TEST(Wing, LiftAndDragAgainstHandComputedValues) {
+    const WingCase cases[] = {
+        {0.0f, 0.0f, 0.0f},
+        {0.1f, 0.4f, 0.0f},  // the line; the flat plate (0.199) is smaller
+        {0.25f, 1.0f, 0.4f},
+        {0.26f, 1.04f, 0.5f},
+        {0.285f, 0.5464f, 0.75f},  // the curve gives 0.52, the flat plate sin(2 asin 0.285) more
+        {0.5f, 0.8660f, 1.0f},  // sin 60 degrees, fully stalled
+        {-0.1f, -0.4f, 0.0f},  // air on the other face: lift reverses
+    };
+    const float rho = 1.2f, v = 50.0f, area = 10.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.s);
+        ComponentSet set;
+        Wing wing(WingData{{0, 0, 0}, {0, 1, 0}, area, 0}, set);
+        const vector n{c.s, std::sqrt(1.0f - c.s * c.s), 0.0f};
+        wing.computeForcesWorld({v, 0, 0}, n, rho);
+
+        const float q = rho * v * v * area;
+        EXPECT_NEAR(wing.dragMagnitude, q * (1.3f * c.s * c.s + 0.02f), q * 1e-5f);
+        EXPECT_NEAR(wing.drag.x, wing.dragMagnitude, q * 1e-5f);
+        EXPECT_NEAR(wing.aoaSine, std::fabs(c.s), 1e-6f);
+        EXPECT_NEAR(wing.stall, c.stall, 1e-4f);
+        // Lift is square to the air, along the part of the normal square to it: straight up.
+        EXPECT_NEAR(wing.lift.x, 0.0f, q * 1e-5f);
+        EXPECT_NEAR(wing.lift.y, q * c.cl, q * 1e-4f);
+        EXPECT_NEAR(wing.lift.z, 0.0f, q * 1e-5f);
+    }
+}
+
+TEST(Wing, DestroyedWingGivesNoLiftButFullDrag) {
+    ComponentSet set;
+    Wing wing(WingData{{0, 0, 0}, {0, 1, 0}, 10, 0}, set);
+    wing.component->health = 0.0f;
+    wing.computeForcesWorld({50, 0, 0}, {0.1f, std::sqrt(0.99f), 0}, 1.2f);
+    EXPECT_EQ(wing.lift.y, 0.0f);
+    EXPECT_NEAR(wing.dragMagnitude, 1.2f * 2500 * 10 * (1.3f * 0.01f + 0.02f), 0.01f);
+}
+
+TEST(Wing, DeflectedNormalLongerThanOneKeepsAFiniteLift) {
+    // A control pushes the normal past unit length, so |s| can exceed 1, where the flat-plate
+    // value is undefined: the curve's value (0) holds and nothing turns NaN.
+    ComponentSet set;
+    Wing wing(WingData{{0, 0, 0}, {1, 0, 0}, 10, 0.05f}, set);
+    wing.setControl(40.0f);  // normal + (2, 0, 0)
+    wing.computeForcesWorld({50, 0, 0}, wing.effectiveNormal, 1.2f);
+    EXPECT_GT(wing.aoaSine, 1.0f);
+    EXPECT_TRUE(isFinite(wing.lift));
+    EXPECT_TRUE(std::isfinite(wing.dragMagnitude));
+}
+
+TEST(Wing, StillAirGivesNoForce) {
+    ComponentSet set;
+    Wing wing(WingData{{0, 0, 0}, {0, 1, 0}, 10, 0}, set);
+    wing.computeForcesWorld({0, 0, 0}, {0, 1, 0}, 1.2f);
+    EXPECT_EQ(wing.dragMagnitude, 0.0f);
+    EXPECT_TRUE(isFinite(wing.lift));
+    EXPECT_EQ(length(wing.lift), 0.0f);
+}
+
+class AeroTest : public ::testing::Test {
+protected:
+    testing::FlightWorld flight;
+};
+
+TEST_F(AeroTest, GasBagBuoyancyFollowsItsHealth) {
+    Entity owner;
+    ComponentSet set;
+    GasBag bag(GasBagData{{0, 5, 0}, 1000, 10}, owner, set);
+    EXPECT_NEAR(bag.force.y, 9810.0f, 0.01f);
+    EXPECT_EQ(bag.force.x, 0.0f);
+    bag.component->health = 0.0f;
+    bag.update(0.0f);
+    EXPECT_NEAR(bag.force.y, 4905.0f, 0.01f);
+    EXPECT_FLOAT_EQ(bag.component->strength, 100.0f);
+    EXPECT_FLOAT_EQ(bag.component->radius, 10.0f);
+}
+
+TEST_F(AeroTest, GasBagLiftsAtItsPositionLessTheHorizontalCentreOffset) {
+    Entity owner;
+    owner.centreOffset = {1, 2, 3};
+    ComponentSet set;
+    GasBag bag(GasBagData{{4, 5, 6}, 1000, 10}, owner, set);
+    EXPECT_EQ(bag.pos, vector(3, 5, 3));
+    // Hits are taken in model coordinates: the damage sphere stays on the bag itself.
+    EXPECT_EQ(bag.component->pos, vector(4, 5, 6));
+}
+
+TEST_F(AeroTest, ControlsReachAllButTheLastWing) {
+    struct Case {
+        int wings;
+        int tilted;  // wings that receive their value
+    };
+    for (Case c : {Case{0, 0}, Case{1, 0}, Case{2, 1}, Case{4, 3}, Case{5, 4}, Case{7, 4}}) {
+        SCOPED_TRACE(c.wings);
+        AircraftResource r;
+        for (int i = 0; i < c.wings; ++i) r.wings.push_back(WingData{{0, 0, 0}, {0, 1, 0}, 1, 0.1f});
+        Entity owner;
+        ComponentSet set;
+        Aero aero(r, owner, set);
+        aero.setControls(10, 20, -30, 30);
+        EXPECT_EQ(aero.controls[3], 30.0f);
+        const float values[4] = {10, 20, -30, 30};
+        for (int i = 0; i < c.wings; ++i) {
+            vector want = i < c.tilted ? vector(0.1f * values[i], 1, 0) : vector(0, 1, 0);
+            EXPECT_NEAR(aero.wings[i].effectiveNormal.x, want.x, 1e-5f) << "wing " << i;
+        }
+    }
+}
+
+TEST_F(AeroTest, AileronAngleOfAttackUsesTheAileronWingsThereAre) {
+    AircraftResource r;
+    for (int i = 0; i < 3; ++i) r.wings.push_back(WingData{{0, 0, 0}, {0, 1, 0}, 1, 0});
+    Entity owner;
+    ComponentSet set;
+    Aero aero(r, owner, set);
+    aero.wings[2].aoaSine = 0.3f;
+    EXPECT_FLOAT_EQ(aero.aileronAngleOfAttack(), 0.3f);
+    AircraftResource two;
+    two.wings.resize(2, WingData{{0, 0, 0}, {0, 1, 0}, 1, 0});
+    Aero small(two, owner, set);
+    EXPECT_EQ(small.aileronAngleOfAttack(), 0.0f);
+}
+
+TEST_F(AeroTest, ComponentsFollowTheCoreInWingThenBagOrder) {
+    AircraftResource r;
+    r.wings.push_back(WingData{{1, 0, 0}, {0, 1, 0}, 10, 0});
+    r.gasBags.push_back(GasBagData{{0, 5, 0}, 100, 4});
+    Entity owner;
+    ComponentSet set;
+    set.add({0, 0, 0}, 4.5f, 1.5f);
+    Aero aero(r, owner, set);
+    ASSERT_EQ(set.size(), 3u);
+    EXPECT_TRUE(set[1].isPoint());
+    EXPECT_FLOAT_EQ(set[1].strength, 11.5f);
+    EXPECT_FALSE(set[2].isPoint());
+    EXPECT_EQ(aero.wings[0].component, &set[1]);
+    EXPECT_EQ(aero.gasBags[0].component, &set[2]);
+}
+
+TEST_F(AeroTest, WingForcesUseTheBodysMotion) {
+    // A body moving along its nose at 40 m/s: air from +X in the body frame. A wing whose normal
+    // is rotated with the body still sees the same angle of attack.
+    AircraftResource r;
+    r.wings.push_back(WingData{{0, 0, 0}, {0.1f, std::sqrt(0.99f), 0}, 10, 0});
+    Entity owner;
+    owner.setOrientation({0, 0, -1}, {0, 1, 0});  // nose along -Z
+    owner.setSpeed(40.0f);
+    ComponentSet set;
+    Aero aero(r, owner, set);
+    aero.computeForces();
+    EXPECT_NEAR(aero.wings[0].aoaSine, 0.1f, 1e-4f);
+    const float q = 1.2f * 1600 * 10;
+    EXPECT_NEAR(aero.wings[0].lift.y, q * 0.4f, q * 1e-3f);
+    // Drag points the way the air goes: backwards along the body, that is +Z in the world.
+    EXPECT_NEAR(aero.wings[0].drag.z, aero.totalDrag, q * 1e-4f);
+}
+
+TEST_F(AeroTest, StandingStillMakesNoDrag) {
+    Aircraft* a = flight.plane();
+    ASSERT_NE(a, nullptr);
+    a->aero->computeForces();
+    EXPECT_EQ(a->aero->totalDrag, 0.0f);
+}
+
+}  // namespace
+}  // namespace zelmora

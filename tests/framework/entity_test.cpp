@@ -1,0 +1,381 @@
+#include "framework/entity.h"
+
+#include <gtest/gtest.h>
+#include <ode/ode.h>
+
+#include <algorithm>
+#include <array>
+#include <set>
+
+#include "framework/world_fixture.h"
+
+namespace zelmora {
+namespace {
+
+using testing::expectNear;
+using testing::WorldTest;
+
+Entity* makeEntity() { return Entity::registerEntity(std::make_unique<Entity>()); }
+
+std::array<double, 12> rotationOf(const Entity& e) { return testing::rotationCopy(dBodyGetRotation(e.body)); }
+
+// ---- ids and lookup -------------------------------------------------------------------------
+
+TEST_F(WorldTest, IdsStartAtOneInAFreshRun) {
+    if (Entity::nextEntityId() != 1) GTEST_SKIP() << "another test registered entities first";
+    EXPECT_EQ(makeEntity()->id, 1);
+    EXPECT_EQ(makeEntity()->id, 2);
+}
+
+TEST_F(WorldTest, IdsAreNeverReusedAfterALevelClear) {
+    const int32_t first = Entity::nextEntityId();
+    Entity* a = makeEntity();
+    Entity* b = makeEntity();
+    EXPECT_EQ(a->id, first);
+    EXPECT_EQ(b->id, first + 1);
+    Entity::killAll();
+    Entity::removeDead();
+    EXPECT_TRUE(Entity::entityRegistry().empty());
+    EXPECT_EQ(makeEntity()->id, first + 2);
+}
+
+TEST_F(WorldTest, GetFindsOnlyAliveAndActiveEntities) {
+    Entity* plain = makeEntity();
+    Entity* dead = makeEntity();
+    Entity* disabled = makeEntity();
+    dead->alive = false;
+    disabled->disable();
+
+    struct Case {
+        int32_t id;
+        Entity* got;
+        Entity* stillRegistered;
+    };
+    const Case cases[] = {
+        {0, nullptr, nullptr},
+        {Entity::nextEntityId() + 5, nullptr, nullptr},
+        {plain->id, plain, plain},
+        {dead->id, nullptr, dead},
+        {disabled->id, nullptr, disabled},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Entity::get(c.id), c.got) << "id " << c.id;
+        EXPECT_EQ(Entity::registered(c.id), c.stillRegistered) << "id " << c.id;
+    }
+    EXPECT_FALSE(dBodyIsEnabled(disabled->body));
+    disabled->enable();
+    EXPECT_EQ(Entity::get(disabled->id), disabled);
+    EXPECT_TRUE(dBodyIsEnabled(disabled->body));
+
+    // A dead entity stays registered (and drawable) until the end-of-frame removal.
+    const int32_t deadId = dead->id;
+    Entity::removeDead();
+    EXPECT_EQ(Entity::registered(deadId), nullptr);
+    EXPECT_EQ(Entity::get(plain->id), plain);
+}
+
+TEST_F(WorldTest, DisableSwitchesTheGeometriesOffAndEnableBack) {
+    Entity* e = makeEntity();
+    e->geom = Geom::sphere(world->space, 1);
+    e->geom2 = Geom::sphere(world->space, 2);
+    e->disable();
+    EXPECT_FALSE(dGeomIsEnabled(e->geom->id));
+    EXPECT_FALSE(dGeomIsEnabled(e->geom2->id));
+    e->enable();
+    EXPECT_TRUE(dGeomIsEnabled(e->geom->id));
+    EXPECT_TRUE(dGeomIsEnabled(e->geom2->id));
+}
+
+// ---- removal --------------------------------------------------------------------------------
+
+// Which objects have been freed, so that a destroy can prove it touches only live ones even
+// without the sanitizer.
+std::set<const void*> freed;
+std::vector<std::string> destroyLog;
+
+struct Part : Entity {
+    explicit Part(std::string k) { kind = std::move(k); }
+    ~Part() override { freed.insert(this); }
+    void destroy() override {
+        destroyLog.push_back(kind);
+        Entity::destroy();
+    }
+};
+
+// An aircraft whose destroy, like the real one, reads its wheels' flags and kills its turrets.
+struct FakeAircraft : Part {
+    FakeAircraft() : Part("aircraft") {}
+    void destroy() override {
+        for (Part* w : wheels) {
+            touchedFreed = touchedFreed || freed.count(w);
+            wheelsStillAlive += w->alive ? 1 : 0;
+        }
+        for (Part* t : turrets) {
+            touchedFreed = touchedFreed || freed.count(t);
+            t->alive = false;
+        }
+        Part::destroy();
+    }
+    std::vector<Part*> wheels;
+    std::vector<Part*> turrets;
+    static inline bool touchedFreed = false;
+    static inline int wheelsStillAlive = 0;
+};
+
+TEST_F(WorldTest, RemoveDeadDestroysEveryCollectedEntityBeforeFreeingAny) {
+    // Every registration order of an aircraft, two wheels and a turret.
+    std::array<int, 4> order = {0, 1, 2, 3};
+    do {
+        freed.clear();
+        destroyLog.clear();
+        FakeAircraft::touchedFreed = false;
+        auto aircraft = std::make_unique<FakeAircraft>();
+        std::array<std::unique_ptr<Part>, 3> parts = {std::make_unique<Part>("wheel"),
+                                                      std::make_unique<Part>("wheel"),
+                                                      std::make_unique<Part>("turret")};
+        aircraft->wheels = {parts[0].get(), parts[1].get()};
+        aircraft->turrets = {parts[2].get()};
+        for (int which : order) {
+            if (which == 0) Entity::registerEntity(std::move(aircraft));
+            else Entity::registerEntity(std::move(parts[size_t(which - 1)]));
+        }
+        Entity::killAll();
+        Entity::removeDead();
+        EXPECT_FALSE(FakeAircraft::touchedFreed);
+        EXPECT_EQ(destroyLog.size(), 4u);
+        EXPECT_EQ(freed.size(), 4u);
+        EXPECT_TRUE(Entity::entityRegistry().empty());
+    } while (std::next_permutation(order.begin(), order.end()));
+}
+
+TEST_F(WorldTest, AnEntityKilledByADestroyGoesInTheNextRemoval) {
+    destroyLog.clear();
+    auto aircraft = std::make_unique<FakeAircraft>();
+    auto turret = std::make_unique<Part>("turret");
+    aircraft->turrets = {turret.get()};
+    // The turret comes after the aircraft, so it is not collected in the same call.
+    FakeAircraft* a = Entity::registerEntity(std::move(aircraft));
+    Part* t = Entity::registerEntity(std::move(turret));
+    const int32_t turretId = t->id;
+    a->alive = false;
+    Entity::removeDead();
+    EXPECT_EQ(destroyLog, std::vector<std::string>{"aircraft"});
+    ASSERT_EQ(Entity::registered(turretId), t);
+    EXPECT_FALSE(t->alive);
+    Entity::removeDead();
+    EXPECT_EQ(destroyLog, (std::vector<std::string>{"aircraft", "turret"}));
+    EXPECT_EQ(Entity::registered(turretId), nullptr);
+}
+
+TEST_F(WorldTest, RemoveDeadRunsOnDestroyWhenSet) {
+    Entity* e = makeEntity();
+    int calls = 0;
+    e->onDestroy = [e, &calls] {
+        ++calls;
+        e->Entity::destroy();
+    };
+    e->alive = false;
+    Entity::removeDead();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(WorldTest, BaseDestroyReleasesRendererGeometriesAndBody) {
+    Entity* e = makeEntity();
+    e->geom = Geom::box(world->space, 1, 1, 1);
+    e->geom2 = Geom::sphere(world->space, 1);
+    e->avoidanceGeom = Geom::capsule(nullptr, 1, 1);
+    e->renderer = std::make_unique<Renderer>(*e);
+    EXPECT_EQ(dSpaceGetNumGeoms(world->space), 2);
+    e->destroy();
+    EXPECT_EQ(e->geom, nullptr);
+    EXPECT_EQ(e->geom2, nullptr);
+    EXPECT_EQ(e->avoidanceGeom, nullptr);
+    EXPECT_EQ(e->renderer, nullptr);
+    EXPECT_EQ(e->body, nullptr);
+    EXPECT_EQ(dSpaceGetNumGeoms(world->space), 0);
+}
+
+// ---- the update pass ------------------------------------------------------------------------
+
+int bulletUpdates = 0;
+
+struct FakeBullet : Entity {
+    void update(float) override { ++bulletUpdates; }
+};
+
+// Fires a bullet from inside its update, as guns do.
+struct FakeGun : Entity {
+    void update(float) override {
+        ++updates;
+        Entity::registerEntity(std::make_unique<FakeBullet>());
+    }
+    int updates = 0;
+};
+
+TEST_F(WorldTest, EntitiesAddedDuringUpdateAllWaitForTheNextPass) {
+    bulletUpdates = 0;
+    std::vector<FakeGun*> guns;
+    for (int i = 0; i < 50; ++i) guns.push_back(Entity::registerEntity(std::make_unique<FakeGun>()));
+    guns[3]->alive = false;
+    guns[4]->disable();
+
+    Entity::updateAll(0.01f);
+    EXPECT_EQ(bulletUpdates, 0);
+    EXPECT_EQ(Entity::entityRegistry().size(), 50u + 48u);
+    EXPECT_EQ(guns[0]->updates, 1);
+    EXPECT_EQ(guns[3]->updates, 0);
+    EXPECT_EQ(guns[4]->updates, 0);
+
+    Entity::updateAll(0.01f);
+    EXPECT_EQ(bulletUpdates, 48);
+    EXPECT_EQ(guns[49]->updates, 2);
+}
+
+// ---- frames, rates and attitude ----------------------------------------------------------------
+
+TEST_F(WorldTest, CentreOffsetSeparatesModelOriginFromBody) {
+    Entity* e = makeEntity();
+    e->centreOffset = {0, 0.5f, 0};
+    e->setPosition({10, 0, 0});
+    expectNear(fromArray(dBodyGetPosition(e->body)), {10, -0.5f, 0});
+    expectNear(e->position(), {10, 0, 0});
+
+    // Turned a quarter to the left, the offset turns with the body.
+    e->setOrientation({0, 0, 1}, {1, 1, 0});
+    e->setPosition({10, 0, 0});
+    expectNear(e->position(), {10, 0, 0});
+    const vector p{1, 2, 3};
+    expectNear(e->worldToLocal(e->localToWorld(p)), p);
+    expectNear(e->localToWorld({0, 0, 0}) - e->localToWorld({0, 1, 0}), -e->localToWorldDir({0, 1, 0}));
+}
+
+TEST_F(WorldTest, SetOrientationBuildsTheLocalAxes) {
+    Entity* e = makeEntity();
+    e->setOrientation({0, 0, -1}, {0, 1, 0});
+    expectNear(e->forward(), {0, 0, -1});
+    expectNear(e->localToWorldDir({0, 0, 1}), {-1, 0, 0});
+    expectNear(e->horizontalSide(), {-1, 0, 0});
+    EXPECT_NEAR(e->bankAngle(), 0, 1e-6f);
+
+    // An up that is not perpendicular is made so; a climbing nose gives its pitch sine.
+    e->setOrientation({1, 1, 0}, {0, 1, 0});
+    EXPECT_NEAR(e->pitchSine(), std::sqrt(0.5f), 1e-6f);
+    expectNear(e->horizontalForward(), {1, 0, 0});
+    EXPECT_NEAR(dot(e->localToWorldDir({0, 1, 0}), normalize({1, 1, 0})), 0, 1e-6f);
+}
+
+TEST_F(WorldTest, DegenerateOrientationKeepsTheLastGoodRotation) {
+    Entity* e = makeEntity();
+    e->setOrientation({1, 0, -1}, {0, 1, 0});
+    const auto good = rotationOf(*e);
+    const std::pair<vector, vector> cases[] = {
+        {{0, 0, 0}, {0, 1, 0}},          // no forward
+        {{0, 3, 0}, {0, 1, 0}},          // forward along up
+        {{0, -1, 0}, {0, 2, 0}},         // forward against up
+        {{1, 0, 0}, {0, 0, 0}},          // no up
+        {{nan32, 0, 0}, {0, 1, 0}},      // not a number
+        {{0, 1, 1e-5f}, {0, 1, 0}},      // as good as along up
+    };
+    for (const auto& [f, u] : cases) {
+        e->setOrientation(f, u);
+        EXPECT_EQ(rotationOf(*e), good) << toString(f) << " " << toString(u);
+    }
+    // A nose along the flattening axis has nothing left to keep.
+    e->flattenOrientation(normalize({1, 0, -1}));
+    EXPECT_EQ(rotationOf(*e), good);
+}
+
+TEST_F(WorldTest, FlattenOrientationTurnsOnlyAboutTheAxis) {
+    Entity* e = makeEntity();
+    e->setOrientation({-1, 0.3f, 0.4f}, {0.2f, 1, 0});
+    const vector axis{0, 0, 1};
+    e->flattenOrientation(axis);
+    EXPECT_NEAR(dot(e->forward(), axis), 0, 1e-6f);
+    EXPECT_NEAR(dot(e->localToWorldDir({0, 1, 0}), axis), 0, 1e-6f);
+    expectNear(e->localToWorldDir({0, 0, 1}), axis);
+}
+
+TEST_F(WorldTest, BankAngleAndSine) {
+    Entity* e = makeEntity();
+    struct Case {
+        vector up;
+        float bank;
+        float sine;
+    };
+    // Flying along -Z; the nose's left is -X.
+    const float third = pi / 3;
+    const Case cases[] = {
+        {{0, 1, 0}, 0, 0},
+        {{-1, 0, 0}, pi / 2, -1},                                  // left side down
+        {{0, -1, 0}, pi, 0},                                       // inverted
+        {{std::sin(third), std::cos(third), 0}, -third, std::sin(third)},  // right side down
+    };
+    for (const Case& c : cases) {
+        e->setOrientation({0, 0, -1}, c.up);
+        EXPECT_NEAR(e->bankAngle(), c.bank, 1e-5f) << toString(c.up);
+        EXPECT_NEAR(e->bankSine(), c.sine, 1e-5f) << toString(c.up);
+    }
+}
+
+TEST_F(WorldTest, RatesFollowTheLocalAxesWithACentreOffset) {
+    Entity* e = makeEntity();
+    e->centreOffset = {0.3f, -0.5f, 0.2f};
+    e->setOrientation({1, 0.2f, -1}, {0, 1, 0.3f});
+    e->setVelocity({20, -3, 40});
+    const vector omegaLocal{0.3f, -0.2f, 0.5f};
+    const vector omega = e->localToWorldDir(omegaLocal);
+    dBodySetAngularVel(e->body, omega.x, omega.y, omega.z);
+
+    EXPECT_NEAR(e->pitchRate(), -omegaLocal.z, 1e-5f);
+    EXPECT_NEAR(e->rollRate(), -omegaLocal.x, 1e-5f);
+    EXPECT_NEAR(e->yawRate(), omegaLocal.y, 1e-5f);
+
+    // The definition: a point 10 km out, relative to the entity's own velocity.
+    const float lever = 10000;
+    const auto relative = [&](vector p) { return e->worldToLocalDir(e->localPointVelocity(p) - e->velocity()) / lever; };
+    EXPECT_NEAR(e->pitchRate(), relative({-lever, 0, 0}).y, 1e-3f);
+    EXPECT_NEAR(e->rollRate(), relative({0, 0, lever}).y, 1e-3f);
+    EXPECT_NEAR(e->yawRate(), relative({-lever, 0, 0}).z, 1e-3f);
+
+    // The velocity is the model origin's, which the offset moves off the body centre.
+    expectNear(e->velocity(), e->pointVelocity(e->position()), 1e-4f);
+    EXPECT_NEAR(e->forwardSpeed(), dot(e->velocity(), e->forward()), 1e-4f);
+}
+
+TEST_F(WorldTest, SetSpeedIsAlongTheNose) {
+    Entity* e = makeEntity();
+    e->setOrientation({0, 0, 1}, {0, 1, 0});
+    e->setSpeed(50);
+    expectNear(e->velocity(), {0, 0, 50}, 1e-4f);
+    EXPECT_NEAR(e->forwardSpeed(), 50, 1e-4f);
+}
+
+TEST_F(WorldTest, AccelerationReadsTheMassOnce) {
+    Entity* e = makeEntity();
+    dMass m;
+    dMassSetSphereTotal(&m, 2, 1);
+    dBodySetMass(e->body, &m);
+    e->centreOffset = {1, 0, 0};
+    e->addForceAtLocalPoint({4, 0, 0}, {-1, 0, 0});  // at the body centre: no torque
+    expectNear(e->force(), {4, 0, 0});
+    expectNear(e->acceleration(), {2, 0, 0});
+    EXPECT_FLOAT_EQ(e->cachedMass, 2);
+    expectNear(fromArray(dBodyGetTorque(e->body)), {0, 0, 0});
+
+    dMassSetSphereTotal(&m, 4, 1);
+    dBodySetMass(e->body, &m);
+    expectNear(e->acceleration(), {2, 0, 0});
+    EXPECT_FLOAT_EQ(e->massData().mass, 4);
+}
+
+TEST_F(WorldTest, GravityOffKeepsTheBodyStill) {
+    Entity* off = makeEntity();
+    Entity* on = makeEntity();
+    off->gravityOff();
+    world->step(0.1f, nullptr);
+    expectNear(off->velocity(), {0, 0, 0});
+    EXPECT_LT(on->velocity().y, -0.9f);
+}
+
+}  // namespace
+}  // namespace zelmora

@@ -1,0 +1,416 @@
+#include "framework/physics.h"
+
+#include <gtest/gtest.h>
+#include <ode/ode.h>
+
+#include <array>
+#include <map>
+
+#include "framework/world_fixture.h"
+#include "support/testing.h"
+
+namespace zelmora {
+namespace {
+
+using testing::expectNear;
+using testing::ownedGeom;
+using testing::WorldTest;
+
+// An entity that records which entities its collide was called with.
+struct Recorder : Entity {
+    explicit Recorder(std::string k) { kind = std::move(k); }
+    void collide(Entity& other) override { met.push_back(&other); }
+    std::vector<Entity*> met;
+};
+
+Recorder* makeRecorder(const std::string& kind) {
+    return Entity::registerEntity(std::make_unique<Recorder>(kind));
+}
+
+// A closed box of triangles, wound outward, held for as long as the geometries that use it.
+struct BoxMesh {
+    explicit BoxMesh(float half) {
+        for (int i = 0; i < 8; ++i) {
+            vertices[size_t(i)] = {(i & 1) ? half : -half, (i & 2) ? half : -half, (i & 4) ? half : -half};
+        }
+    }
+    dxTriMeshData* data() {
+        dTriMeshDataID d = dGeomTriMeshDataCreate();
+        dGeomTriMeshDataBuildSingle(d, vertices.data(), sizeof(vector), 8, indices.data(), 36, 3 * sizeof(int));
+        return d;
+    }
+    std::array<vector, 8> vertices;
+    std::array<int, 36> indices = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                                   2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+};
+
+// ---- stepping --------------------------------------------------------------------------------
+
+TEST_F(WorldTest, StepRunsWholeStepsAndCarriesTheRemainder) {
+    struct Case {
+        float dt;
+        int steps;
+        float simulated;
+        float kept;
+    };
+    const Case sequence[] = {
+        {0.025f, 2, 0.02f, 0.005f},
+        {0.0075f, 1, 0.01f, 0.0025f},
+        {0.009f, 1, 0.01f, 0.0015f},
+        {0, 0, 0, 0.0015f},
+    };
+    for (const Case& c : sequence) {
+        int calls = 0;
+        const float simulated = world->step(c.dt, [&](float step) {
+            ++calls;
+            EXPECT_FLOAT_EQ(step, 0.01f);
+        });
+        EXPECT_EQ(calls, c.steps) << "dt " << c.dt;
+        EXPECT_NEAR(simulated, c.simulated, 1e-6f) << "dt " << c.dt;
+        EXPECT_NEAR(world->accumulator, c.kept, 1e-6f) << "dt " << c.dt;
+    }
+}
+
+TEST_F(WorldTest, LessThanAStepRunsNothing) {
+    int calls = 0;
+    EXPECT_EQ(world->step(0.009f, [&](float) { ++calls; }), 0);
+    EXPECT_EQ(calls, 0);
+    EXPECT_NEAR(world->accumulator, 0.009f, 1e-7f);
+}
+
+TEST_F(WorldTest, PerStepRunsBeforeEachWorldStep) {
+    Entity* e = Entity::registerEntity(std::make_unique<Entity>());
+    std::vector<float> seen;
+    world->step(1.0f / 32, [&](float) { seen.push_back(e->velocity().y); });
+    ASSERT_EQ(seen.size(), 3u);
+    for (size_t i = 0; i < seen.size(); ++i) EXPECT_NEAR(seen[i], -9.81f * 0.01f * float(i), 1e-5f);
+}
+
+// ---- dispatch --------------------------------------------------------------------------------
+
+class DispatchTest : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        world->setSpecialKinds({"explosion", "bullet", "rocket", "island"});
+    }
+};
+
+TEST_F(DispatchTest, SpecialKindsGetTheCallInListOrder) {
+    struct Case {
+        std::string first;
+        std::string second;
+        int called;  // 0 the first, 1 the second, -1 neither
+    };
+    const Case cases[] = {
+        {"bullet", "island", 0},   {"rocket", "island", 0},    {"island", "aircraft", 0},
+        {"island", "wheel", 0},    {"bullet", "aircraft", 0},  {"explosion", "bullet", 0},
+        {"bullet", "rocket", 0},   {"aircraft", "wheel", -1},  {"aircraft", "aircraft", -1},
+    };
+    for (const Case& c : cases) {
+        for (bool swapped : {false, true}) {
+            Recorder* a = makeRecorder(c.first);
+            Recorder* b = makeRecorder(c.second);
+            if (swapped) world->collide(*b, *a);
+            else world->collide(*a, *b);
+            const std::string what = c.first + "-" + c.second + (swapped ? " swapped" : "");
+            EXPECT_EQ(a->met, c.called == 0 ? std::vector<Entity*>{b} : std::vector<Entity*>{}) << what;
+            EXPECT_EQ(b->met, c.called == 1 ? std::vector<Entity*>{a} : std::vector<Entity*>{}) << what;
+        }
+    }
+}
+
+// A body with a sphere in the space that collides like an aircraft's bounding sphere.
+Recorder* makeSphereEntity(PhysicsWorld& world, const std::string& kind, vector at, float radius) {
+    using namespace collisionCategory;
+    Recorder* e = makeRecorder(kind);
+    e->setPosition(at);
+    e->geom = ownedGeom(*e, Geom::sphere(world.space, radius), {sphere}, {sphere, wheel, island});
+    return e;
+}
+
+TEST_F(DispatchTest, OrdinaryPairsGetBouncingContactsThroughTheSpace) {
+    makeSphereEntity(*world, "aircraft", {0, 0, 0}, 1);
+    makeSphereEntity(*world, "wheel", {1.5f, 0, 0}, 1);
+    world->step(0.01f, nullptr);
+    EXPECT_GT(world->contactJointsLastStep, 0);
+    EXPECT_LE(world->contactJointsLastStep, 5);
+}
+
+TEST_F(DispatchTest, ADroppedBallComesToRestOnTheGround) {
+    using namespace collisionCategory;
+    Recorder* ground = makeRecorder("ground");
+    ground->geom = ownedGeom(*ground, Geom::box(world->space, 20, 2, 20), {wheel}, {sphere});
+    ground->geom->setBody(nullptr);  // static: the body stays out of it
+    ground->geom->setPosition({0, -1, 0});
+    Recorder* ball = makeSphereEntity(*world, "aircraft", {0, 5, 0}, 1);
+    for (int i = 0; i < 200; ++i) world->step(0.01f, nullptr);
+    EXPECT_NEAR(ball->position().y, 1, 0.05f);
+    EXPECT_LT(length(ball->velocity()), 0.1f);
+    EXPECT_GT(world->contactJointsLastStep, 0);
+}
+
+TEST_F(DispatchTest, ABulletStrikingAnIslandIsHandedToTheBulletOnly) {
+    using namespace collisionCategory;
+    Recorder* island = makeRecorder("island");
+    island->gravityOff();
+    island->geom = ownedGeom(*island, Geom::box(world->space, 10, 2, 10), {collisionCategory::island}, {sphere, wheel});
+    Recorder* bullet = makeRecorder("bullet");
+    bullet->setPosition({0, 1, 0});
+    bullet->geom = ownedGeom(*bullet, Geom::box(world->space, 3, 0.5f, 0.5f), {collisionCategory::bullet},
+                             {sphere, collisionCategory::island});
+
+    world->step(0.01f, nullptr);
+    EXPECT_EQ(bullet->met, std::vector<Entity*>{island});
+    EXPECT_TRUE(island->met.empty());
+    EXPECT_EQ(world->contactJointsLastStep, 0);
+}
+
+TEST_F(DispatchTest, ANewGeomCollidesWithNothingUntilItsBitsAreSet) {
+    Recorder* a = makeRecorder("aircraft");
+    Recorder* b = makeRecorder("aircraft");
+    b->setPosition({1, 0, 0});
+    for (Recorder* e : {a, b}) {
+        e->geom = ownedGeom(*e, Geom::sphere(world->space, 1), {}, {});
+        EXPECT_EQ(e->geom->categoryBits, 0u);
+        EXPECT_EQ(e->geom->collideBits, 0u);
+    }
+    world->step(0.01f, nullptr);
+    EXPECT_EQ(world->contactJointsLastStep, 0);
+    a->geom->addCategory(collisionCategory::sphere);
+    b->geom->addCollides(collisionCategory::sphere);
+    EXPECT_EQ(a->geom->categoryBits, 1u << 1);
+    world->step(0.01f, nullptr);
+    EXPECT_GT(world->contactJointsLastStep, 0);
+}
+
+// An aircraft as the game builds it: the exact mesh as its main geometry in no space, and a
+// bounding sphere in the space choosing the candidate pairs.
+Recorder* makeMeshAircraft(PhysicsWorld& world, BoxMesh& mesh, vector at, float sphereRadius) {
+    using namespace collisionCategory;
+    Recorder* e = makeRecorder("aircraft");
+    e->setPosition(at);
+    e->geom = ownedGeom(*e, Geom::triMesh(nullptr, mesh.data()), {exactMesh}, {});
+    e->geom2 = ownedGeom(*e, Geom::sphere(world.space, sphereRadius), {sphere}, {sphere});
+    return e;
+}
+
+TEST_F(DispatchTest, OverlappingSpheresMakeContactsOnlyWhereTheMeshesTouch) {
+    BoxMesh mesh(1);
+    Recorder* a = makeMeshAircraft(*world, mesh, {0, 0, 0}, 5);
+    Recorder* b = makeMeshAircraft(*world, mesh, {6, 0, 0}, 5);
+    world->step(0.01f, nullptr);
+    EXPECT_EQ(world->contactJointsLastStep, 0);
+
+    b->setPosition({1.8f, 0.3f, 0});
+    world->step(0.01f, nullptr);
+    EXPECT_GT(world->contactJointsLastStep, 0);
+    EXPECT_TRUE(a->met.empty());
+}
+
+TEST_F(DispatchTest, BodiesJoinedToEachOtherMakeNoContacts) {
+    Recorder* aircraft = makeSphereEntity(*world, "aircraft", {0, 0, 0}, 1);
+    Recorder* wheel = makeSphereEntity(*world, "wheel", {1.5f, 0, 0}, 1);
+    dJointGroupID suspension = dJointGroupCreate(0);
+    dJointID joint = dJointCreateHinge2(world->world, suspension);
+    dJointAttach(joint, aircraft->body, wheel->body);
+    world->step(0.01f, nullptr);
+    EXPECT_EQ(world->contactJointsLastStep, 0);
+    dJointGroupDestroy(suspension);
+    world->step(0.01f, nullptr);
+    EXPECT_GT(world->contactJointsLastStep, 0);
+}
+
+// Deletes geometries and makes new ones from inside the sweep, as a careless handler might.
+struct Vandal : Recorder {
+    Vandal() : Recorder("bullet") {}
+    void collide(Entity& other) override {
+        Recorder::collide(other);
+        other.geom.reset();
+        spare = Geom::sphere(Globals::physics->space, 1);
+    }
+    std::unique_ptr<Geom> spare;
+};
+
+TEST_F(DispatchTest, GeometriesChangedInsideTheSweepWaitForItsEnd) {
+    Vandal* vandal = Entity::registerEntity(std::make_unique<Vandal>());
+    vandal->geom = ownedGeom(*vandal, Geom::sphere(world->space, 1), {collisionCategory::bullet},
+                             {collisionCategory::sphere});
+    Recorder* victim = makeSphereEntity(*world, "aircraft", {1, 0, 0}, 1);
+
+    testing::CaptureStdout out;
+    world->step(0.01f, nullptr);
+    EXPECT_EQ(out.take(), "");
+    EXPECT_EQ(vandal->met, std::vector<Entity*>{victim});
+    EXPECT_EQ(victim->geom, nullptr);
+    ASSERT_NE(vandal->spare, nullptr);
+    EXPECT_EQ(dGeomGetSpace(vandal->spare->id), world->space);
+    EXPECT_EQ(dSpaceGetNumGeoms(world->space), 2);  // the vandal's own and its spare
+}
+
+TEST_F(WorldTest, ASweptSpaceChangesOnlyWhenItsLastPassEnds) {
+    std::unique_ptr<Geom> leaving = Geom::sphere(world->space, 1);
+    std::unique_ptr<Geom> joining;
+    {
+        CollisionPass outer(world->space);
+        {
+            CollisionPass inner(world->space);
+            joining = Geom::sphere(world->space, 1);
+            Geom::sphere(world->space, 1).reset();  // made and dropped within the pass
+            leaving.reset();
+        }
+        EXPECT_TRUE(CollisionPass::isSwept(world->space));
+        EXPECT_EQ(dSpaceGetNumGeoms(world->space), 1);
+    }
+    EXPECT_FALSE(CollisionPass::isSwept(world->space));
+    EXPECT_EQ(dSpaceGetNumGeoms(world->space), 1);
+    EXPECT_EQ(dSpaceGetGeom(world->space, 0), joining->id);
+}
+
+TEST_F(WorldTest, ShutDownRemovesEveryEntityAndUnpublishesTheWorld) {
+    Entity* e = Entity::registerEntity(std::make_unique<Entity>());
+    e->geom = Geom::sphere(world->space, 1);
+    world->shutDown();
+    EXPECT_TRUE(Entity::entityRegistry().empty());
+    EXPECT_EQ(Globals::physics, nullptr);
+    EXPECT_EQ(world->world, nullptr);
+    world->shutDown();  // and the destructor's call after it do nothing more
+}
+
+// ---- rays and exact tests ----------------------------------------------------------------------
+
+Entity* makeBox(PhysicsWorld& world, vector at, vector size) {
+    Entity* e = Entity::registerEntity(std::make_unique<Entity>());
+    e->setPosition(at);
+    e->geom = ownedGeom(*e, Geom::box(world.space, size.x, size.y, size.z), {}, {});
+    return e;
+}
+
+TEST_F(WorldTest, RayCastDownOntoABox) {
+    Entity* box = makeBox(*world, {0, 0, 0}, {10, 2, 10});
+    Entity* none = Entity::registerEntity(std::make_unique<Entity>());  // no geometry: skipped
+    std::vector<Entity*> targets = {none, box, nullptr};
+    bool hit = false;
+    Contact c = world->rayCast({1, 10, 2}, {0, -1, 0}, 20, targets, hit);
+    EXPECT_TRUE(hit);
+    expectNear(c.position, {1, 1, 2}, 1e-4f);
+    expectNear(c.normal, {0, 1, 0}, 1e-4f);
+    EXPECT_NEAR(c.depth, 9, 1e-4f);
+
+    c = world->rayCast({30, 10, 0}, {0, -1, 0}, 20, targets, hit);
+    EXPECT_FALSE(hit);
+    expectNear(c.position, {0, 0, 0});
+    EXPECT_EQ(c.depth, 0);
+
+    // Too short to reach.
+    world->rayCast({1, 10, 2}, {0, -1, 0}, 8, targets, hit);
+    EXPECT_FALSE(hit);
+}
+
+TEST_F(WorldTest, RayCastKeepsTheNearestHitInAnyOrder) {
+    Entity* low = makeBox(*world, {0, -20, 0}, {10, 2, 10});
+    Entity* high = makeBox(*world, {0, 0, 0}, {10, 2, 10});
+    for (const std::vector<Entity*>& targets : {std::vector<Entity*>{low, high}, std::vector<Entity*>{high, low}}) {
+        bool hit = false;
+        Contact c = world->rayCast({0, 10, 0}, {0, -1, 0}, 100, targets, hit);
+        EXPECT_TRUE(hit);
+        EXPECT_NEAR(c.position.y, 1, 1e-4f);
+    }
+}
+
+TEST_F(WorldTest, RayCastOntoATriangleMeshFromATable) {
+    BoxMesh mesh(1);
+    Entity* island = Entity::registerEntity(std::make_unique<Entity>());
+    island->setPosition({0, -5, 0});
+    island->geom = ownedGeom(*island, Geom::triMesh(world->space, mesh.data()), {collisionCategory::island}, {});
+    Entity* other = makeBox(*world, {40, 0, 0}, {2, 2, 2});
+    const std::map<int32_t, Entity*> table = {{island->id, island}, {other->id, other}};
+    bool hit = false;
+    Contact c = world->rayCast({0.2f, 0, 0.3f}, {0, -1, 0}, 50, table, hit);
+    EXPECT_TRUE(hit);
+    expectNear(c.position, {0.2f, -4, 0.3f}, 1e-4f);
+    EXPECT_NEAR(c.depth, 4, 1e-4f);
+}
+
+TEST_F(WorldTest, CollisionPointOfMainGeometries) {
+    Entity* a = makeBox(*world, {0, 0, 0}, {2, 2, 2});
+    Entity* far = makeBox(*world, {5, 0, 0}, {2, 2, 2});
+    Entity* near = makeBox(*world, {1.5f, 0, 0}, {2, 2, 2});
+    Entity* bare = Entity::registerEntity(std::make_unique<Entity>());
+    bool hit = true;
+    EXPECT_EQ(collisionPoint(*a, *far, hit), vector(0, 0, 0));
+    EXPECT_FALSE(hit);
+    hit = true;
+    EXPECT_EQ(collisionPoint(*a, *bare, hit), vector(0, 0, 0));
+    EXPECT_FALSE(hit);
+    const vector p = collisionPoint(*a, *near, hit);
+    EXPECT_TRUE(hit);
+    EXPECT_GT(p.x, 0.4f);
+    EXPECT_LT(p.x, 1.1f);
+}
+
+// ---- geometry shaping --------------------------------------------------------------------------
+
+std::array<double, 12> rotationOf(const Geom& g) { return testing::rotationCopy(dGeomGetRotation(g.id)); }
+
+TEST_F(WorldTest, SetCapsuleBetweenSpansTheSegment) {
+    std::unique_ptr<Geom> g = Geom::capsule(nullptr, 1, 1);
+    g->setCapsuleBetween({0, 0, 0}, {6, 8, 0}, 0.5f);
+    dReal radius = 0, len = 0;
+    dGeomCapsuleGetParams(g->id, &radius, &len);
+    EXPECT_NEAR(radius, 0.5, 1e-6);
+    EXPECT_NEAR(len, 10, 1e-5);
+    expectNear(fromArray(dGeomGetPosition(g->id)), {3, 4, 0});
+    const dReal* r = dGeomGetRotation(g->id);
+    // Local Z, the capsule's axis, lies along a - b.
+    expectNear(vector(float(r[2]), float(r[6]), float(r[10])), {-0.6f, -0.8f, 0}, 1e-5f);
+
+    const auto turned = rotationOf(*g);
+    g->setCapsuleBetween({2, 2, 2}, {2, 2, 2}, 0.5f);  // a still entity: no axis
+    EXPECT_EQ(rotationOf(*g), turned);
+    expectNear(fromArray(dGeomGetPosition(g->id)), {2, 2, 2});
+    g->setCapsuleBetween({nan32, 0, 0}, {1, 1, 1}, 0.5f);
+    expectNear(fromArray(dGeomGetPosition(g->id)), {2, 2, 2});
+}
+
+TEST_F(WorldTest, SetRayAndNonFinitePositions) {
+    std::unique_ptr<Geom> g = Geom::ray(nullptr, 1);
+    g->setRay({1, 2, 3}, {1, 2, 7});
+    EXPECT_NEAR(dGeomRayGetLength(g->id), 4, 1e-6);
+    dVector3 start, dir;
+    dGeomRayGet(g->id, start, dir);
+    expectNear(fromArray(start), {1, 2, 3});
+    expectNear(fromArray(dir), {0, 0, 1});
+    g->setRay({5, 5, 5}, {5, 5, 5});
+    dGeomRayGet(g->id, start, dir);
+    expectNear(fromArray(dir), {0, 0, 1});
+
+    std::unique_ptr<Geom> s = Geom::sphere(world->space, 1);
+    s->setPosition({1, 2, 3});
+    s->setPosition({nan32, 0, 0});
+    expectNear(fromArray(dGeomGetPosition(s->id)), {1, 2, 3});
+}
+
+TEST_F(WorldTest, GeomKnowsItsOwner) {
+    Entity* e = Entity::registerEntity(std::make_unique<Entity>());
+    e->kind = "island";
+    std::unique_ptr<Geom> g = Geom::sphere(world->space, 1);
+    EXPECT_EQ(g->entityKind(), "");
+    g->setEntity(e);
+    EXPECT_EQ(g->entityKind(), "island");
+    EXPECT_EQ(Geom::fromId(g->id), g.get());
+}
+
+// ---- engine errors ---------------------------------------------------------------------------
+
+TEST_F(WorldTest, EngineErrorsAreReportedInsteadOfAborting) {
+    std::unique_ptr<Geom> sphere = Geom::sphere(nullptr, 1);
+    testing::CaptureStdout out;
+    EXPECT_THROW(dGeomBoxSetLengths(sphere->id, 1, 1, 1), PhysicsError);
+    const std::string text = out.take();
+    EXPECT_EQ(text.rfind("ODE internal error ", 0), 0u) << text;
+    EXPECT_NE(text.find("\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zelmora

@@ -1,0 +1,176 @@
+// The real game binary started in a temporary directory under the test display.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "support/testing.h"
+
+namespace zelmora {
+namespace {
+
+// The log opens with the desktop line and the four range lines, whatever the driver's numbers;
+// what the game object logs as it sets up follows them.
+bool logStartsWithWindowSetUp(const std::string& log, const std::string& desktopLine) {
+    static const std::string number = "[0-9]+(\\.[0-9]{1,2})?";
+    static const std::regex lines(
+        "(Aliased point size range: |Smooth point size range: |"
+        "Aliased line width range: |Smooth line width range: )" +
+        number + " - " + number + "\r\n");
+    if (log.rfind(desktopLine + "\r\n", 0) != 0) return false;
+    std::string rest = log.substr(desktopLine.size() + 2);
+    const char* labels[] = {"Aliased point", "Smooth point", "Aliased line", "Smooth line"};
+    for (const char* label : labels) {
+        size_t end = rest.find("\r\n");
+        if (end == std::string::npos || rest.rfind(label, 0) != 0) return false;
+        if (!std::regex_match(rest.substr(0, end + 2), lines)) return false;
+        rest = rest.substr(end + 2);
+    }
+    return true;
+}
+
+// The game process, started under `timeout -k 5 N` so that a hung game cannot outlive the test.
+class GameProcess {
+public:
+    explicit GameProcess(const testing::TempDir& dir, const char* display = nullptr) : dir_(dir) {
+        linkDataTree();
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (display) setenv("DISPLAY", display, 1);
+            std::string binary = (testing::runDir() / "zelmora").string();
+            int err =
+                open((dir_.path() / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(err, 2);
+            int out = open("/dev/null", O_WRONLY);
+            dup2(out, 1);
+            execlp("timeout", "timeout", "-k", "5", "30", binary.c_str(), nullptr);
+            _exit(127);
+        }
+    }
+    ~GameProcess() {
+        if (pid_ > 0 && !exited_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    // Waits until the log holds `text`, or the game has ended, or 20 s have passed.
+    bool waitForLog(const std::string& text) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (dir_.read("log.txt").find(text) != std::string::npos) return true;
+            if (hasExited()) return dir_.read("log.txt").find(text) != std::string::npos;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    // Waits for the end of the start-up log, then a little longer, so that the frame loop runs.
+    bool waitForFrameLoop() {
+        if (!waitForLog("Smooth line width range: ")) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return true;
+    }
+
+    // The exit status after SIGTERM, or -1 when the game did not end normally.
+    int terminate() {
+        if (!exited_) kill(pid_, SIGTERM);
+        return waitForExit();
+    }
+
+    int waitForExit() {
+        if (!exited_) {
+            waitpid(pid_, &status_, 0);
+            exited_ = true;
+        }
+        return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+    }
+
+private:
+    bool hasExited() {
+        if (exited_) return true;
+        if (waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+        return exited_;
+    }
+
+    // The game reads its data from the working directory: show it the run directory's tree.
+    void linkDataTree() const {
+        for (const auto& entry : std::filesystem::directory_iterator(testing::runDir())) {
+            std::string name = entry.path().filename().string();
+            if (name == "zelmora" || name == "log.txt" || name == "settings.txt") continue;
+            std::filesystem::create_symlink(entry.path(), dir_.path() / name);
+        }
+    }
+
+    const testing::TempDir& dir_;
+    pid_t pid_ = -1;
+    int status_ = 0;
+    bool exited_ = false;
+};
+
+// Starts the game with the settings, waits for the end of its start-up log, lets it run a
+// little (only the quit flag ends the loop), then stops it with SIGTERM.
+void expectStartAndStop(const std::string& settings, const std::string& desktopLine) {
+    testing::TempDir dir;
+    dir.write("log.txt", "left over from an earlier run\r\n");
+    dir.write("settings.txt", settings);
+    GameProcess game(dir);
+    ASSERT_TRUE(game.waitForFrameLoop()) << dir.read("stderr.txt");
+    EXPECT_EQ(game.terminate(), 0);
+    EXPECT_TRUE(logStartsWithWindowSetUp(dir.read("log.txt"), desktopLine)) << dir.read("log.txt");
+}
+
+TEST(GameWindow, WindowedStartLogsAndEndsOnSigterm) {
+    expectStartAndStop("resolution 640 400\n", "Desktop width and height: 0 0");
+}
+
+// The test display is 1280 by 800.
+TEST(GameWindow, FullScreenProbesTheDesktop) {
+    expectStartAndStop("resolution 640 400 fullscreen\n", "Desktop width and height: 1280 800");
+}
+
+// Keys reach the game through the X server: Backquote opens the console, the typed line runs
+// on Return and is echoed into the log.
+TEST(GameWindow, TypedConsoleLineReachesTheLog) {
+    testing::TempDir dir;
+    dir.write("settings.txt", "resolution 640 400\n");
+    GameProcess game(dir);
+    ASSERT_TRUE(game.waitForFrameLoop()) << dir.read("stderr.txt");
+    ASSERT_EQ(std::system("xdotool key grave && xdotool type hello && xdotool key Return"), 0);
+    EXPECT_TRUE(game.waitForLog("> hello\r\nCommand 'hello' not understood\r\n"))
+        << dir.read("log.txt");
+    EXPECT_EQ(game.terminate(), 0);
+}
+
+// The console command `quit` sets the quit flag: the loop ends and the game exits by itself.
+TEST(GameWindow, QuitCommandEndsTheGame) {
+    testing::TempDir dir;
+    dir.write("settings.txt", "resolution 640 400\n");
+    GameProcess game(dir);
+    ASSERT_TRUE(game.waitForFrameLoop()) << dir.read("stderr.txt");
+    ASSERT_EQ(std::system("xdotool key grave && xdotool type quit && xdotool key Return"), 0);
+    EXPECT_EQ(game.waitForExit(), 0);
+    EXPECT_NE(dir.read("log.txt").find("> quit\r\n"), std::string::npos) << dir.read("log.txt");
+}
+
+TEST(GameWindow, NoDisplayEndsWithStatusOne) {
+    testing::TempDir dir;
+    dir.write("settings.txt", "resolution 640 400\n");
+    GameProcess game(dir, ":987654");
+    EXPECT_EQ(game.waitForExit(), 1);
+    std::string log = dir.read("log.txt");
+    EXPECT_EQ(log.rfind("Could not set video mode: ", 0), 0u) << log;
+    EXPECT_EQ(dir.read("stderr.txt").rfind("Could not set video mode: ", 0), 0u);
+    EXPECT_EQ(log.find("Desktop width"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zelmora

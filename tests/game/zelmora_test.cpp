@@ -1,0 +1,334 @@
+#include "game/zelmora.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/console.h"
+#include "framework/entity.h"
+#include "framework/globals.h"
+#include "game/missions.h"
+#include "support/testing.h"
+
+namespace zelmora {
+namespace {
+
+// A screen that writes what happens to it into a shared journal.
+class Probe : public State {
+public:
+    Probe(std::string name, std::vector<std::string>& journal)
+        : name(std::move(name)), journal(journal) {}
+    ~Probe() override { journal.push_back(name + " destroyed"); }
+    void setup() override {
+        State::setup();
+        journal.push_back(name + " setup");
+        if (onSetup) onSetup(*this);
+    }
+    void update(float t) override {
+        journal.push_back(name + " update " + toString(t));
+        if (onUpdate) onUpdate(*this);
+    }
+    std::string name;
+    std::vector<std::string>& journal;
+    std::function<void(Probe&)> onSetup;
+    std::function<void(Probe&)> onUpdate;
+};
+
+class ZelmoraTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::CaptureStdout quiet;
+        game.init(Screen());
+    }
+    std::unique_ptr<Probe> probe(const std::string& name) {
+        return std::make_unique<Probe>(name, journal);
+    }
+    void start(std::unique_ptr<Probe> first) {
+        game.state = std::move(first);
+        game.state->init(game);
+        journal.clear();
+    }
+    std::vector<std::string> journal;
+    Zelmora game;
+};
+
+TEST(ZelmoraInit, ResetsMessengersAndStartsAScreen) {
+    testing::TempDir dir;
+    openLog();
+    Zelmora game;
+    {
+        testing::CaptureStdout quiet;
+        game.init(Screen());
+    }
+    closeLog();
+    EXPECT_EQ(dir.read("log.txt"), "Messengers reset\r\n");
+    ASSERT_NE(game.state, nullptr);
+    EXPECT_EQ(game.state->game, &game);
+    EXPECT_FLOAT_EQ(game.stepSize, 0.01f);
+}
+
+TEST_F(ZelmoraTest, SuccessorTakesOverAtTheNextFrameAndIsUpdatedAFrameLater) {
+    auto a = probe("a");
+    a->onUpdate = [this](Probe& self) { self.next = probe("b"); };
+    start(std::move(a));
+    game.updateState(0.01f);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a update 0.01"}));
+    game.updateState(0.02f);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a update 0.01", "a destroyed", "b setup"}));
+    game.updateState(0.03f);
+    EXPECT_EQ(journal.back(), "b update 0.03");
+    EXPECT_EQ(game.state->game, &game);
+}
+
+TEST_F(ZelmoraTest, SuccessorNamedDuringSetupReplacesItWithoutAnUpdate) {
+    auto a = probe("a");
+    a->onUpdate = [this](Probe& self) {
+        auto b = probe("b");
+        b->onSetup = [this](Probe& me) { me.next = probe("c"); };
+        self.next = std::move(b);
+    };
+    start(std::move(a));
+    game.updateState(0);
+    game.updateState(0);
+    game.updateState(0);
+    game.updateState(0);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a update 0", "a destroyed", "b setup",
+                                                 "b destroyed", "c setup", "c update 0"}));
+}
+
+TEST_F(ZelmoraTest, LastSuccessorStoredWins) {
+    auto a = probe("a");
+    a->onUpdate = [this](Probe& self) {
+        self.next = probe("b");
+        self.next = probe("c");
+    };
+    start(std::move(a));
+    game.updateState(0);
+    game.updateState(0);
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"a update 0", "b destroyed", "a destroyed", "c setup"}));
+}
+
+// Scripts run through a small command table: `say` prints its word, `run` runs a script, and
+// `then` runs a script and afterwards prints its own second word.
+class ScriptTest : public ZelmoraTest {
+protected:
+    void SetUp() override {
+        ZelmoraTest::SetUp();
+        game.commands = {
+            {"say", "s", [] { printLine("said " + commandArgs.strings.at(0)); }},
+            {"run", "s", [] { commandGame->runScript(commandArgs.strings.at(0)); }},
+            {"then", "ss",
+             [] {
+                 std::string after = commandArgs.strings.at(1);
+                 commandGame->runScript(commandArgs.strings.at(0));
+                 printLine("then " + commandArgs.strings.at(1) + " " + after);
+             }},
+        };
+        openLog();
+    }
+    // The log of running the script, line ends included.
+    std::string run(const std::string& name) {
+        {
+            testing::CaptureStdout quiet;
+            game.runScript(name);
+        }
+        closeLog();
+        std::string log = dir.read("log.txt");
+        openLog();
+        return log;
+    }
+    testing::TempDir dir;
+};
+
+TEST_F(ScriptTest, MissingScript) {
+    testing::CaptureStdout out;
+    game.runScript("nothing");
+    EXPECT_EQ(out.take(),
+              "Error, file not found: scripts/nothing.txt\n"
+              "Error, could not find script scripts/nothing.txt\r\n");
+}
+
+TEST_F(ScriptTest, Cases) {
+    struct Case {
+        const char* text;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"", "Running script s\r\n"},
+        {"\n\n", "Running script s\r\n"},
+        {"say a\r\n\r\nsay b", "Running script s\r\n- say a\r\nsaid a\r\n- say b\r\nsaid b\r\n"},
+        {"   \n", "Running script s\r\n-    \r\n"},
+        {"# say a\n", "Running script s\r\n- # say a\r\n"},
+        {"say a # not b", "Running script s\r\n- say a # not b\r\nsaid a\r\n"},
+        {"fly away\nsay on",
+         "Running script s\r\n- fly away\r\nCommand 'fly' not understood\r\n- say on\r\nsaid "
+         "on\r\n"},
+        {"say",
+         "Running script s\r\n- say\r\nCommand not understood. Possible syntax:\r\nsay "
+         "<string>\r\n"},
+    };
+    for (const Case& c : cases) {
+        dir.write("scripts/s.txt", c.text);
+        EXPECT_EQ(run("s"), c.log) << c.text;
+    }
+}
+
+TEST_F(ScriptTest, NestedScriptRunsCompletelyBeforeTheNextLine) {
+    dir.write("scripts/outer.txt", "say one\nrun inner\nsay three\n");
+    dir.write("scripts/inner.txt", "say two\n");
+    EXPECT_EQ(run("outer"),
+              "Running script outer\r\n- say one\r\nsaid one\r\n- run inner\r\n"
+              "Running script inner\r\n- say two\r\nsaid two\r\n- say three\r\nsaid three\r\n");
+}
+
+TEST_F(ScriptTest, HandlerKeepsItsArgumentsAcrossANestedScript) {
+    dir.write("scripts/outer.txt", "then inner mine\n");
+    dir.write("scripts/inner.txt", "say theirs\n");
+    EXPECT_EQ(run("outer"),
+              "Running script outer\r\n- then inner mine\r\nRunning script inner\r\n"
+              "- say theirs\r\nsaid theirs\r\nthen mine mine\r\n");
+}
+
+TEST_F(ScriptTest, SelfRunningScriptStopsAtSixteenDeep) {
+    dir.write("scripts/loop.txt", "run loop\n");
+    std::string expected;
+    for (int i = 0; i < 16; ++i) expected += "Running script loop\r\n- run loop\r\n";
+    expected += "Error, scripts nested too deeply to run scripts/loop.txt\r\n";
+    EXPECT_EQ(run("loop"), expected);
+    // Nothing is left counted: the same script runs in full again.
+    EXPECT_EQ(run("loop"), expected);
+}
+
+TEST_F(ScriptTest, ClearLevelTwiceIsHarmless) {
+    int before = reclamationCount();
+    {
+        testing::CaptureStdout quiet;
+        game.clearLevel();
+        game.clearLevel();
+    }
+    closeLog();
+    EXPECT_EQ(dir.read("log.txt"),
+              "Clearing level...\r\nMessengers reset\r\n"
+              "Clearing level...\r\nMessengers reset\r\n");
+    EXPECT_EQ(reclamationCount(), before + 2);
+}
+
+TEST_F(ZelmoraTest, RunCommandSetsWhatHandlersRead) {
+    CommandArgs args;
+    args.ints = {7};
+    Zelmora* seenGame = nullptr;
+    std::vector<int32_t> seenInts;
+    game.runCommand(
+        [&] {
+            seenGame = commandGame;
+            seenInts = commandArgs.ints;
+        },
+        args);
+    EXPECT_EQ(seenGame, &game);
+    EXPECT_EQ(seenInts, std::vector<int32_t>{7});
+}
+
+TEST_F(ZelmoraTest, PauseReclaimsOnlyOnChange) {
+    int before = reclamationCount();
+    game.pause();
+    game.pause();
+    EXPECT_EQ(reclamationCount(), before + 1);
+    game.togglePause();
+    game.togglePause();
+    EXPECT_EQ(reclamationCount(), before + 3);
+    EXPECT_TRUE(game.paused);
+    game.unpause();
+    game.unpause();
+    EXPECT_EQ(reclamationCount(), before + 4);
+}
+
+// Counts its updates and the time they carried.
+class CountingEntity : public Entity {
+public:
+    explicit CountingEntity(std::vector<float>& times) : times(times) { kind = "counter"; }
+    void update(float t) override { times.push_back(t); }
+    std::vector<float>& times;
+};
+
+// Counts the fixed physics steps the world calls back.
+class SteppedZelmora : public Zelmora {
+public:
+    std::vector<float> steps;
+    void physicsStep(float step) override { steps.push_back(step); }
+};
+
+TEST(ZelmoraWorld, InitPublishesThePhysicsWorld) {
+    Zelmora game;
+    {
+        testing::CaptureStdout quiet;
+        game.init(Screen());
+    }
+    ASSERT_NE(game.physics, nullptr);
+    EXPECT_EQ(Globals::physics, game.physics.get());
+    EXPECT_FLOAT_EQ(game.physics->stepSize, 0.01f);
+    EXPECT_EQ(game.physics->specialKinds,
+              (std::vector<std::string>{"explosion", "bullet", "rocket", "island"}));
+    EXPECT_NE(findMission("patrol"), nullptr);
+}
+
+TEST(ZelmoraWorld, SimulateStepsInWholeStepsAndUpdatesEntities) {
+    SteppedZelmora game;
+    {
+        testing::CaptureStdout quiet;
+        game.init(Screen());
+    }
+    std::vector<float> times;
+    Entity::registerEntity(std::make_unique<CountingEntity>(times));
+    float t = game.simulate(0.025f);
+    EXPECT_NEAR(t, 0.02f, 1e-6);
+    EXPECT_EQ(game.steps.size(), 2u);
+    // The remainder carries over: 0.005 + 0.005 makes one more step.
+    EXPECT_NEAR(game.simulate(0.005f), 0.01f, 1e-6);
+    // Paused: nothing is simulated, but entities still update, with 0.
+    EXPECT_EQ(game.simulate(0.0f), 0.0f);
+    ASSERT_EQ(times.size(), 3u);
+    EXPECT_NEAR(times[0], 0.02f, 1e-6);
+    EXPECT_NEAR(times[1], 0.01f, 1e-6);
+    EXPECT_EQ(times[2], 0.0f);
+}
+
+TEST(ZelmoraWorld, ClearLevelRemovesEveryEntityAndIdsGoOnCounting) {
+    Zelmora game;
+    testing::CaptureStdout quiet;
+    game.init(Screen());
+    std::vector<float> times;
+    auto* first = Entity::registerEntity(std::make_unique<CountingEntity>(times));
+    int32_t firstId = first->id;
+    Entity::registerEntity(std::make_unique<CountingEntity>(times));
+    game.clearLevel();
+    EXPECT_TRUE(Entity::entityRegistry().empty());
+    EXPECT_EQ(Entity::registered(firstId), nullptr);
+    auto* later = Entity::registerEntity(std::make_unique<CountingEntity>(times));
+    EXPECT_EQ(later->id, firstId + 2);
+}
+
+TEST_F(ZelmoraTest, StartMissionResetsItAndKeepsTheScreenUntilTheNextFrame) {
+    Mission* patrol = findMission("patrol");
+    ASSERT_NE(patrol, nullptr);
+    patrol->score = 40;
+    patrol->status = "success";
+    State* screen = game.state.get();
+    int before = reclamationCount();
+    game.startMission("patrol");
+    EXPECT_EQ(game.mission, patrol);
+    EXPECT_EQ(patrol->score, 0.0f);
+    EXPECT_EQ(patrol->status, "");
+    EXPECT_EQ(game.state.get(), screen);
+    EXPECT_EQ(reclamationCount(), before + 1);
+}
+
+TEST_F(ZelmoraTest, StartMissionWithAnUnknownNameOnlySaysSo) {
+    game.startMission("patrol");
+    testing::CaptureStdout out;
+    game.startMission("picnic");
+    EXPECT_EQ(out.take(), "No mission called picnic\r\n");
+    EXPECT_EQ(game.mission, findMission("patrol"));
+    EXPECT_EQ(game.state->next, nullptr);
+}
+
+}  // namespace
+}  // namespace zelmora
