@@ -128,6 +128,11 @@ void readPropellor(AircraftResource& r, LineReader& in) {
     p.slowPart = in.s();
     p.fastPart = in.s();
     if (!in.usable()) return;
+    // The drawing turns the blades about the axis as written; a zero axis has no direction.
+    if (!(length(p.axis) > 0.0f)) {
+        in.complain("Propellor axis of zero length replaced by " + toString(vector(1, 0, 0)));
+        p.axis = {1.0f, 0.0f, 0.0f};
+    }
     r.propellors.push_back(p);
 }
 
@@ -227,6 +232,10 @@ void readTrailData(AircraftResource& r, LineReader& in) {
     float interval = in.f(), minSpeed = in.f();
     int32_t red = in.i(), green = in.i(), blue = in.i(), alpha = in.i();
     if (!in.usable()) return;
+    // The trail keeps `length` segments and lays one every `interval` seconds.
+    if (len < 1 || !(interval > 0.0f)) {
+        return in.refuse("Trail data refused: length and interval must be above 0");
+    }
     r.trailLength = len;
     r.trailInterval = interval;
     r.trailMinSpeed = minSpeed;

@@ -16,8 +16,7 @@ namespace {
 // Faces are fans of at most this many corners; the rest of a longer face is dropped.
 constexpr size_t maxCorners = 100;
 
-// Lines split at "\n" with a trailing "\r" removed; fields split at every single blank, so two
-// blanks in a row give an empty field.
+// Fields split at every single blank, so two blanks in a row give an empty field.
 std::vector<std::string_view> split(std::string_view text, char separator) {
     std::vector<std::string_view> pieces;
     size_t start = 0;
@@ -30,13 +29,6 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
         pieces.push_back(text.substr(start, end - start));
         start = end + 1;
     }
-}
-
-std::vector<std::string_view> splitLines(std::string_view text) {
-    std::vector<std::string_view> lines = split(text, '\n');
-    for (auto& line : lines)
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return lines;
 }
 
 // Leading blanks and a sign are allowed; reading stops where the number cannot go on, and a
@@ -96,7 +88,9 @@ Mesh::Mesh(const std::string& name, const std::string& objText) : name(name) {
     const std::string file = "meshes/" + name + ".obj";
     std::vector<Line> lines;
     int number = 0;
-    for (std::string_view text : splitLines(objText)) lines.push_back({file, ++number, split(text, ' ')});
+    // The lines' fields point into these texts, which live until the mesh is built.
+    const std::vector<std::string> texts = splitTextLines(objText);
+    for (const std::string& text : texts) lines.push_back({file, ++number, split(text, ' ')});
 
     for (const Line& line : lines) countLine(line);
     positionCount = static_cast<int32_t>(positions.size());
@@ -231,7 +225,7 @@ void Mesh::loadMaterials(const std::string& meshName) {
     if (!found) return;
     Material* material = nullptr;
     int number = 0;
-    for (std::string_view text_line : splitLines(text)) {
+    for (const std::string& text_line : splitTextLines(text)) {
         Line line{file, ++number, split(text_line, ' ')};
         const auto& keyword = line.keyword();
         if (keyword == "newmtl") {

@@ -17,6 +17,7 @@
 //     when a second hit in the same frame must not count.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -48,7 +49,9 @@ inline constexpr int bullet = 5;
 }  // namespace collisionCategory
 
 // ODE's error and internal-error handlers print the message through `printLine` and then throw
-// this, because ODE itself would call exit() or abort() once a handler returns.
+// this, because ODE itself would call exit() or abort() once a handler returns. `step` catches it
+// and goes on with the next step. Raised inside one of ODE's own destructors it still ends the
+// program, as ODE would have: the geometry code here keeps those cases from arising.
 class PhysicsError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -85,7 +88,8 @@ public:
     static std::unique_ptr<Geom> capsule(dxSpace* space, float radius, float length);
     static std::unique_ptr<Geom> sphere(dxSpace* space, float radius);
     // Takes ownership of `data` (as `Mesh::makeTriMeshData` builds it): destroyed with the
-    // geometry. The vertex and index arrays it points into must outlive it.
+    // geometry. The vertex and index arrays it points into must outlive it. No data (a mesh
+    // without triangles) gives no geometry.
     static std::unique_ptr<Geom> triMesh(dxSpace* space, dxTriMeshData* data);
     // Of the mesh's part "main" (or the whole mesh); none when that holds no triangle.
     static std::unique_ptr<Geom> triMesh(dxSpace* space, const Mesh& mesh);
@@ -132,6 +136,9 @@ private:
     dxTriMeshData* ownedTriMeshData = nullptr;
 };
 
+// The `Geom` of an engine geometry, for near callbacks of other sweeps.
+inline Geom* geomFromId(dxGeom* id) { return Geom::fromId(id); }
+
 // Marks a space as being swept while it lives: geometries made for that space join it, and
 // deleted ones leave it and are destroyed, only when the last pass over it ends. `PhysicsWorld`
 // uses it around its own sweep; any other sweep of a space holding `Geom`s should too.
@@ -171,6 +178,17 @@ public:
     // keeps the nearest hit; `hit` tells whether there was one.
     Contact rayCast(vector start, vector direction, float length, std::span<Entity* const> entities,
                     bool& hit);
+    // The same over a table from id to entity (the islands).
+    template <class Map>
+        requires requires(const Map& m) {
+            { &*m.begin()->second } -> std::convertible_to<Entity*>;
+        }
+    Contact rayCast(vector start, vector direction, float length, const Map& entities, bool& hit) {
+        std::vector<Entity*> list;
+        list.reserve(entities.size());
+        for (const auto& entry : entities) list.push_back(&*entry.second);
+        return rayCast(start, direction, length, std::span<Entity* const>(list), hit);
+    }
 
     // A contact joint in this step's group between body1 (of the first geometry of the test
     // that found the contact, or null for the static world) and body2.

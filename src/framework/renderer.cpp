@@ -4,6 +4,7 @@
 #include <ode/ode.h>
 
 #include "framework/entity.h"
+#include "framework/mesh.h"
 
 namespace zelmora {
 
@@ -19,7 +20,7 @@ void Renderer::render() {
     if (!mesh) return;
     glPushMatrix();
     applyTransform();
-    // Drawing the part lands with the mesh module: mesh->drawPart(partName);
+    mesh->drawPart(partName);
     glPopMatrix();
 }
 

@@ -5,6 +5,7 @@
 #include "framework/globals.h"
 #include "framework/parser.h"
 #include "framework/utils.h"
+#include "game/consoleCommands.h"
 #include "game/missions.h"
 #include "pilots/messenger.h"
 
@@ -16,7 +17,7 @@ Zelmora::~Zelmora() = default;
 void Zelmora::init(Screen screen) {
     resetMessengers();
     Game::init(screen);
-    // The console command table is installed in `commands` here.
+    commands = commandTable();
     // The view is created and initialised with the screen here.
     physics = std::make_unique<PhysicsWorld>(stepSize);
     Globals::physics = physics.get();

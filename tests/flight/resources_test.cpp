@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "framework/mesh.h"
 #include "support/testing.h"
 
 namespace zelmora {
@@ -307,6 +308,16 @@ TEST(AircraftResource, UnsafeValuesAreRefusedOrClamped) {
          "Trail point wing 3 does not exist"},
         {"wing (0 0 0) (0 1 0) 1 0\nwing (0 0 0) (0 1 0) 1 0\n",
          [](const auto& r) { EXPECT_EQ(r.wings.size(), 2u); }, "Only 2 wings"},
+        {"trail_data 0 0.1 30 0 0 0 0\n", [](const auto& r) { EXPECT_EQ(r.trailLength, 400); },
+         "Trail data refused"},
+        {"trail_data 100 0 30 0 0 0 0\n", [](const auto& r) { EXPECT_FLOAT_EQ(r.trailInterval, 0.15f); },
+         "Trail data refused"},
+        {"propellor (0 0 0) (0 0 0) 1 a b\n",
+         [](const auto& r) {
+             ASSERT_EQ(r.propellors.size(), 1u);
+             expectVector(r.propellors[0].axis, {1, 0, 0});
+         },
+         "Propellor axis of zero length"},
         {"radius -1\n", [](const auto& r) { EXPECT_FLOAT_EQ(r.radius, 10.0f); }, "Radius refused"},
         {"wheel (0 -1 0) 0 20 w\n", [](const auto& r) { EXPECT_TRUE(r.wheels.empty()); },
          "Wheel refused"},
@@ -328,6 +339,25 @@ TEST(AircraftResource, TrailPointOnALaterWingIsKept) {
         "wing (0 0 0) (0 1 0) 1 0\nwing (0 0 0) (0 1 0) 1 0\n");
     EXPECT_EQ(r.trailPointWings[0], 0);
     EXPECT_TRUE(r.problems.empty());
+}
+
+TEST(AircraftResource, MeshLineTakesTheMeshFromTheCache) {
+    testing::TempDir dir;
+    dir.write("meshes/resource_test_mesh.mtl", "newmtl grey\nKd 0.5 0.5 0.5\nNs 10\n");
+    dir.write("meshes/resource_test_mesh.obj",
+              "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nusemtl grey\no main\nf 1//1 2//1 3//1\n");
+    {
+        testing::CaptureStdout out;
+        AircraftResource r = readText("mesh resource_test_mesh\n");
+        ASSERT_NE(r.mesh, nullptr);
+        EXPECT_EQ(r.mesh, getMesh("resource_test_mesh"));
+        EXPECT_NE(out.take().find("Mesh added to resource\r\n"), std::string::npos);
+    }
+    testing::CaptureStdout out;
+    AircraftResource missing = readText("mesh resource_test_nothing\n");
+    EXPECT_EQ(missing.mesh, nullptr);
+    EXPECT_EQ(missing.meshName, "resource_test_nothing");
+    EXPECT_EQ(out.take().find("Mesh added"), std::string::npos);
 }
 
 TEST(AircraftResourceCache, LoadsOnceAndRetriesAfterAFailure) {

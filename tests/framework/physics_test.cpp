@@ -4,6 +4,7 @@
 #include <ode/ode.h>
 
 #include <array>
+#include <map>
 
 #include "framework/world_fixture.h"
 #include "support/testing.h"
@@ -136,6 +137,19 @@ TEST_F(DispatchTest, OrdinaryPairsGetBouncingContactsThroughTheSpace) {
     EXPECT_LE(world->contactJointsLastStep, 5);
 }
 
+TEST_F(DispatchTest, ADroppedBallComesToRestOnTheGround) {
+    using namespace collisionCategory;
+    Recorder* ground = makeRecorder("ground");
+    ground->geom = ownedGeom(*ground, Geom::box(world->space, 20, 2, 20), {wheel}, {sphere});
+    ground->geom->setBody(nullptr);  // static: the body stays out of it
+    ground->geom->setPosition({0, -1, 0});
+    Recorder* ball = makeSphereEntity(*world, "aircraft", {0, 5, 0}, 1);
+    for (int i = 0; i < 200; ++i) world->step(0.01f, nullptr);
+    EXPECT_NEAR(ball->position().y, 1, 0.05f);
+    EXPECT_LT(length(ball->velocity()), 0.1f);
+    EXPECT_GT(world->contactJointsLastStep, 0);
+}
+
 TEST_F(DispatchTest, ABulletStrikingAnIslandIsHandedToTheBulletOnly) {
     using namespace collisionCategory;
     Recorder* island = makeRecorder("island");
@@ -234,6 +248,35 @@ TEST_F(DispatchTest, GeometriesChangedInsideTheSweepWaitForItsEnd) {
     EXPECT_EQ(dSpaceGetNumGeoms(world->space), 2);  // the vandal's own and its spare
 }
 
+TEST_F(WorldTest, ASweptSpaceChangesOnlyWhenItsLastPassEnds) {
+    std::unique_ptr<Geom> leaving = Geom::sphere(world->space, 1);
+    std::unique_ptr<Geom> joining;
+    {
+        CollisionPass outer(world->space);
+        {
+            CollisionPass inner(world->space);
+            joining = Geom::sphere(world->space, 1);
+            Geom::sphere(world->space, 1).reset();  // made and dropped within the pass
+            leaving.reset();
+        }
+        EXPECT_TRUE(CollisionPass::isSwept(world->space));
+        EXPECT_EQ(dSpaceGetNumGeoms(world->space), 1);
+    }
+    EXPECT_FALSE(CollisionPass::isSwept(world->space));
+    EXPECT_EQ(dSpaceGetNumGeoms(world->space), 1);
+    EXPECT_EQ(dSpaceGetGeom(world->space, 0), joining->id);
+}
+
+TEST_F(WorldTest, ShutDownRemovesEveryEntityAndUnpublishesTheWorld) {
+    Entity* e = Entity::registerEntity(std::make_unique<Entity>());
+    e->geom = Geom::sphere(world->space, 1);
+    world->shutDown();
+    EXPECT_TRUE(Entity::entityRegistry().empty());
+    EXPECT_EQ(Globals::physics, nullptr);
+    EXPECT_EQ(world->world, nullptr);
+    world->shutDown();  // and the destructor's call after it do nothing more
+}
+
 // ---- rays and exact tests ----------------------------------------------------------------------
 
 Entity* makeBox(PhysicsWorld& world, vector at, vector size) {
@@ -273,6 +316,20 @@ TEST_F(WorldTest, RayCastKeepsTheNearestHitInAnyOrder) {
         EXPECT_TRUE(hit);
         EXPECT_NEAR(c.position.y, 1, 1e-4f);
     }
+}
+
+TEST_F(WorldTest, RayCastOntoATriangleMeshFromATable) {
+    BoxMesh mesh(1);
+    Entity* island = Entity::registerEntity(std::make_unique<Entity>());
+    island->setPosition({0, -5, 0});
+    island->geom = ownedGeom(*island, Geom::triMesh(world->space, mesh.data()), {collisionCategory::island}, {});
+    Entity* other = makeBox(*world, {40, 0, 0}, {2, 2, 2});
+    const std::map<int32_t, Entity*> table = {{island->id, island}, {other->id, other}};
+    bool hit = false;
+    Contact c = world->rayCast({0.2f, 0, 0.3f}, {0, -1, 0}, 50, table, hit);
+    EXPECT_TRUE(hit);
+    expectNear(c.position, {0.2f, -4, 0.3f}, 1e-4f);
+    EXPECT_NEAR(c.depth, 4, 1e-4f);
 }
 
 TEST_F(WorldTest, CollisionPointOfMainGeometries) {

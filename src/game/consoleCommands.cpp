@@ -1,0 +1,193 @@
+#include "game/consoleCommands.h"
+
+#include "flight/aero.h"
+#include "flight/aircraft.h"
+#include "flight/engine.h"
+#include "flight/resources.h"
+#include "framework/console.h"
+#include "framework/entity.h"
+#include "game/zelmora.h"
+
+namespace zelmora {
+
+namespace {
+
+const std::string& argString(size_t i) { return commandArgs.strings.at(i); }
+float argFloat(size_t i) { return commandArgs.floats.at(i); }
+int32_t argInt(size_t i) { return commandArgs.ints.at(i); }
+vector argVector(size_t i) { return commandArgs.vectors.at(i); }
+
+// Runs `action` on the current aircraft, when there is one.
+template <class Action>
+std::function<void()> onCurrent(Action action) {
+    return [action] {
+        if (Aircraft* aircraft = currentAircraft()) action(*aircraft);
+    };
+}
+
+[[maybe_unused]] Aircraft* aircraftWithHandle(const std::string& handle) {
+    auto found = aircraftByHandle.find(handle);
+    if (found == aircraftByHandle.end()) {
+        printLine("No aircraft with that handle");
+        return nullptr;
+    }
+    return found->second;
+}
+
+void runScriptCommand() {
+    const std::string& name = argString(0);
+    if (isPlainDataName(name)) commandGame->runScript(name);
+}
+
+void acload() {
+    const std::string& name = argString(0);
+    if (isPlainDataName(name)) getAircraftResource(name);
+}
+
+void spawn() {
+    const std::string& name = argString(0);
+    if (!isPlainDataName(name)) return;
+    AircraftResource* resource = getAircraftResource(name);
+    if (!resource) {
+        printLine("Resource " + name + " not available");
+        return;
+    }
+    // createAircraft says itself why a type without mass or mesh cannot be made.
+    Aircraft* aircraft = createAircraft(*resource);
+    if (!aircraft) return;
+    aircraft->setPosition({0, 3, 0});
+    setCurrentAircraft(*aircraft);
+    printLine(resource->name + " spawned");
+}
+
+void direction(Aircraft& aircraft) {
+    vector forward = argVector(0);
+    const vector up{0, 1, 0};
+    if (length(cross(forward, up)) < 1e-6f * std::max(1.0f, length(forward))) {
+        printLine("A direction must be a non-zero vector that is not straight up or down");
+        return;
+    }
+    aircraft.setOrientation(forward, up);
+}
+
+void help() {
+    printLine("Commands:");
+    for (const CommandEntry& entry : commandTable()) printLine("  " + syntaxLine(entry));
+}
+
+void select() {
+    Entity* entity = Entity::get(argInt(0));
+    if (entity && entity->kind == "aircraft")
+        setCurrentAircraft(static_cast<Aircraft&>(*entity));
+    else
+        printLine("Not an aircraft");
+}
+
+void freeCamera() {
+    commandGame->freeCamera = true;
+    printLine("Enabled; I to make plane invisible, cursor keys to move plane");
+}
+
+CommandTable buildTable() {
+    auto nothing = [] {};
+    return {
+        {"run", "s", runScriptCommand},
+        {"pause", "", [] { commandGame->pause(); }},
+        {"acload", "s", acload},
+        {"spawn", "s", spawn},
+        // island: the islands come with their own module.
+        {"island", "sv", nothing},
+        {"quit", "", [] { commandGame->quit(); }},
+        // The trail starting afresh at the new place comes with the trails.
+        {"position", "v", onCurrent([](Aircraft& a) { a.setPosition(argVector(0)); })},
+        {"direction", "v", onCurrent(direction)},
+        // ground, lower_undercarriage, brakes_off: the undercarriage acts here.
+        {"ground", "v", onCurrent([](Aircraft&) {})},
+        {"lower_undercarriage", "", onCurrent([](Aircraft&) {})},
+        {"brakes_off", "", onCurrent([](Aircraft&) {})},
+        {"deflections", "fff", onCurrent([](Aircraft& a) {
+             a.aero->setControls(argFloat(0), argFloat(1), -argFloat(2), argFloat(2));
+         })},
+        {"faction", "i", onCurrent([](Aircraft& a) { a.faction = argInt(0); })},
+        {"score", "f", onCurrent([](Aircraft& a) { a.score = argFloat(0); })},
+        {"speed", "f", onCurrent([](Aircraft& a) { a.setSpeed(argFloat(0)); })},
+        {"power", "f", onCurrent([](Aircraft& a) {
+             a.engine->throttle = argFloat(0);
+             a.engine->targetThrottle = argFloat(0);
+         })},
+        {"h", "", help},
+        // colour: the sky's colours come with the environment.
+        {"colour", "siii", nothing},
+        // ai: the computer pilot's simple autopilot.
+        {"ai", "fff", onCurrent([](Aircraft&) {})},
+        {"i", "i", nothing},
+        // view: the scene's viewed aircraft.
+        {"view", "i", nothing},
+        // inhabit: the player takes the aircraft and the scene views it.
+        {"inhabit", "", onCurrent([](Aircraft&) {})},
+        // kill_target: the player's selected target.
+        {"kill_target", "", nothing},
+        // kill_player: the orbit camera and the player's aircraft.
+        {"kill_player", "", nothing},
+        // show_target_health: the player's selected target.
+        {"show_target_health", "", nothing},
+        {"select", "i", select},
+        // waypoint, add_waypoint: the waypoints and the computer pilot.
+        {"waypoint", "sv", nothing},
+        {"add_waypoint", "s", onCurrent([](Aircraft&) {})},
+        {"handle", "s", onCurrent([](Aircraft& a) { a.setHandle(argString(0)); })},
+        // make_wingman_to: the computer pilot's formation.
+        {"make_wingman_to", "s", onCurrent([](Aircraft&) {})},
+        // load_rockets: the rocket rack.
+        {"load_rockets", "", onCurrent([](Aircraft&) {})},
+        // rocket_attack: the computer pilot.
+        {"rocket_attack", "s", onCurrent([](Aircraft&) {})},
+        // camera: the scene's orbit camera.
+        {"camera", "vf", nothing},
+        {"rename", "sss", onCurrent([](Aircraft& a) {
+             a.name = argString(0) + " " + argString(1) + " " + argString(2);
+         })},
+        {"rename", "ss", onCurrent([](Aircraft& a) { a.name = argString(0) + " " + argString(1); })},
+        {"rename", "s", onCurrent([](Aircraft& a) { a.name = argString(0); })},
+        {"tint", "fff", onCurrent([](Aircraft& a) {
+             if (a.renderer) a.renderer->tint = {argFloat(0), argFloat(1), argFloat(2)};
+         })},
+        {"mission_critical", "", onCurrent([](Aircraft& a) { a.missionCritical = true; })},
+        // autopilot, attack, attack_planes: the computer pilot.
+        {"autopilot", "", onCurrent([](Aircraft&) {})},
+        {"attack", "s", onCurrent([](Aircraft&) {})},
+        {"attack_planes", "", onCurrent([](Aircraft&) {})},
+        // sensitivity: the player's mouse.
+        {"sensitivity", "f", nothing},
+        // lightning: the storm's strike interval.
+        {"lightning", "f", nothing},
+        {"pilot_name", "s", onCurrent([](Aircraft& a) { a.pilotName = argString(0); })},
+        {"free_camera", "", freeCamera},
+    };
+}
+
+}  // namespace
+
+const CommandTable& commandTable() {
+    static const CommandTable table = buildTable();
+    return table;
+}
+
+void setCurrentAircraft(const Aircraft& aircraft) { currentAircraftId = aircraft.id; }
+
+Aircraft* currentAircraft() {
+    Entity* entity = Entity::get(currentAircraftId);
+    auto* aircraft = entity && entity->kind == "aircraft" ? static_cast<Aircraft*>(entity) : nullptr;
+    if (!aircraft) printLine("No aircraft to apply the command to");
+    return aircraft;
+}
+
+bool isPlainDataName(const std::string& name) {
+    if (name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+        name.find("..") == std::string::npos)
+        return true;
+    printLine("Refused: " + name + " is not a plain name (it names a file of the data tree)");
+    return false;
+}
+
+}  // namespace zelmora

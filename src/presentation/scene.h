@@ -1,0 +1,60 @@
+// The 3-D world as the player sees it: once a frame it chooses the camera, advances everything
+// that moves in the picture and draws the frame in one fixed order of passes: opaque passes
+// with depth writes first, then every translucent and glowing element without, then the
+// head-up display.
+#pragma once
+
+#include <memory>
+
+namespace zelmora {
+
+class Aircraft;
+class Camera;
+class Game;
+class Player;
+struct Screen;
+
+// Which camera a frame uses when the scene chooses: the gunsight view wins over the cockpit
+// view (alt over space), and both over the external orbit.
+enum class SceneView { orbit, cockpit, gunsight };
+[[nodiscard]] SceneView chooseSceneView(bool gunsightView, bool cockpitView);
+
+class Scene {
+public:
+    // Once, by the view: keeps the game and resets.
+    void create(Game& game);
+    // At creation and at every level clear: empty effect queues, new cameras, flags cleared.
+    void reset();
+    // The frame's simulated time (0 while paused).
+    void update(float dt, Player* player);
+    // Every frame, also while paused: the tracers follow the camera.
+    void prepareBullets(float dt);
+    void draw(const Screen& screen, Player* player);
+    // Puts both scene cameras on the aircraft and gives the camera choice back to the scene.
+    void setViewedAircraft(Aircraft& aircraft);
+
+    Game* game = nullptr;
+    // Shared: a state that directs the camera may drop its own camera while the scene still
+    // draws through it for the rest of the frame.
+    std::shared_ptr<Camera> camera;
+    std::shared_ptr<Camera> orbitCamera;
+    std::shared_ptr<Camera> cockpitCamera;
+    bool showForces = false;
+    bool cockpitView = false;
+    bool lockTarget = false;
+    bool gunsightView = false;
+    bool externalCamera = true;
+    bool showHud = true;
+
+private:
+    void chooseCamera(float dt, Player* player);
+    void updateRenderers(float dt);
+    void drawOpaquePasses();
+    void drawTranslucentPasses(const Screen& screen, Player* player);
+};
+
+// The scene's clipping distances, metres.
+inline constexpr float sceneNear = 0.2f;
+inline constexpr float sceneFar = 70000.0f;
+
+}  // namespace zelmora

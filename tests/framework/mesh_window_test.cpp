@@ -1,0 +1,182 @@
+// Meshes drawn for real under the test display, seen through the camera base.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include "framework/camera.h"
+#include "framework/mesh.h"
+#include "support/testWindow.h"
+#include "support/testing.h"
+
+namespace zelmora {
+namespace {
+
+// A unit square around the origin in the z = 0 plane, facing +Z: the part "front" red; the
+// part "back" green, a square one unit behind and to the left; a blue face outside any part;
+// and the part "floor", a white 1 by 0.5 rectangle lying flat at y = -1.
+const std::string squares =
+    "v -0.5 -0.5 0\nv 0.5 -0.5 0\nv 0.5 0.5 0\nv -0.5 0.5 0\n"
+    "v -2.5 -0.5 -1\nv -1.5 -0.5 -1\nv -1.5 0.5 -1\nv -2.5 0.5 -1\n"
+    "v 1 1 0\nv 1.5 1 0\nv 1.5 1.5 0\n"
+    "v -0.5 -1 0.25\nv 0.5 -1 0.25\nv 0.5 -1 -0.25\nv -0.5 -1 -0.25\n"
+    "vn 0 0 1\nvn 0 1 0\n"
+    "usemtl blue\nf 9//1 10//1 11//1\n"
+    "usemtl red\no front\nf 1//1 2//1 3//1 4//1\n"
+    "usemtl green\no back\nf 5//1 6//1 7//1 8//1\n"
+    "usemtl white\no floor\nf 12//2 13//2 14//2 15//2\n";
+const std::vector<vector> frontCorners = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+const std::vector<vector> floorCorners = {{-0.5f, -1, 0.25f}, {0.5f, -1, 0.25f}, {0.5f, -1, -0.25f}, {-0.5f, -1, -0.25f}};
+const std::string colours =
+    "newmtl red\nKd 1 0 0\nNs 100\nnewmtl green\nKd 0 1 0\nNs 100\nnewmtl blue\nKd 0 0 1\nNs 100\n"
+    "newmtl white\nKd 1 1 1\nNs 100\n";
+
+bool red(testing::Pixel p) { return p.r > 200 && p.g < 50 && p.b < 50; }
+bool green(testing::Pixel p) { return p.g > 200 && p.r < 50 && p.b < 50; }
+bool blue(testing::Pixel p) { return p.b > 200 && p.r < 50 && p.g < 50; }
+bool white(testing::Pixel p) { return p.r > 200 && p.g > 200 && p.b > 200; }
+
+class MeshWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        screen = testing::openTestWindow(320, 200);
+        dir.write("meshes/squares.mtl", colours);
+        testing::CaptureStdout quiet;
+        mesh = std::make_unique<Mesh>("squares", squares);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    // Points the camera from `eye` at `target` and applies it for this frame.
+    void look(vector eye, vector target) {
+        camera.position = eye;
+        camera.lookAlong(target - eye);
+        camera.update(0);
+        camera.apply(0.2f, 1000, screen);
+    }
+
+    // The pixel rectangle the camera says the corners cover (pixel centres at half units).
+    testing::PixelBox expectedBox(const std::vector<vector>& corners) const {
+        testing::PixelBox box{screen.width, screen.height, -1, -1};
+        for (vector corner : corners) {
+            vector p = testing::projectToPixel(camera, screen, corner);
+            box.left = std::min(box.left, int32_t(std::lround(p.x)));
+            box.right = std::max(box.right, int32_t(std::lround(p.x)) - 1);
+            box.bottom = std::min(box.bottom, int32_t(std::lround(p.y)));
+            box.top = std::max(box.top, int32_t(std::lround(p.y)) - 1);
+        }
+        return box;
+    }
+
+    void expectBoxNear(testing::PixelBox actual, testing::PixelBox expected) {
+        ASSERT_FALSE(actual.empty());
+        EXPECT_NEAR(actual.left, expected.left, 1);
+        EXPECT_NEAR(actual.right, expected.right, 1);
+        EXPECT_NEAR(actual.bottom, expected.bottom, 1);
+        EXPECT_NEAR(actual.top, expected.top, 1);
+    }
+
+    testing::TempDir dir;
+    Screen screen;
+    Camera camera;
+    std::unique_ptr<Mesh> mesh;
+};
+
+TEST_F(MeshWindow, PartsDrawWhereTheCameraSaysAndCompileOnFirstDraw) {
+    const std::vector<std::pair<vector, const char*>> eyes = {
+        {{0, 0, 4}, "straight ahead"},
+        {{1.5f, -1, 3}, "from the lower right"},
+        {{0, 4, 1}, "steeply from above"},
+    };
+    for (const auto& [eye, what] : eyes) {
+        SCOPED_TRACE(what);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        look(eye, {0, 0, 0});
+        mesh->drawPart("front");
+        auto pixels = testing::Pixels::readBack(screen);
+        expectBoxNear(testing::boxOf(pixels, red), expectedBox(frontCorners));
+    }
+    EXPECT_TRUE(mesh->part("front")->compiled);
+    EXPECT_FALSE(mesh->part("back")->compiled);
+}
+
+// Straight down leaves the world's up no say in the view: the camera keeps its sideways
+// direction, so the flat rectangle shows centred, its long side across the picture.
+TEST_F(MeshWindow, LookingStraightDownShowsTheFloorWhereTheCameraSays) {
+    camera.position = {0, 2, 0};
+    camera.pitch = -pi / 2;
+    camera.update(0);
+    camera.apply(0.2f, 1000, screen);
+    mesh->drawPart("floor");
+    auto pixels = testing::Pixels::readBack(screen);
+    auto box = testing::boxOf(pixels, white);
+    expectBoxNear(box, expectedBox(floorCorners));
+    EXPECT_NEAR((box.left + box.right) / 2.0, 159.5, 1);
+    EXPECT_NEAR((box.bottom + box.top) / 2.0, 99.5, 1);
+    EXPECT_GT(box.right - box.left, 2 * (box.top - box.bottom) - 4);
+}
+
+TEST_F(MeshWindow, EmptyNameDrawsEveryPartButNotFacesOutsideThem) {
+    look({0, 0, 4}, {0, 0, 0});
+    mesh->drawPart("");
+    auto pixels = testing::Pixels::readBack(screen);
+    EXPECT_FALSE(testing::boxOf(pixels, red).empty());
+    EXPECT_FALSE(testing::boxOf(pixels, green).empty());
+    EXPECT_TRUE(testing::boxOf(pixels, blue).empty());
+}
+
+TEST_F(MeshWindow, DirectDrawingTakesTheWholeMeshAndMatchesTheList) {
+    look({0, 0, 4}, {0, 0, 0});
+    mesh->drawPartDirect("");
+    auto direct = testing::Pixels::readBack(screen);
+    EXPECT_FALSE(testing::boxOf(direct, blue).empty());
+    EXPECT_FALSE(mesh->part("front")->compiled);
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    mesh->drawPartDirect("front");
+    auto directFront = testing::Pixels::readBack(screen);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    mesh->drawPart("front");
+    auto listed = testing::Pixels::readBack(screen);
+    EXPECT_EQ(testing::boxOf(directFront, red).count(), testing::boxOf(listed, red).count());
+    EXPECT_GT(testing::boxOf(listed, red).count(), 0);
+}
+
+TEST_F(MeshWindow, UnknownPartDrawsNothing) {
+    look({0, 0, 4}, {0, 0, 0});
+    mesh->drawPart("nosuch");
+    mesh->drawPartDirect("nosuch");
+    auto pixels = testing::Pixels::readBack(screen);
+    EXPECT_TRUE(testing::boxOf(pixels, [](testing::Pixel p) { return p.r || p.g || p.b; }).empty());
+}
+
+TEST_F(MeshWindow, DrawingLeavesTheClientArraysDisabledAndNoError) {
+    look({0, 0, 4}, {0, 0, 0});
+    mesh->drawPart("");
+    mesh->drawPartDirect("");
+    EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+    EXPECT_FALSE(glIsEnabled(GL_NORMAL_ARRAY));
+    EXPECT_FALSE(glIsEnabled(GL_COLOR_ARRAY));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(MeshWindow, RecompilingKeepsTheListName) {
+    look({0, 0, 4}, {0, 0, 0});
+    Mesh::Submesh& front = *mesh->part("front");
+    front.draw();
+    const uint32_t list = front.displayList;
+    // A new colour compiled into the same list shows at the next draw.
+    for (size_t i = 0; i < 6; ++i) mesh->triangleColours[size_t(front.firstTriangle) * 12 + 4 * i + 1] = 1;
+    front.compile();
+    EXPECT_EQ(front.displayList, list);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    front.draw();
+    auto pixels = testing::Pixels::readBack(screen);
+    auto yellow = [](testing::Pixel p) { return p.r > 200 && p.g > 200 && p.b < 50; };
+    EXPECT_GT(testing::boxOf(pixels, yellow).count(), 0);
+}
+
+}  // namespace
+}  // namespace zelmora

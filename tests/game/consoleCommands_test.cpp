@@ -1,0 +1,212 @@
+#include "game/consoleCommands.h"
+
+#include <gtest/gtest.h>
+
+#include "flight/aero.h"
+#include "flight/aircraft.h"
+#include "flight/engine.h"
+#include "framework/console.h"
+#include "framework/entity.h"
+#include "framework/renderer.h"
+#include "game/zelmora.h"
+#include "support/testing.h"
+
+namespace zelmora {
+namespace {
+
+// A closed box, wound outward, as the mesh of the test type.
+std::string boxObj() {
+    return "o main\n"
+           "v -3 -1 -4\nv 3 -1 -4\nv -3 1 -4\nv 3 1 -4\nv -3 -1 4\nv 3 -1 4\nv -3 1 4\nv 3 1 4\n"
+           "vn 0 1 0\nusemtl grey\n"
+           "f 1//1 3//1 4//1 2//1\nf 5//1 6//1 8//1 7//1\nf 1//1 2//1 6//1 5//1\n"
+           "f 3//1 7//1 8//1 4//1\nf 1//1 5//1 7//1 3//1\nf 2//1 4//1 8//1 6//1\n";
+}
+
+class CommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir.write("meshes/cmdbox.obj", boxObj());
+        dir.write("meshes/cmdbox.mtl", "newmtl grey\nKd 0.5 0.5 0.5\nNs 50\n");
+        dir.write("aircraft/Cmdplane.ac",
+                  "name Cmdplane\nmesh cmdbox\nmass (0 0 0) 1000 6 2 8\nradius 5\n"
+                  "core (0 0 0) 1.5\nmax_thrust 20000\n"
+                  "wing (4 0 0) (0 1 0) 2 0.01\nwing (4 0 0) (0 0 1) 1 0.01\n"
+                  "wing (0 0 3) (0 1 0) 1 0.01\nwing (0 0 -3) (0 1 0) 1 0.01\n"
+                  "wing (0 0 0) (0.021 1 0) 12 0\n");
+        dir.write("aircraft/Massless.ac", "name Massless\nmesh cmdbox\nradius 5\n");
+        testing::CaptureStdout quiet;
+        game.init(Screen());
+        currentAircraftId = 0;
+    }
+    void TearDown() override {
+        testing::CaptureStdout quiet;
+        game.clearLevel();
+    }
+    // Runs one line through the game's own table and returns what it printed.
+    std::string run(const std::string& line) {
+        testing::CaptureStdout out;
+        CommandArgs args;
+        CommandEntry entry = parseCommand(line, game.commands, args);
+        game.runCommand(entry.handler, args);
+        return out.take();
+    }
+    Aircraft* current() {
+        testing::CaptureStdout quiet;
+        return currentAircraft();
+    }
+    testing::TempDir dir;
+    Zelmora game;
+};
+
+TEST_F(CommandsTest, TableHasItsFortyFiveEntriesInOrder) {
+    const char* names[] = {"run", "pause", "acload", "spawn", "island", "quit", "position",
+                           "direction", "ground", "lower_undercarriage", "brakes_off",
+                           "deflections", "faction", "score", "speed", "power", "h", "colour",
+                           "ai", "i", "view", "inhabit", "kill_target", "kill_player",
+                           "show_target_health", "select", "waypoint", "add_waypoint", "handle",
+                           "make_wingman_to", "load_rockets", "rocket_attack", "camera",
+                           "rename", "rename", "rename", "tint", "mission_critical",
+                           "autopilot", "attack", "attack_planes", "sensitivity", "lightning",
+                           "pilot_name", "free_camera"};
+    const CommandTable& table = commandTable();
+    ASSERT_EQ(table.size(), 45u);
+    for (size_t i = 0; i < table.size(); ++i) EXPECT_EQ(table[i].name, names[i]) << i;
+    EXPECT_EQ(table[4].signature, "sv");
+    EXPECT_EQ(table[17].signature, "siii");
+    EXPECT_EQ(table[32].signature, "vf");
+    EXPECT_EQ(table[33].signature, "sss");
+    EXPECT_EQ(game.commands.size(), 45u);
+}
+
+TEST_F(CommandsTest, HelpListsTheTableLineByLine) {
+    std::string listing = run("h");
+    std::string expected = "Commands:\r\n";
+    for (const CommandEntry& entry : commandTable()) expected += "  " + syntaxLine(entry) + "\r\n";
+    EXPECT_EQ(listing, expected);
+    EXPECT_NE(listing.find("\r\n  island <string> (<float> <float> <float>)\r\n"), std::string::npos);
+    EXPECT_NE(listing.find("\r\n  colour <string> <integer> <integer> <integer>\r\n"),
+              std::string::npos);
+}
+
+TEST_F(CommandsTest, CurrentAircraftCommandsNeedOne) {
+    for (const char* line : {"position (1 2 3)", "faction 1", "rename A", "handle x",
+                             "mission_critical", "power 1", "deflections 1 2 3"})
+        EXPECT_EQ(run(line), "No aircraft to apply the command to\r\n") << line;
+}
+
+TEST_F(CommandsTest, SpawnMakesTheNewAircraftCurrent) {
+    std::string missing = run("spawn Nothing");
+    EXPECT_NE(missing.find("Error, file not found: aircraft/Nothing.ac\n"), std::string::npos);
+    EXPECT_TRUE(missing.ends_with("Resource Nothing not available\r\n")) << missing;
+    EXPECT_EQ(currentAircraftId, 0);
+    std::string out = run("spawn Cmdplane");
+    EXPECT_NE(out.find("Cmdplane spawned\r\n"), std::string::npos) << out;
+    Aircraft* first = current();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->position().y, 3.0f);
+    run("spawn Cmdplane");
+    Aircraft* second = current();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second->id, first->id);
+
+    run("select " + std::to_string(first->id));
+    EXPECT_EQ(current(), first);
+}
+
+TEST_F(CommandsTest, SpawnOfATypeWithoutMassIsRefused) {
+    run("spawn Cmdplane");
+    int32_t before = currentAircraftId;
+    std::string out = run("spawn Massless");
+    EXPECT_EQ(out.find("spawned"), std::string::npos) << out;
+    EXPECT_EQ(currentAircraftId, before);
+}
+
+TEST_F(CommandsTest, EffectsOnTheCurrentAircraft) {
+    run("spawn Cmdplane");
+    Aircraft& a = *current();
+    struct Case {
+        std::string line;
+        std::function<bool()> holds;
+    };
+    const Case cases[] = {
+        {"position (10 200 -30)", [&] { return a.position() == vector(10, 200, -30); }},
+        {"faction 2", [&] { return a.faction == 2; }},
+        {"score 12.5", [&] { return a.score == 12.5f; }},
+        {"power 0.7", [&] { return a.engine->throttle == 0.7f && a.engine->targetThrottle == 0.7f; }},
+        {"deflections 1 2 3",
+         [&] { return a.aero->controls == std::array<float, 4>{1, 2, -3, 3}; }},
+        {"rename A B C", [&] { return a.name == "A B C"; }},
+        {"rename A B", [&] { return a.name == "A B"; }},
+        {"rename A", [&] { return a.name == "A"; }},
+        {"pilot_name Corvane", [&] { return a.pilotName == "Corvane"; }},
+        {"mission_critical", [&] { return a.missionCritical; }},
+        {"handle leader", [&] { return aircraftByHandle.at("leader") == &a; }},
+        {"speed 50", [&] { return std::abs(length(a.velocity()) - 50) < 1e-3f; }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.line), "") << c.line;
+        EXPECT_TRUE(c.holds()) << c.line;
+    }
+}
+
+TEST_F(CommandsTest, DirectionRefusesDegenerateVectors) {
+    run("spawn Cmdplane");
+    Aircraft& a = *current();
+    EXPECT_EQ(run("direction (0 0 1)"), "");
+    vector forward = a.forward();
+    for (const char* line : {"direction (0 0 0)", "direction (0 5 0)", "direction (0 -1 0)"}) {
+        EXPECT_NE(run(line), "") << line;
+        EXPECT_LT(length(a.forward() - forward), 1e-5f) << line;
+    }
+    EXPECT_LT(length(forward - vector(0, 0, 1)), 1e-5f);
+}
+
+TEST_F(CommandsTest, SelectOfANonAircraftKeepsTheCurrentOne) {
+    run("spawn Cmdplane");
+    int32_t id = currentAircraftId;
+    EXPECT_EQ(run("select 0"), "Not an aircraft\r\n");
+    EXPECT_EQ(run("select 99999"), "Not an aircraft\r\n");
+    EXPECT_EQ(currentAircraftId, id);
+}
+
+TEST_F(CommandsTest, AfterALevelClearTheOldAircraftNoLongerResolves) {
+    run("spawn Cmdplane");
+    {
+        testing::CaptureStdout quiet;
+        game.clearLevel();
+    }
+    EXPECT_EQ(run("position (1 2 3)"), "No aircraft to apply the command to\r\n");
+}
+
+TEST_F(CommandsTest, NamesThatReachOutsideTheirFolderAreRefused) {
+    for (const char* line : {"run \"../secret\"", "run \"sub/dir\"", "acload \"..\"", "spawn \"a/b\"",
+                             "spawn \"..\\\\x\""}) {
+        std::string out = run(line);
+        EXPECT_NE(out.find("Refused: "), std::string::npos) << line << " -> " << out;
+        EXPECT_EQ(out.find("file not found"), std::string::npos) << line;
+    }
+}
+
+TEST_F(CommandsTest, AcceptedSilentlyAndFreeCamera) {
+    EXPECT_EQ(run("i 5"), "");
+    EXPECT_EQ(run("free_camera"), "Enabled; I to make plane invisible, cursor keys to move plane\r\n");
+    EXPECT_TRUE(game.freeCamera);
+    EXPECT_EQ(run("pause"), "");
+    EXPECT_TRUE(game.paused);
+    EXPECT_EQ(run("quit"), "");
+    EXPECT_TRUE(game.quitting);
+}
+
+TEST_F(CommandsTest, RunsNestedScriptsWithTheirOwnArguments) {
+    dir.write("scripts/inner.txt", "spawn Cmdplane\nrename Inner\n");
+    dir.write("scripts/outer.txt", "run inner\nfaction 2\n");
+    std::string out = run("run outer");
+    Aircraft* a = current();
+    ASSERT_NE(a, nullptr) << out;
+    EXPECT_EQ(a->name, "Inner");
+    EXPECT_EQ(a->faction, 2);
+}
+
+}  // namespace
+}  // namespace zelmora
