@@ -106,7 +106,7 @@ public:
     void takeHit(vector worldPos, float damage);
     void setHandle(const std::string& handle);
     // Moves the aircraft (its model origin to p) and, with the gear down, its wheels with it.
-    void setPosition(vector p);
+    void setPosition(vector p) override;
     // Turns the aircraft about its centre of mass; with the gear down the wheels turn with it.
     void setOrientation(vector forward, vector up);
 
