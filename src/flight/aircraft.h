@@ -106,7 +106,7 @@ public:
     void takeHit(vector worldPos, float damage);
     void setHandle(const std::string& handle);
     // Moves the aircraft (its model origin to p) and, with the gear down, its wheels with it.
-    void setPosition(vector p);
+    void setPosition(vector p) override;
 
     const AircraftResource* resource;
     std::string name;  // type name + " [" + id + "]"

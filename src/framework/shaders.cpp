@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "framework/camera.h"
 #include "framework/console.h"
 
 namespace zelmora {
@@ -139,6 +140,10 @@ void Shader::setCameraColumns(const CameraColumns& c) {
     setVec4("c4", c.c4, c.w4);
 }
 
+void Shader::setCamera(const Camera& camera) {
+    setCameraColumns(cameraColumns(camera.position, camera.forward, camera.up, camera.left));
+}
+
 void Shader::release() {
     if (program == 0) return;
     glDeleteObjectARB(vertexShader);
@@ -173,7 +178,10 @@ Shader* getShader(const std::string& name) {
     return loadShader(name, "");
 }
 
-void useNoShader() { glUseProgramObjectARB(0); }
+void useNoShader() {
+    // Also safe before the entry points are loaded, with no program to leave.
+    if (glUseProgramObjectARB) glUseProgramObjectARB(0);
+}
 
 void shutdownShaders() {
     ShaderCache& cache = shaderCache();

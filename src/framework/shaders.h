@@ -13,6 +13,8 @@
 
 namespace zelmora {
 
+class Camera;
+
 // The four vec4 uniforms "c1" to "c4" that setCamera writes: the columns of the
 // camera-to-world transform in the usual GL eye frame (x right, y up, z backwards, then the eye).
 struct CameraColumns {
@@ -37,11 +39,8 @@ public:
     void set3f(const std::string& uniform, float a, float b, float c);
     void setVec3(const std::string& uniform, vector v);
     void setVec4(const std::string& uniform, vector v, float w);
-    // Any camera with `position`, `forward`, `up` and `left` (framework/camera.h).
-    template <typename CameraType>
-    void setCamera(const CameraType& camera) {
-        setCameraColumns(cameraColumns(camera.position, camera.forward, camera.up, camera.left));
-    }
+    // The camera's frame as "c1" to "c4" (see CameraColumns).
+    void setCamera(const Camera& camera);
     void setCameraColumns(const CameraColumns& columns);
 
     // The location of a uniform, asked of the GL once per name; −1 (cached too) for a name the

@@ -1,6 +1,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include "framework/camera.h"
 #include "framework/shaders.h"
 #include "support/testWindow.h"
 #include "support/testing.h"
@@ -21,10 +22,6 @@ const char* flatFragment =
     "uniform vec4 colour;\nuniform float gain;\n"
     "varying vec4 shade;\n"
     "void main() { gl_FragColor = colour * gain + shade * 0.0001; }\n";
-
-struct FakeCamera {
-    vector position, forward, up, left;
-};
 
 class ShaderWindow : public ::testing::Test {
 protected:
@@ -90,7 +87,11 @@ TEST_F(ShaderWindow, SetCameraWritesTheFourColumns) {
     testing::CaptureStdout out;
     Shader* shader = getShader("flat");
     shader->use();
-    const FakeCamera camera{{10, 20, 30}, {0, 0, -1}, {0, 1, 0}, {-1, 0, 0}};
+    Camera camera;
+    camera.position = {10, 20, 30};
+    camera.forward = {0, 0, 1};
+    camera.up = {0, 1, 0};
+    camera.left = {1, 0, 0};
     shader->setCamera(camera);
     out.take();
     auto read = [&](const char* name) {
@@ -98,9 +99,9 @@ TEST_F(ShaderWindow, SetCameraWritesTheFourColumns) {
         glGetUniformfvARB(shader->program, shader->uniformLocation(name), v.data());
         return v;
     };
-    EXPECT_EQ(read("c1"), (std::array<GLfloat, 4>{1, 0, 0, 0}));
+    EXPECT_EQ(read("c1"), (std::array<GLfloat, 4>{-1, 0, 0, 0}));
     EXPECT_EQ(read("c2"), (std::array<GLfloat, 4>{0, 1, 0, 0}));
-    EXPECT_EQ(read("c3"), (std::array<GLfloat, 4>{0, 0, 1, 0}));
+    EXPECT_EQ(read("c3"), (std::array<GLfloat, 4>{0, 0, -1, 0}));
     EXPECT_EQ(read("c4"), (std::array<GLfloat, 4>{10, 20, 30, 1}));
 }
 
