@@ -98,6 +98,23 @@ void BM_PhysicsStep(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsStep)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMicrosecond);
 
+// The flight model's own share of a step: wing forces, thrust and load factor, without the
+// collision pass and the solver.
+void BM_AircraftForces(benchmark::State& state) {
+    Sky sky(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        physicsStepAircraft(0.01f);
+        state.PauseTiming();
+        for (Aircraft* a : sky.planes) {
+            dBodySetForce(a->body, 0, 0, 0);
+            dBodySetTorque(a->body, 0, 0, 0);
+        }
+        state.ResumeTiming();
+    }
+    state.counters["aircraft"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_AircraftForces)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMicrosecond);
+
 // One frame's part of flying: pilots (none here), engines, gas bags and damage.
 void BM_FrameUpdate(benchmark::State& state) {
     Sky sky(static_cast<int>(state.range(0)));

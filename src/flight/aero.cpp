@@ -22,10 +22,11 @@ float liftCoefficient(float a) {
     } else if (a < 0.31f) {
         cl = 1.04f - (a - 0.26f) * 5.2f * 4.0f;
     }
-    // A deflected normal is longer than 1, so a may exceed 1, where asin has no value: the
-    // curve's value stands then. Written out, because max with a NaN depends on argument order.
+    // The flat plate's sin(2 asin a), as 2 a sqrt(1 - a^2). A deflected normal is longer than
+    // 1, so a may exceed 1, where the flat-plate value is undefined: the curve's value stands
+    // then. Written out, because max with a NaN depends on argument order.
     if (a <= 1.0f) {
-        float flatPlate = std::sin(2.0f * std::asin(a));
+        const float flatPlate = 2.0f * a * std::sqrt(1.0f - a * a);
         if (flatPlate > cl) cl = flatPlate;
     }
     return cl;

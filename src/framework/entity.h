@@ -102,7 +102,7 @@ public:
     // ---- placement -----------------------------------------------------------------------------
     [[nodiscard]] vector position() const;
     // Puts the local origin at p; non-finite p is refused.
-    void setPosition(vector p);
+    virtual void setPosition(vector p);
     // Nose along forward, up as near to up as it can be. A zero forward, or one parallel to up,
     // keeps the current rotation.
     void setOrientation(vector forward, vector up);

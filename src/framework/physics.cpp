@@ -3,6 +3,7 @@
 #include <ode/ode.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstdarg>
 #include <cstdio>
 #include <exception>
@@ -162,16 +163,14 @@ std::unique_ptr<Geom> Geom::sphere(dxSpace* space, float radius) {
 }
 
 std::unique_ptr<Geom> Geom::triMesh(dxSpace* space, dxTriMeshData* data) {
+    if (!data) return nullptr;
     std::unique_ptr<Geom> g(new Geom(dCreateTriMesh(nullptr, data, nullptr, nullptr, nullptr), space));
     g->ownedTriMeshData = data;
     g->setup();
     return g;
 }
 
-std::unique_ptr<Geom> Geom::triMesh(dxSpace* space, const Mesh& mesh) {
-    dxTriMeshData* data = mesh.makeTriMeshData();
-    return data ? triMesh(space, data) : nullptr;
-}
+std::unique_ptr<Geom> Geom::triMesh(dxSpace* space, const Mesh& mesh) { return triMesh(space, mesh.makeTriMeshData()); }
 
 std::unique_ptr<Geom> Geom::ray(dxSpace* space, float length) {
     std::unique_ptr<Geom> g(new Geom(dCreateRay(nullptr, length), space));
@@ -212,7 +211,8 @@ void Geom::addCollides(int n) {
 }
 
 void Geom::setOffsetPosition(vector p) {
-    if (!isFinite(p)) return;
+    assert(dGeomGetBody(id) && "an offset is relative to a body: attach the geometry first");
+    if (!isFinite(p) || !dGeomGetBody(id)) return;
     dGeomSetOffsetPosition(id, p.x, p.y, p.z);
 }
 

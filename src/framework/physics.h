@@ -13,6 +13,8 @@
 //   - never free an entity there; mark it dead (`alive = false`) or queue an effect;
 //   - geometries may be made or deleted, but a geometry of a space being swept only joins or
 //     leaves it when the sweep ends (see `CollisionPass`);
+//   - a special pair makes no contact joints unless the override makes its own: `collideGeoms`
+//     for the exact test, then `PhysicsWorld::addContactJoint` for each contact (islands);
 //   - a dead entity can still be reported until `Entity::removeDead` runs: check your own `alive`
 //     when a second hit in the same frame must not count.
 #pragma once
@@ -88,7 +90,8 @@ public:
     static std::unique_ptr<Geom> capsule(dxSpace* space, float radius, float length);
     static std::unique_ptr<Geom> sphere(dxSpace* space, float radius);
     // Takes ownership of `data` (as `Mesh::makeTriMeshData` builds it): destroyed with the
-    // geometry. The vertex and index arrays it points into must outlive it.
+    // geometry. The vertex and index arrays it points into must outlive it. No data (a mesh
+    // without triangles) gives no geometry.
     static std::unique_ptr<Geom> triMesh(dxSpace* space, dxTriMeshData* data);
     // Of the mesh's part "main" (or the whole mesh); none when that holds no triangle.
     static std::unique_ptr<Geom> triMesh(dxSpace* space, const Mesh& mesh);
@@ -140,7 +143,9 @@ inline Geom* geomFromId(dxGeom* id) { return Geom::fromId(id); }
 
 // Marks a space as being swept while it lives: geometries made for that space join it, and
 // deleted ones leave it and are destroyed, only when the last pass over it ends. `PhysicsWorld`
-// uses it around its own sweep; any other sweep of a space holding `Geom`s should too.
+// uses it around its own sweep; any other sweep of a space holding `Geom`s should too. Such a
+// space should also be made with dSpaceSetCleanup(space, 0): the `Geom`s' owners delete them,
+// and a space that destroyed them itself would leave those owners a dangling geometry.
 class CollisionPass {
 public:
     explicit CollisionPass(dxSpace* space);

@@ -12,10 +12,13 @@
 
 #include "framework/console.h"
 #include "framework/entity.h"
+#include "framework/font.h"
 #include "framework/physics.h"
 #include "framework/input.h"
 #include "framework/screen.h"
 #include "framework/settings.h"
+#include "framework/shaders.h"
+#include "framework/texture.h"
 #include "framework/utils.h"
 #include "game/zelmora.h"
 
@@ -94,6 +97,12 @@ int runGame() {
     bool soundFlag = !noSounds;
     bool musicFlag = !noMusic;
     Screen screen = openScreen();
+    // The caches hold GL names: they are emptied while the context still exists.
+    shutdown.add([] {
+        shutdownFonts();
+        shutdownShaders();
+        shutdownTextures();
+    });
     SDL_WM_GrabInput(SDL_GRAB_ON);
     SDL_ShowCursor(0);
     createConsole(80, 20, 100, "typwrng.ttf", 13);

@@ -1,5 +1,7 @@
 #include "game/zelmora.h"
 
+#include "flight/aircraft.h"
+#include "flight/resources.h"
 #include "framework/console.h"
 #include "framework/entity.h"
 #include "framework/globals.h"
@@ -22,7 +24,9 @@ void Zelmora::init(Screen screen) {
     physics = std::make_unique<PhysicsWorld>(stepSize);
     Globals::physics = physics.get();
     physics->setSpecialKinds({"explosion", "bullet", "rocket", "island"});
-    // The aircraft and rocket lists, the avoidance space and the player are made here.
+    initResourceCache();
+    initAircraftLists();
+    // The rocket list, the avoidance space and the player are made here.
     registerMissions();
     // The main menu becomes the first screen once it exists; until then the base screen with
     // its five keys is current.
@@ -37,8 +41,9 @@ float Zelmora::simulate(float dt) {
     return t;
 }
 
-void Zelmora::physicsStep(float) {
-    // Every live aircraft applies its forces here, then every rocket.
+void Zelmora::physicsStep(float step) {
+    physicsStepAircraft(step);
+    // Every rocket applies its forces here, after the aircraft.
 }
 
 void Zelmora::updateState(float t) {
@@ -93,8 +98,9 @@ void Zelmora::clearLevel() {
     // own wheels and turrets.
     Entity::killAll();
     Entity::removeDead();
-    // The destroyed-aircraft records and the aircraft handles are cleared here, then the
-    // avoidance space and the view's level state are reset.
+    clearAircraftRecords();
+    clearAircraftHandles();
+    // The avoidance space and the view's level state are reset here.
     reclaimMemory();
 }
 

@@ -122,6 +122,34 @@ TEST_F(AircraftTest, PullingUpRaisesTheLoadFactor) {
     EXPECT_GT(a->gLoad, 2.8f);
 }
 
+// Each control turns the aircraft the way the controls are signed: negative elevator raises the
+// nose, positive aileron rolls right, positive rudder swings the nose right.
+TEST_F(AircraftTest, ControlSurfacesTurnTheAircraft) {
+    struct Case {
+        const char* name;
+        float elevator, rudder, aileron;
+        float (Entity::*rate)() const;
+        float sign;
+    };
+    const Case cases[] = {
+        {"elevator up", -20, 0, 0, &Entity::pitchRate, 1},
+        {"elevator down", 20, 0, 0, &Entity::pitchRate, -1},
+        {"aileron right", 0, 0, 20, &Entity::rollRate, 1},
+        {"aileron left", 0, 0, -20, &Entity::rollRate, -1},
+        {"rudder right", 0, 20, 0, &Entity::yawRate, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Aircraft* a = flight.plane();
+        a->setPosition({0, 500, 0});
+        a->setSpeed(90);
+        a->aero->setControls(c.elevator, c.rudder, -c.aileron, c.aileron);
+        for (int i = 0; i < 16; ++i) flight.frame(1.0f / 64.0f);
+        EXPECT_GT(((*a).*c.rate)() * c.sign, 0.05f);
+        a->markDestroyed();
+    }
+}
+
 TEST_F(AircraftTest, UpdateRunsThePilotFirstAndTheEngine) {
     struct CountingPilot : Pilot {
         void update(float) override { ++updates; }
@@ -147,10 +175,11 @@ TEST_F(AircraftTest, HandlesNameTheLastAircraftAndForgetRemovedOnes) {
     a->setHandle("lead");
     EXPECT_EQ(aircraftByHandle.at("red1"), b);
     // A kill command removes an aircraft in the middle of a level.
+    const int bId = b->id;
     b->alive = false;
     testing::CaptureStdout out;
     Entity::removeDead();
-    EXPECT_EQ(out.take(), "Removed aircraft Testplane [" + std::to_string(b->id) + "]\r\n");
+    EXPECT_EQ(out.take(), "Removed aircraft Testplane [" + std::to_string(bId) + "]\r\n");
     EXPECT_EQ(aircraftByHandle.count("red1"), 0u);
     EXPECT_EQ(aircraftByHandle.at("lead"), a);
     EXPECT_EQ(allAircraft, std::vector<Aircraft*>{a});

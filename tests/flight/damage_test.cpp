@@ -133,9 +133,9 @@ TEST_F(DestructionTest, HitsAreTakenInModelCoordinates) {
     a->setOrientation({0, 0, -1}, {0, 1, 0});  // nose along world -Z: model +Z is world -X
     a->takeHit(a->position() + vector(-3, 0, 0), 4.0f);
     const auto& parts = *a->components;
-    // Wing 2 sits at model (0, 0, 3): the nearest point component to the hit.
-    EXPECT_LT(parts[3].health, 1.0f);
-    EXPECT_EQ(parts[4].health, 1.0f);
+    // The left aileron (wing 3) sits at model (0, 0, 3): the nearest point component to the hit.
+    EXPECT_LT(parts[4].health, 1.0f);
+    EXPECT_EQ(parts[3].health, 1.0f);
 }
 
 TEST_F(DestructionTest, SmallAircraftExplodesAndIsDestroyedHalfASecondLater) {
@@ -225,16 +225,17 @@ TEST_F(DestructionTest, DestroyedCarriersTurretsStop) {
     Aircraft* a = hovering(100);
     auto* turret = Entity::registerEntity(std::make_unique<Entity>());
     turret->kind = "turret";
-    a->turrets.push_back(turret->id);
+    const int turretId = turret->id;
+    a->turrets.push_back(turretId);
     a->markDestroyed();
     EXPECT_FALSE(turret->active);
     // Removing the carrier marks its turrets dead; they go in the next pass.
     a->alive = false;
     testing::CaptureStdout quiet;
     Entity::removeDead();
-    EXPECT_FALSE(Entity::registered(turret->id)->alive);
+    EXPECT_FALSE(Entity::registered(turretId)->alive);
     Entity::removeDead();
-    EXPECT_EQ(Entity::registered(turret->id), nullptr);
+    EXPECT_EQ(Entity::registered(turretId), nullptr);
     quiet.take();
 }
 

@@ -44,8 +44,8 @@ inline Mesh* testAircraftMesh() {
 }
 
 // A plane whose every force acts on a line through its centre of mass, so that it holds its
-// attitude: five wings (elevator, rudder, two ailerons, then the main plane carrying it), a jet
-// engine. The main wing is set at an incidence whose sine is 0.021 / sqrt(1 + 0.021^2): at the
+// attitude: five wings (elevator, rudder, the right then the left aileron, then the main plane
+// carrying it), a jet engine. The main wing is set at an incidence whose sine is 0.021 / sqrt(1 + 0.021^2): at the
 // cruise speed of 90 m/s its lift, 1.2 x 90^2 x 12 x 4 x 0.020995 = 9795 N, carries the
 // 1000 kg (9810 N) to within 0.2 %.
 inline constexpr float testPlaneMass = 1000.0f;  // kg
@@ -57,8 +57,8 @@ inline std::string testPlaneText(const std::string& extra = "") {
            "max_thrust 20000\n"
            "wing (4 0 0) (0 1 0) 2 0.01\n"
            "wing (4 0 0) (0 0 1) 1 0.01\n"
-           "wing (0 0 3) (0 1 0) 1 0.01\n"
            "wing (0 0 -3) (0 1 0) 1 0.01\n"
+           "wing (0 0 3) (0 1 0) 1 0.01\n"
            "wing (0 0 0) (0.021 1 0) 12 0\n" +
            extra;
 }

@@ -248,6 +248,35 @@ TEST_F(DispatchTest, GeometriesChangedInsideTheSweepWaitForItsEnd) {
     EXPECT_EQ(dSpaceGetNumGeoms(world->space), 2);  // the vandal's own and its spare
 }
 
+TEST_F(WorldTest, ASweptSpaceChangesOnlyWhenItsLastPassEnds) {
+    std::unique_ptr<Geom> leaving = Geom::sphere(world->space, 1);
+    std::unique_ptr<Geom> joining;
+    {
+        CollisionPass outer(world->space);
+        {
+            CollisionPass inner(world->space);
+            joining = Geom::sphere(world->space, 1);
+            Geom::sphere(world->space, 1).reset();  // made and dropped within the pass
+            leaving.reset();
+        }
+        EXPECT_TRUE(CollisionPass::isSwept(world->space));
+        EXPECT_EQ(dSpaceGetNumGeoms(world->space), 1);
+    }
+    EXPECT_FALSE(CollisionPass::isSwept(world->space));
+    EXPECT_EQ(dSpaceGetNumGeoms(world->space), 1);
+    EXPECT_EQ(dSpaceGetGeom(world->space, 0), joining->id);
+}
+
+TEST_F(WorldTest, ShutDownRemovesEveryEntityAndUnpublishesTheWorld) {
+    Entity* e = Entity::registerEntity(std::make_unique<Entity>());
+    e->geom = Geom::sphere(world->space, 1);
+    world->shutDown();
+    EXPECT_TRUE(Entity::entityRegistry().empty());
+    EXPECT_EQ(Globals::physics, nullptr);
+    EXPECT_EQ(world->world, nullptr);
+    world->shutDown();  // and the destructor's call after it do nothing more
+}
+
 // ---- rays and exact tests ----------------------------------------------------------------------
 
 Entity* makeBox(PhysicsWorld& world, vector at, vector size) {

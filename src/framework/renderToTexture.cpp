@@ -1,0 +1,105 @@
+#include "framework/renderToTexture.h"
+
+#include <GL/glew.h>
+
+#include "framework/console.h"
+#include "framework/utils.h"
+
+namespace zelmora {
+
+RenderTargetSize renderTargetSize(const Screen& window) {
+    RenderTargetSize size;
+    size.textureWidth = nextPowerOfTwo(window.width);
+    size.textureHeight = nextPowerOfTwo(window.height);
+    size.uMax = static_cast<float>(window.width) / static_cast<float>(size.textureWidth);
+    size.vMax = static_cast<float>(window.height) / static_cast<float>(size.textureHeight);
+    return size;
+}
+
+std::string framebufferStatusText(uint32_t status) {
+    switch (status) {
+        case GL_FRAMEBUFFER_COMPLETE_EXT: return "OpenGL framebuffer setup okay";
+        case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT_EXT:
+            return "OpenGL framebuffer missing attachment.";
+        case GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS_EXT:
+            return "OpenGL framebuffer attached images must have same dimensions.";
+        case GL_FRAMEBUFFER_INCOMPLETE_FORMATS_EXT:
+            return "OpenGL framebuffer attached images must have same format.";
+        case GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER_EXT: return "OpenGL framebuffer missing draw buffer.";
+        case GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER_EXT: return "OpenGL framebuffer missing read buffer.";
+        case GL_FRAMEBUFFER_UNSUPPORTED_EXT: return "OpenGL framebuffer format not supported. ";
+        default: return "Unknown framebuffer error";
+    }
+}
+
+RTTHandler::RTTHandler(const Screen& window) : screen(window) {
+    print("Setting up framebuffer... ");
+    const RenderTargetSize size = renderTargetSize(window);
+    textureWidth = size.textureWidth;
+    textureHeight = size.textureHeight;
+
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, textureWidth, textureHeight, 0, GL_BGRA,
+                 GL_UNSIGNED_BYTE, nullptr);
+
+    // Without the extension its entry points are null: say so rather than crash, and let the
+    // pass draw straight to the window.
+    available = GLEW_EXT_framebuffer_object;
+    if (!available) {
+        printLine("OpenGL framebuffer objects are not available");
+    } else {
+        glGenFramebuffersEXT(1, &framebuffer);
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
+        glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D,
+                                  texture, 0);
+        glGenRenderbuffersEXT(1, &depthBuffer);
+        glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, depthBuffer);
+        glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT24, textureWidth,
+                                 textureHeight);
+        glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT,
+                                     GL_RENDERBUFFER_EXT, depthBuffer);
+        printLine(framebufferStatusText(glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT)));
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    }
+    uMax = size.uMax;
+    vMax = size.vMax;
+}
+
+void RTTHandler::begin() {
+    glViewport(0, 0, screen.width, screen.height);
+    if (available) glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
+}
+
+void RTTHandler::end(const Screen& window) {
+    glViewport(0, 0, window.width, window.height);
+    if (available) glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+}
+
+void RTTHandler::bindTexture() { glBindTexture(GL_TEXTURE_2D, texture); }
+
+void RTTHandler::copyFromScreen(const Screen& window) {
+    bindTexture();
+    // Into the existing texture: respecifying it at the window's size would leave uMax and vMax
+    // stale and the colour attachment a different size from the depth buffer, which makes the
+    // frame buffer incomplete for every later begin.
+    const int32_t w = window.width < textureWidth ? window.width : textureWidth;
+    const int32_t h = window.height < textureHeight ? window.height : textureHeight;
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, w, h);
+}
+
+void RTTHandler::release() {
+    if (available) {
+        glDeleteFramebuffersEXT(1, &framebuffer);
+        glDeleteRenderbuffersEXT(1, &depthBuffer);
+    }
+    if (texture != 0) glDeleteTextures(1, &texture);
+    texture = framebuffer = depthBuffer = 0;
+}
+
+}  // namespace zelmora

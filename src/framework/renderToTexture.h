@@ -1,0 +1,52 @@
+// An off-screen target for the post-processing pass: a frame buffer object with a colour texture
+// and a 24-bit depth buffer, both at the next powers of two of the window's size.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "framework/screen.h"
+
+namespace zelmora {
+
+// The size of the target for a window and the part of it the window covers.
+struct RenderTargetSize {
+    int32_t textureWidth, textureHeight;
+    float uMax, vMax;
+};
+RenderTargetSize renderTargetSize(const Screen& window);
+
+// The status line for a frame buffer's completeness status.
+std::string framebufferStatusText(uint32_t status);
+
+class RTTHandler {
+public:
+    // Builds the target (the context must be current) and logs its status.
+    explicit RTTHandler(const Screen& window);
+    RTTHandler(const RTTHandler&) = delete;
+    RTTHandler& operator=(const RTTHandler&) = delete;
+    ~RTTHandler() = default;  // GL objects go in release(), never in a destructor
+
+    // From now on everything is drawn into the texture's lower-left window-sized part.
+    void begin();
+    // Back to the window.
+    void end(const Screen& window);
+    void bindTexture();
+    // The window's current picture becomes the lower-left part of the texture.
+    void copyFromScreen(const Screen& window);
+    // Deletes the GL objects (shut-down only).
+    void release();
+
+    uint32_t texture = 0;
+    uint32_t framebuffer = 0;
+    uint32_t depthBuffer = 0;
+    Screen screen;
+    int32_t textureWidth = 0;
+    int32_t textureHeight = 0;
+    float uMax = 0;
+    float vMax = 0;
+    // False when the driver has no frame buffer objects: begin and end then draw to the window.
+    bool available = false;
+};
+
+}  // namespace zelmora
