@@ -5,8 +5,13 @@
 #include <algorithm>
 
 #include "flight/aero.h"
+#include "flight/cannon.h"
 #include "flight/engine.h"
 #include "flight/resources.h"
+#include "flight/rockets.h"
+#include "flight/trapeze.h"
+#include "flight/turret.h"
+#include "flight/undercarriage.h"
 #include "framework/console.h"
 #include "framework/globals.h"
 #include "framework/mesh.h"
@@ -41,14 +46,29 @@ std::string unusableBecause(const AircraftResource& resource) {
 void setPilotFactory(PilotFactory factory) { pilotFactory = std::move(factory); }
 void setAircraftRendererFactory(AircraftRendererFactory factory) { rendererFactory = std::move(factory); }
 
+void setMassAtCentre(Entity& e, const AircraftResource& resource) {
+    // Model points become body points by adding the centre offset.
+    dMass m = resource.mass;
+    e.centreOffset = vector(static_cast<float>(-m.c[0]), static_cast<float>(-m.c[1]), static_cast<float>(-m.c[2]));
+    dMassTranslate(&m, -m.c[0], -m.c[1], -m.c[2]);
+    dBodySetMass(e.body, &m);
+}
+
+std::unique_ptr<Geom> makeBoundingSphere(Entity& e) {
+    auto g = Geom::sphere(Globals::physics->space, e.radius);
+    g->setBody(e.body);
+    g->setOffsetPosition(e.centreOffset);
+    g->addCategory(collisionCategory::sphere);
+    g->addCollides(collisionCategory::sphere);
+    g->addCollides(collisionCategory::wheel);
+    g->addCollides(collisionCategory::island);
+    g->setEntity(&e);
+    return g;
+}
+
 Aircraft::Aircraft(const AircraftResource& resource) : resource(&resource) {
     kind = "aircraft";
-    // The body's origin is the centre of mass; model points become body points by adding the
-    // centre offset.
-    dMass m = resource.mass;
-    centreOffset = vector(static_cast<float>(-m.c[0]), static_cast<float>(-m.c[1]), static_cast<float>(-m.c[2]));
-    dMassTranslate(&m, -m.c[0], -m.c[1], -m.c[2]);
-    dBodySetMass(body, &m);
+    setMassAtCentre(*this, resource);
     radius = resource.radius;
     avoidable = true;
 }
@@ -56,15 +76,7 @@ Aircraft::Aircraft(const AircraftResource& resource) : resource(&resource) {
 Aircraft::~Aircraft() = default;
 
 void Aircraft::createGeometry() {
-    // The bounding sphere in the space only chooses candidate pairs.
-    geom2 = Geom::sphere(Globals::physics->space, radius);
-    geom2->setBody(body);
-    geom2->setOffsetPosition(centreOffset);
-    geom2->addCategory(collisionCategory::sphere);
-    geom2->addCollides(collisionCategory::sphere);
-    geom2->addCollides(collisionCategory::wheel);
-    geom2->addCollides(collisionCategory::island);
-    geom2->setEntity(this);
+    geom2 = makeBoundingSphere(*this);
     // The exact mesh is in no space: contacts and bullet and rocket hits test it directly.
     geom = Geom::triMesh(nullptr, resource->mesh->makeTriMeshData());
     geom->setBody(body);
@@ -86,19 +98,13 @@ Aircraft* createAircraft(const AircraftResource& resource) {
     a->core = &a->components->add(resource.corePos, 2.0f * resource.coreSize * resource.coreSize,
                                   resource.coreSize);
     a->engine = std::make_unique<Engine>(resource, *a);
-    // Undercarriage (flight/undercarriage.h): its wheel entities, registered and disabled:
-    //     a->undercarriage = makePart<Undercarriage>(resource, *a);
+    a->undercarriage = makePart<Undercarriage>(resource, *a);
     a->aero = std::make_unique<Aero>(resource, *a, *a->components);
-    // Guns (flight/cannon.h), no shooter override:
-    //     a->cannon = makePart<Cannon>(resource.cannonData, *a, 0);
-    // Rocket rack (flight/rockets.h), which loads "rocket60lb" on first use:
-    //     a->rocketRack = makePart<RocketRack>(resource.rocketData, *a);
-    // Trapezes (flight/trapeze.h), in resource order:
-    //     for (const TrapezeData& t : resource.trapezes)
-    //         a->trapezes.push_back(makePart<Trapeze>(t.pos, *a));
-    // Turrets (flight/turret.h), registered entities, in resource order:
-    //     for (const TurretData& t : resource.turrets)
-    //         if (Turret* turret = createTurret(t, *a)) a->turrets.push_back(turret->id);
+    a->cannon = makePart<Cannon>(resource.cannonData, *a, 0);
+    a->rocketRack = makePart<RocketRack>(resource.rocketData, *a);
+    for (const TrapezeData& t : resource.trapezes) a->trapezes.push_back(makePart<Trapeze>(t.pos, *a));
+    for (const TurretData& t : resource.turrets)
+        if (Turret* turret = createTurret(t, *a)) a->turrets.push_back(turret->id);
     if (!a->aero->gasBags.empty()) a->aircraftType = "airship";
     if (pilotFactory) a->ai = pilotFactory(*a);
     allAircraft.push_back(a);
@@ -110,10 +116,10 @@ Aircraft* createAircraft(const AircraftResource& resource) {
 
 void Aircraft::update(float dt) {
     if (ai) ai->update(dt);
-    // Undercarriage (flight/undercarriage.h): undercarriage->update(dt) comes here.
+    undercarriage->update(dt);
     engine->update(dt, core);
     aero->updateGasBags(dt);
-    // Guns (flight/cannon.h): cannon->update(dt) comes here.
+    cannon->update(dt);
     checkDamage(dt);
 }
 
@@ -143,8 +149,14 @@ void Aircraft::setHandle(const std::string& handle) { aircraftByHandle[handle] =
 
 void Aircraft::setPosition(vector p) {
     Entity::setPosition(p);
-    // Undercarriage (flight/undercarriage.h): with the gear down the wheels are moved to their
-    // attachment points here, so that the suspension joints do not drag the aircraft back.
+    // With the gear down the wheels go along, so that the suspension joints do not drag the
+    // aircraft back.
+    if (undercarriage) undercarriage->followAircraft();
+}
+
+void Aircraft::setOrientation(vector forward, vector up) {
+    Entity::setOrientation(forward, up);
+    if (undercarriage) undercarriage->followAircraft();
 }
 
 void Aircraft::disposeRenderer() {
@@ -165,7 +177,7 @@ void Aircraft::destroy() {
     renderer.reset();
     geom2.reset();
     avoidanceGeom.reset();
-    // Undercarriage (flight/undercarriage.h): undercarriage->removeWheels() comes here.
+    undercarriage->removeWheels();
     trapezes.clear();
     // During a level clear a turret may already be unregistered.
     for (int32_t turretId : turrets) {

@@ -107,6 +107,8 @@ public:
     void setHandle(const std::string& handle);
     // Moves the aircraft (its model origin to p) and, with the gear down, its wheels with it.
     void setPosition(vector p) override;
+    // Turns the aircraft about its centre of mass; with the gear down the wheels turn with it.
+    void setOrientation(vector forward, vector up);
 
     const AircraftResource* resource;
     std::string name;  // type name + " [" + id + "]"
@@ -133,6 +135,12 @@ private:
     void disposeRenderer();
     bool rendererDisposed = false;
 };
+
+// Shared by aircraft and rockets: the body gets the resource's mass moved to its origin, so the
+// body sits at the centre of mass, and e.centreOffset becomes minus that centre.
+void setMassAtCentre(Entity& e, const AircraftResource& resource);
+// The bounding sphere of radius e.radius in the space, which only chooses candidate pairs.
+std::unique_ptr<Geom> makeBoundingSphere(Entity& e);
 
 // Builds a complete, registered aircraft at the world origin; null (with a printed line) for a
 // resource without mass or without a collision mesh, which could not fly or be hit.

@@ -4,7 +4,9 @@
 
 #include "flight/aero.h"
 #include "flight/aircraft.h"
+#include "flight/explosion.h"
 #include "flight/resources.h"
+#include "flight/undercarriage.h"
 #include "pilots/messenger.h"
 
 namespace zelmora {
@@ -77,8 +79,7 @@ void Aircraft::takeHit(vector worldPos, float damage) {
     // Small aircraft break up when a hit kills the core; larger ones sink until the depth rule
     // destroys them.
     if (core->health <= 0.0f && radius < 15.0f && !exploding) {
-        // Explosions (flight/explosion.h): a big one that drifts with the wreck:
-        //     spawnExplosion(position(), true, velocity() * 0.5f)->aircraftDestroyed = true;
+        spawnExplosion(position(), true, velocity() * 0.5f)->aircraftDestroyed = true;
         exploding = true;
     }
 }
@@ -110,8 +111,9 @@ void Aircraft::markDestroyed() {
     for (int32_t turretId : turrets) {
         if (Entity* turret = Entity::registered(turretId)) turret->disable();
     }
-    // Undercarriage (flight/undercarriage.h): the wheels are detached and disabled here, or
-    // their jointed bodies would wake the wreck's body again.
+    // The wheels are detached and disabled, or their jointed bodies would wake the wreck's
+    // body again.
+    undercarriage->detachWheels();
     disable();
 }
 

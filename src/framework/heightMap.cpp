@@ -7,23 +7,11 @@
 #include <cmath>
 
 #include "framework/console.h"
+#include "framework/texture.h"
 
 namespace zelmora {
 
 namespace {
-
-uint32_t readPixel(const SDL_Surface* image, int x, int y) {
-    const int bpp = image->format->BytesPerPixel;
-    const uint8_t* p = static_cast<const uint8_t*>(image->pixels) + y * image->pitch + x * bpp;
-    switch (bpp) {
-        case 1: return p[0];
-        case 2: return *reinterpret_cast<const uint16_t*>(p);
-        case 3:
-            if (SDL_BYTEORDER == SDL_BIG_ENDIAN) return p[0] << 16 | p[1] << 8 | p[2];
-            return p[0] | p[1] << 8 | p[2] << 16;
-        default: return *reinterpret_cast<const uint32_t*>(p);
-    }
-}
 
 void appendVector(std::vector<float>& to, vector v) {
     to.push_back(v.x);
@@ -39,7 +27,7 @@ std::vector<uint8_t> readRedValues(SDL_Surface* image) {
     for (int i = 0; i < image->w; ++i) {
         for (int j = 0; j < image->h; ++j) {
             uint8_t r, g, b;
-            SDL_GetRGB(readPixel(image, i, j), image->format, &r, &g, &b);
+            SDL_GetRGB(surfacePixel(image, i, j), image->format, &r, &g, &b);
             reds[static_cast<size_t>(i) * image->h + j] = r;
         }
     }

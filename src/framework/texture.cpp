@@ -71,6 +71,19 @@ GLenum glFormat(PixelOrder order) {
     return GL_RGBA;
 }
 
+// A converted copy keeps the source's colour key as transparency: palette images mark their
+// see-through parts that way.
+void applyColourKey(const SDL_Surface* source, SDL_Surface* rgba) {
+    if (!(source->flags & SDL_SRCCOLORKEY)) return;
+    const uint32_t key = source->format->colorkey;
+    for (int y = 0; y < source->h; ++y) {
+        uint8_t* row = static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch;
+        for (int x = 0; x < source->w; ++x) {
+            if (surfacePixel(source, x, y) == key) std::memset(row + 4 * x, 0, 4);
+        }
+    }
+}
+
 void drainGlErrors() {
     for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {
     }
@@ -101,6 +114,9 @@ std::optional<TextureImage> prepareImage(SDL_Surface* image) {
         converted = SDL_ConvertSurface(image, layout->format, SDL_SWSURFACE);
         SDL_FreeSurface(layout);
         if (!converted) return std::nullopt;
+        if (SDL_MUSTLOCK(image)) SDL_LockSurface(image);
+        applyColourKey(image, converted);
+        if (SDL_MUSTLOCK(image)) SDL_UnlockSurface(image);
         source = converted;
         order = PixelOrder::rgba;
         result.converted = true;
@@ -125,6 +141,27 @@ std::optional<TextureImage> prepareImage(SDL_Surface* image) {
     }
     if (converted) SDL_FreeSurface(converted);
     return result;
+}
+
+uint32_t surfacePixel(const SDL_Surface* surface, int x, int y) {
+    const int bpp = surface->format->BytesPerPixel;
+    const uint8_t* p = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch + x * bpp;
+    switch (bpp) {
+        case 1: return p[0];
+        case 2: {
+            uint16_t v;
+            std::memcpy(&v, p, 2);
+            return v;
+        }
+        case 3:
+            if (SDL_BYTEORDER == SDL_BIG_ENDIAN) return p[0] << 16 | p[1] << 8 | p[2];
+            return p[0] | p[1] << 8 | p[2] << 16;
+        default: {
+            uint32_t v;
+            std::memcpy(&v, p, 4);
+            return v;
+        }
+    }
 }
 
 TextureImage placeholderImage() {

@@ -71,10 +71,14 @@ private:
 };
 
 // Decides the upload of one decoded image: converts layouts the GL cannot take (palettes, grey,
-// 16-bit, unusual masks, 32 bits without alpha) to red-first RGBA, and pads sizes that are not
-// powers of two with transparent black to the right and below. The source stays the caller's.
+// 16-bit, unusual masks, 32 bits without alpha) to red-first RGBA, with a colour key becoming
+// transparent black, and pads sizes that are not powers of two with transparent black to the
+// right and below. The source stays the caller's.
 // Returns nothing only when the padded surface cannot be made.
 std::optional<TextureImage> prepareImage(SDL_Surface* image);
+
+// The raw value of one pixel of a surface of 1 to 4 bytes per pixel (lock it first if it must).
+uint32_t surfacePixel(const SDL_Surface* surface, int x, int y);
 
 // A 1×1 opaque white image: what a missing or unreadable file is drawn with.
 TextureImage placeholderImage();

@@ -183,9 +183,7 @@ Aircraft* currentAircraft() {
 }
 
 bool isPlainDataName(const std::string& name) {
-    if (name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
-        name.find("..") == std::string::npos)
-        return true;
+    if (isSafeResourceName(name)) return true;
     printLine("Refused: " + name + " is not a plain name (it names a file of the data tree)");
     return false;
 }

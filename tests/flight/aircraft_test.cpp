@@ -175,10 +175,11 @@ TEST_F(AircraftTest, HandlesNameTheLastAircraftAndForgetRemovedOnes) {
     a->setHandle("lead");
     EXPECT_EQ(aircraftByHandle.at("red1"), b);
     // A kill command removes an aircraft in the middle of a level.
+    const int bId = b->id;
     b->alive = false;
     testing::CaptureStdout out;
     Entity::removeDead();
-    EXPECT_EQ(out.take(), "Removed aircraft Testplane [" + std::to_string(b->id) + "]\r\n");
+    EXPECT_EQ(out.take(), "Removed aircraft Testplane [" + std::to_string(bId) + "]\r\n");
     EXPECT_EQ(aircraftByHandle.count("red1"), 0u);
     EXPECT_EQ(aircraftByHandle.at("lead"), a);
     EXPECT_EQ(allAircraft, std::vector<Aircraft*>{a});

@@ -225,16 +225,17 @@ TEST_F(DestructionTest, DestroyedCarriersTurretsStop) {
     Aircraft* a = hovering(100);
     auto* turret = Entity::registerEntity(std::make_unique<Entity>());
     turret->kind = "turret";
-    a->turrets.push_back(turret->id);
+    const int turretId = turret->id;
+    a->turrets.push_back(turretId);
     a->markDestroyed();
     EXPECT_FALSE(turret->active);
     // Removing the carrier marks its turrets dead; they go in the next pass.
     a->alive = false;
     testing::CaptureStdout quiet;
     Entity::removeDead();
-    EXPECT_FALSE(Entity::registered(turret->id)->alive);
+    EXPECT_FALSE(Entity::registered(turretId)->alive);
     Entity::removeDead();
-    EXPECT_EQ(Entity::registered(turret->id), nullptr);
+    EXPECT_EQ(Entity::registered(turretId), nullptr);
     quiet.take();
 }
 

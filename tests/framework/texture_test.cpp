@@ -113,6 +113,22 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ConvertedLayouts,
                          ::testing::Values(LayoutCase{ImageLayout::palette8, "palette"},
                                            LayoutCase{ImageLayout::xrgb32, "xrgb"}));
 
+TEST(PrepareImage, APaletteColourKeyBecomesTransparentBlack) {
+    // Palette index 0 is the first colour met: the magenta of the top-left pixel.
+    SDL_Surface* surface = testing::makeSurface(4, 4, ImageLayout::palette8, [](int x, int y) {
+        return x == y ? Rgba{255, 0, 255, 255} : Rgba{0, 200, 0, 255};
+    });
+    SDL_SetColorKey(surface, SDL_SRCCOLORKEY, 0);
+    std::optional<TextureImage> image = prepareImage(surface);
+    SDL_FreeSurface(surface);
+    ASSERT_TRUE(image);
+    const Rgba keyed = texel(*image, 2, 2);
+    EXPECT_EQ(keyed.r + keyed.g + keyed.b + keyed.a, 0);
+    const Rgba kept = texel(*image, 1, 2);
+    EXPECT_EQ(kept.g, 200);
+    EXPECT_EQ(kept.a, 255);
+}
+
 TEST(GetTexture, TheFirstRequestDecidesAboutMipmapsAndTheImageIsLoadedOnce) {
     testing::TempDir dir;
     testing::writeBmp("graphics/grit.bmp", testing::makeSurface(300, 200, ImageLayout::bgr24, pattern));

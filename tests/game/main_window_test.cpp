@@ -73,6 +73,13 @@ public:
         return false;
     }
 
+    // Waits for the end of the start-up log, then a little longer, so that the frame loop runs.
+    bool waitForFrameLoop() {
+        if (!waitForLog("Smooth line width range: ")) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return true;
+    }
+
     // The exit status after SIGTERM, or -1 when the game did not end normally.
     int terminate() {
         if (!exited_) kill(pid_, SIGTERM);
@@ -116,8 +123,7 @@ void expectStartAndStop(const std::string& settings, const std::string& desktopL
     dir.write("log.txt", "left over from an earlier run\r\n");
     dir.write("settings.txt", settings);
     GameProcess game(dir);
-    ASSERT_TRUE(game.waitForLog("Smooth line width range: ")) << dir.read("stderr.txt");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(game.waitForFrameLoop()) << dir.read("stderr.txt");
     EXPECT_EQ(game.terminate(), 0);
     EXPECT_TRUE(logStartsWithWindowSetUp(dir.read("log.txt"), desktopLine)) << dir.read("log.txt");
 }
@@ -137,12 +143,22 @@ TEST(GameWindow, TypedConsoleLineReachesTheLog) {
     testing::TempDir dir;
     dir.write("settings.txt", "resolution 640 400\n");
     GameProcess game(dir);
-    ASSERT_TRUE(game.waitForLog("Smooth line width range: ")) << dir.read("stderr.txt");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(game.waitForFrameLoop()) << dir.read("stderr.txt");
     ASSERT_EQ(std::system("xdotool key grave && xdotool type hello && xdotool key Return"), 0);
     EXPECT_TRUE(game.waitForLog("> hello\r\nCommand 'hello' not understood\r\n"))
         << dir.read("log.txt");
     EXPECT_EQ(game.terminate(), 0);
+}
+
+// The console command `quit` sets the quit flag: the loop ends and the game exits by itself.
+TEST(GameWindow, QuitCommandEndsTheGame) {
+    testing::TempDir dir;
+    dir.write("settings.txt", "resolution 640 400\n");
+    GameProcess game(dir);
+    ASSERT_TRUE(game.waitForFrameLoop()) << dir.read("stderr.txt");
+    ASSERT_EQ(std::system("xdotool key grave && xdotool type quit && xdotool key Return"), 0);
+    EXPECT_EQ(game.waitForExit(), 0);
+    EXPECT_NE(dir.read("log.txt").find("> quit\r\n"), std::string::npos) << dir.read("log.txt");
 }
 
 TEST(GameWindow, NoDisplayEndsWithStatusOne) {

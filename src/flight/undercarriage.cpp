@@ -1,0 +1,187 @@
+#include "flight/undercarriage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include <ode/ode.h>
+
+#include "flight/aircraft.h"
+#include "flight/resources.h"
+#include "framework/console.h"
+#include "framework/globals.h"
+#include "framework/physics.h"
+#include "framework/renderer.h"
+
+namespace zelmora {
+
+namespace {
+
+bool usableWheel(const WheelData& data) {
+    return std::isfinite(data.radius) && std::isfinite(data.mass) && data.radius > 0 &&
+           data.mass > 0 && isFinite(data.pos);
+}
+
+void copyRotation(dBodyID to, dBodyID from) { dBodySetQuaternion(to, dBodyGetQuaternion(from)); }
+
+}  // namespace
+
+Wheel::Wheel(const WheelData& data, Aircraft& aircraft_)
+    : pos(data.pos), mass(data.mass), aircraft(aircraft_) {
+    kind = "wheel";
+    radius = data.radius;
+    // The wheel's local frame is the aircraft's model frame, so the aircraft's mesh part can be
+    // drawn with the wheel's own transform.
+    centreOffset = -pos;
+    dMass m;
+    dMassSetSphere(&m, 1, data.radius);
+    dMassAdjust(&m, data.mass);
+    dBodySetMass(body, &m);
+    dBodySetAngularDamping(body, 0.01);
+}
+
+void Wheel::createGeometry() {
+    geom = Geom::sphere(Globals::physics->space, radius);
+    geom->setBody(body);
+    geom->setEntity(this);
+    geom->addCategory(collisionCategory::wheel);
+    geom->addCollides(collisionCategory::sphere);
+    geom->addCollides(collisionCategory::wheel);
+    geom->addCollides(collisionCategory::island);
+}
+
+void Wheel::followAircraft() {
+    const vector p = aircraft.localToWorld(pos);
+    dBodySetPosition(body, p.x, p.y, p.z);
+    copyRotation(body, aircraft.body);
+    // Joined at rest to an aircraft at speed, a wheel would jolt it and brake it hard.
+    const vector v = aircraft.localPointVelocity(pos);
+    const vector w = aircraft.angularVelocity();
+    dBodySetLinearVel(body, v.x, v.y, v.z);
+    dBodySetAngularVel(body, w.x, w.y, w.z);
+}
+
+vector Wheel::aircraftPointVelocity(vector w) const { return aircraft.pointVelocity(w); }
+
+void Wheel::attach(Aircraft& carrier, dxJointGroup* group) {
+    followAircraft();
+    const vector p = carrier.localToWorld(pos);
+    joint = dJointCreateHinge2(Globals::physics->world, group);
+    dJointAttach(joint, carrier.body, body);
+    dJointSetHinge2Anchor(joint, p.x, p.y, p.z);
+    const vector up = carrier.localToWorldDir({0, 1, 0});
+    const vector side = carrier.localToWorldDir({0, 0, 1});
+    const dReal axis1[3] = {up.x, up.y, up.z};
+    const dReal axis2[3] = {side.x, side.y, side.z};
+    dJointSetHinge2Axes(joint, axis1, axis2);
+    // The steering is locked: axis 1 only carries the suspension.
+    dJointSetHinge2Param(joint, dParamLoStop, -0.02);
+    dJointSetHinge2Param(joint, dParamHiStop, 0.02);
+    dJointSetHinge2Param(joint, dParamVel2, 0);
+    dJointSetHinge2Param(joint, dParamSuspensionCFM, 2e-5);
+    setBrake(0);
+    enable();
+}
+
+void Wheel::setBrake(float torque) {
+    brakeTorque = torque;
+    if (joint) dJointSetHinge2Param(joint, dParamFMax2, torque);
+}
+
+Wheel* createWheel(const WheelData& data, Aircraft& aircraft, const AircraftResource& resource) {
+    if (!usableWheel(data)) {
+        printLine("Wheel skipped: radius and mass must be positive numbers");
+        return nullptr;
+    }
+    auto owned = std::make_unique<Wheel>(data, aircraft);
+    Wheel* wheel = owned.get();
+    Entity::registerEntity(std::move(owned));
+    wheel->createGeometry();
+    wheel->disable();  // the gear starts up
+    wheel->renderer = std::make_unique<Renderer>(*wheel);
+    wheel->renderer->mesh = resource.mesh;
+    wheel->renderer->partName = data.part;
+    return wheel;
+}
+
+Undercarriage::Undercarriage(const AircraftResource& resource, Aircraft& aircraft_)
+    : aircraft(aircraft_) {
+    jointGroup = dJointGroupCreate(0);
+    for (const WheelData& data : resource.wheels) {
+        Wheel* wheel = createWheel(data, aircraft, resource);
+        if (!wheel) continue;
+        wheels.push_back(wheel);
+        wheelIds.push_back(wheel->id);
+        wheelPositions.push_back(data.pos);
+    }
+}
+
+Undercarriage::~Undercarriage() {
+    if (jointGroup) dJointGroupDestroy(jointGroup);
+}
+
+void Undercarriage::lower() {
+    if (lowered || timer > 0) return;
+    for (Wheel* wheel : wheels) wheel->attach(aircraft, jointGroup);
+    lowered = true;
+    timer = gearLockout;
+}
+
+void Undercarriage::raise() {
+    if (!lowered || timer > 0) return;
+    detachWheels();
+    timer = gearLockout;
+}
+
+void Undercarriage::detachWheels() {
+    if (jointGroup) dJointGroupEmpty(jointGroup);
+    for (Wheel* wheel : wheels) {
+        wheel->joint = nullptr;
+        wheel->disable();
+    }
+    lowered = false;
+}
+
+void Undercarriage::brakesOn() {
+    if (!lowered) return;
+    for (Wheel* wheel : wheels) wheel->setBrake(brakeTorqueOn);
+}
+
+void Undercarriage::brakesOff() {
+    if (!lowered) return;
+    for (Wheel* wheel : wheels) wheel->setBrake(brakeTorqueOff);
+}
+
+void Undercarriage::update(float dt) { timer = moveTowards(timer, 0, dt); }
+
+void Undercarriage::placeOnGround(vector ground) {
+    float h = 1.0f;
+    for (size_t i = 0; i < wheels.size(); ++i)
+        h = std::max(h, -wheelPositions[i].y + wheels[i]->radius);
+    aircraft.setPosition(ground + vector(0, h, 0));  // lowered wheels go along
+    lower();
+}
+
+void Undercarriage::followAircraft() {
+    if (!lowered) return;
+    for (Wheel* wheel : wheels) wheel->followAircraft();
+}
+
+void Undercarriage::removeWheels() {
+    for (size_t i = 0; i < wheels.size(); ++i) {
+        // At a level clear a wheel may have gone before its aircraft.
+        if (!Entity::registered(wheelIds[i])) continue;
+        Wheel* wheel = wheels[i];
+        if (!wheel->alive) continue;
+        wheel->joint = nullptr;
+        wheel->disable();
+        wheel->alive = false;
+    }
+    if (jointGroup) dJointGroupDestroy(jointGroup);
+    jointGroup = nullptr;
+    wheels.clear();
+    wheelIds.clear();
+    wheelPositions.clear();
+}
+
+}  // namespace zelmora
