@@ -2,6 +2,7 @@
 
 #include "flight/aircraft.h"
 #include "flight/resources.h"
+#include "flight/rockets.h"
 #include "framework/console.h"
 #include "framework/entity.h"
 #include "framework/globals.h"
@@ -26,7 +27,8 @@ void Zelmora::init(Screen screen) {
     physics->setSpecialKinds({"explosion", "bullet", "rocket", "island"});
     initResourceCache();
     initAircraftLists();
-    // The rocket list, the avoidance space and the player are made here.
+    initRocketList();
+    // The avoidance space and the player are made here.
     registerMissions();
     // The main menu becomes the first screen once it exists; until then the base screen with
     // its five keys is current.
@@ -43,7 +45,9 @@ float Zelmora::simulate(float dt) {
 
 void Zelmora::physicsStep(float step) {
     physicsStepAircraft(step);
-    // Every rocket applies its forces here, after the aircraft.
+    // A copy: nothing in a step may change which rockets the step walks.
+    const std::vector<Rocket*> rockets(rocketList.begin(), rocketList.end());
+    for (Rocket* rocket : rockets) rocket->physicsStep(step);
 }
 
 void Zelmora::updateState(float t) {
