@@ -1,6 +1,7 @@
 #include "game/zelmora.h"
 
 #include "flight/aircraft.h"
+#include "flight/explosion.h"
 #include "flight/resources.h"
 #include "flight/rockets.h"
 #include "framework/console.h"
@@ -28,6 +29,7 @@ void Zelmora::init(Screen screen) {
     initResourceCache();
     initAircraftLists();
     initRocketList();
+    initExplosionList();
     // The avoidance space and the player are made here.
     registerMissions();
     // The main menu becomes the first screen once it exists; until then the base screen with
@@ -45,9 +47,7 @@ float Zelmora::simulate(float dt) {
 
 void Zelmora::physicsStep(float step) {
     physicsStepAircraft(step);
-    // A copy: nothing in a step may change which rockets the step walks.
-    const std::vector<Rocket*> rockets(rocketList.begin(), rocketList.end());
-    for (Rocket* rocket : rockets) rocket->physicsStep(step);
+    physicsStepRockets(step);
 }
 
 void Zelmora::updateState(float t) {
