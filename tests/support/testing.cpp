@@ -11,6 +11,18 @@ namespace zelmora::testing {
 std::filesystem::path runDir() { return ZELMORA_RUN_DIR; }
 std::filesystem::path sourceDir() { return ZELMORA_SOURCE_DIR; }
 
+std::vector<std::vector<std::string>> readWords(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::vector<std::vector<std::string>> all;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line.substr(0, line.find('#')));
+        std::vector<std::string> w;
+        for (std::string s; words >> s;) w.push_back(s);
+        if (!w.empty()) all.push_back(w);
+    }
+    return all;
+}
+
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "zelmora-test-XXXXXX").string();
     char* made = mkdtemp(pattern.data());

@@ -3,12 +3,17 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace zelmora::testing {
 
 // The build's run directory: the game binary beside the whole data tree.
 std::filesystem::path runDir();
 std::filesystem::path sourceDir();
+
+// The blank-separated words of each line of a data file, with "#" comments cut away and empty
+// lines left out (aircraft files, scripts).
+std::vector<std::vector<std::string>> readWords(const std::filesystem::path& file);
 
 // A fresh temporary directory that becomes the working directory for the object's lifetime.
 class TempDir {

@@ -1,0 +1,41 @@
+#version 110
+// Everything that glows or is see-through: lines (trails, lightning, tracers, gates, sparks)
+// and the exhaust glow with setup_for_particles 0, fixed-size points with 1 (tracer heads,
+// spark tips), and the particle pool with 2, whose normal carries (size in metres, fade, shape).
+uniform vec4 c1;
+uniform vec4 c2;
+uniform vec4 c3;
+uniform vec4 c4;
+uniform float alpha_scale;
+uniform float pixels_per_degree;
+uniform int setup_for_particles;
+
+varying vec4 colour;
+varying float distance;
+varying float softness;
+
+void main() {
+    vec4 eye = gl_ModelViewMatrix * gl_Vertex;
+    distance = length(eye.xyz);
+    colour = gl_Color;
+    colour.a *= alpha_scale;
+    softness = 0.0;
+    gl_PointSize = gl_Point.size;
+    if (setup_for_particles == 2) {
+        float size = gl_Normal.x;
+        float fade = gl_Normal.y;
+        // 57.3 degrees per radian: the point's angular size times the screen's pixels per degree.
+        float pixels = size / max(distance, 0.5) * 57.2958 * pixels_per_degree;
+        colour.a *= clamp(fade, 0.0, 1.0);
+        softness = clamp(gl_Normal.z, 0.0, 1.0);
+        // A spent particle is shrunk away rather than drawn, however large it has grown.
+        gl_PointSize = fade > 0.0 ? clamp(pixels, 1.0, 256.0) : 0.0;
+    } else if (setup_for_particles == 1) {
+        softness = 1.0;
+    }
+    vec3 world = (mat4(c1, c2, c3, c4) * eye).xyz;
+    // Glows deep in the cloud sea dim with it.
+    colour.a *= 1.0 - clamp((-900.0 - world.y) / 1500.0, 0.0, 0.8);
+    gl_TexCoord[0] = vec4(0.5, 0.5, 0.0, 1.0);
+    gl_Position = gl_ProjectionMatrix * eye;
+}

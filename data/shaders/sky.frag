@@ -1,0 +1,38 @@
+#version 110
+// A sunset that never ends: pale gold overhead, a bright band at the horizon, burnt orange
+// towards the cloud sea, and a low sun with a wide glow. The three colours are the ambient
+// colours of lights 0, 1 and 2, so the console's `colour` and lightning flashes reach the sky.
+uniform vec3 observer_position;
+uniform float gradient_above_horizon;
+uniform float gradient_below_horizon;
+uniform float cfog_distance;
+uniform float cfog_factor;
+uniform float cfog_low_factor;
+uniform vec3 cfog_colour;
+
+varying vec3 worldPosition;
+
+void main() {
+    vec3 direction = normalize(worldPosition - observer_position);
+    vec3 top = gl_LightSource[0].ambient.rgb;
+    vec3 middle = gl_LightSource[1].ambient.rgb;
+    vec3 bottom = gl_LightSource[2].ambient.rgb;
+    float e = direction.y;
+    vec3 colour;
+    if (e >= 0.0) {
+        float t = clamp(e / gradient_above_horizon, 0.0, 1.0);
+        colour = mix(middle * 1.08, top * 0.92, pow(t, 0.6));
+    } else {
+        float t = clamp(e / gradient_below_horizon, 0.0, 1.0);
+        colour = mix(middle * 1.02, bottom * 0.8, pow(t, 0.45));
+    }
+    vec3 sun = normalize(gl_LightSource[1].position.xyz);
+    float toward = max(dot(direction, sun), 0.0);
+    colour += vec3(1.0, 0.8, 0.5) * (pow(toward, 8.0) * 0.25 + pow(toward, 400.0) * 0.9);
+    // In the cloud the sky is the cloud; just above it, a veil of it.
+    // The sky counts as 2 km away for the cloud fog.
+    float veil = (1.0 - exp(-2000.0 / cfog_distance)) * max(cfog_factor, cfog_low_factor * 0.4);
+    veil = clamp(veil, 0.0, 1.0);
+    colour = mix(colour, cfog_colour, veil);
+    gl_FragColor = vec4(colour, 1.0);
+}
