@@ -1,7 +1,9 @@
 #include "game/zelmora.h"
 
 #include "flight/aircraft.h"
+#include "flight/explosion.h"
 #include "flight/resources.h"
+#include "flight/rockets.h"
 #include "framework/console.h"
 #include "framework/entity.h"
 #include "framework/globals.h"
@@ -31,10 +33,12 @@ void Zelmora::init(Screen screen) {
     physics->setSpecialKinds({"explosion", "bullet", "rocket", "island"});
     initResourceCache();
     initAircraftLists();
+    initRocketList();
+    initExplosionList();
     // Every aircraft made from now on gets its computer pilot, every turret its gunner.
     installPilots();
     avoidance = std::make_unique<AvoidanceSpace>();
-    // The rocket list and the player are made here.
+    // The player is made here.
     registerMissions();
     // The main menu becomes the first screen once it exists; until then the base screen with
     // its five keys is current.
@@ -52,7 +56,7 @@ float Zelmora::simulate(float dt) {
 
 void Zelmora::physicsStep(float step) {
     physicsStepAircraft(step);
-    // Every rocket applies its forces here, after the aircraft.
+    physicsStepRockets(step);
 }
 
 void Zelmora::updateState(float t) {
