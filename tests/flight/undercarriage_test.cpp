@@ -90,9 +90,11 @@ TEST_F(UndercarriageTest, MovingAnAircraftWithItsGearDownMovesItsWheels) {
     a->gravityOff();
     a->undercarriage->lower();
     frame(0.1f);
-    a->setPosition({5000, 800, -3000});
+    // Through the entity, as the console's commands move whatever they hold.
+    Entity& moved = *a;
+    moved.setPosition({5000, 800, -3000});
     expectWheelsAttached(*a);
-    a->setOrientation({0, 0, -1}, {0, 1, 0});
+    moved.setOrientation({0, 0, -1}, {0, 1, 0});
     expectWheelsAttached(*a);
     frame(0.1f);
     expectWheelsAttached(*a);
