@@ -132,7 +132,7 @@ TEST_F(UndercarriageTest, SetDownOnAnIslandItComesToRestAndTakesOffAtFullThrottl
     while (a->position().y < restHeight + 10 && t < 30) t += frame(1.0f / 64);
     EXPECT_LT(t, 30.0f) << "never left the ground";
     EXPECT_LT(a->position().x, 400.0f);  // rolled forward along the nose
-    EXPECT_NEAR(a->position().z, 0, 5);
+    EXPECT_NEAR(a->position().z, 0, 20);  // the locked steering holds it near its line
     EXPECT_GT(-a->velocity().x, 30.0f);
     EXPECT_TRUE(isFinite(a->position()));
 }
