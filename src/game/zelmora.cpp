@@ -1,7 +1,9 @@
 #include "game/zelmora.h"
 
 #include "flight/aircraft.h"
+#include "flight/explosion.h"
 #include "flight/resources.h"
+#include "flight/rockets.h"
 #include "framework/console.h"
 #include "framework/entity.h"
 #include "framework/globals.h"
@@ -26,7 +28,9 @@ void Zelmora::init(Screen screen) {
     physics->setSpecialKinds({"explosion", "bullet", "rocket", "island"});
     initResourceCache();
     initAircraftLists();
-    // The rocket list, the avoidance space and the player are made here.
+    initRocketList();
+    initExplosionList();
+    // The avoidance space and the player are made here.
     registerMissions();
     // The main menu becomes the first screen once it exists; until then the base screen with
     // its five keys is current.
@@ -43,7 +47,7 @@ float Zelmora::simulate(float dt) {
 
 void Zelmora::physicsStep(float step) {
     physicsStepAircraft(step);
-    // Every rocket applies its forces here, after the aircraft.
+    physicsStepRockets(step);
 }
 
 void Zelmora::updateState(float t) {
