@@ -37,7 +37,7 @@ void Zelmora::init(Screen screen) {
     initExplosionList();
     // Every aircraft made from now on gets its computer pilot, every turret its gunner.
     installPilots();
-    avoidance = std::make_unique<AvoidanceSpace>();
+    avoidanceSpace = std::make_unique<AvoidanceSpace>();
     // The player is made here.
     registerMissions();
     // The main menu becomes the first screen once it exists; until then the base screen with
@@ -49,7 +49,7 @@ void Zelmora::init(Screen screen) {
 float Zelmora::simulate(float dt) {
     float t = physics->step(dt, [this](float step) { physicsStep(step); });
     Entity::updateAll(t);
-    if (avoidance) avoidance->collide();
+    if (avoidanceSpace) avoidanceSpace->collide();
     // The player updates with t here.
     return t;
 }
@@ -113,7 +113,7 @@ void Zelmora::clearLevel() {
     Entity::removeDead();
     clearAircraftRecords();
     clearAircraftHandles();
-    if (avoidance) avoidance->reset();
+    if (avoidanceSpace) avoidanceSpace->reset();
     // The view's level state is reset here.
     reclaimMemory();
 }
