@@ -130,6 +130,10 @@ public:
     float explosionTime = 0.0f;  // seconds
     float explosionDuration = 0.5f;
     float gLoad = 0.0f;  // load factor of the last physics step
+    // Radians per second: several times the fastest roll of the quickest fighter.
+    static constexpr float maxAngularSpeed = 25.0f;
+    // Metres per second: well beyond the fastest dive of the fastest jet.
+    static constexpr float maxSpeed = 600.0f;
 
 private:
     void disposeRenderer();

@@ -84,8 +84,8 @@ void drawOnTop(Game& game, const Screen& screen) {
     // Entities that died this frame go only now, after they were drawn.
     Entity::removeDead();
     screen.setOrtho();
-    // The console panel and the frame-time text are drawn here once fonts exist.
-    (void)game;
+    if (game.consoleOpen) drawConsole(screen);
+    if (game.showFrameTime) drawFrameTime(game.frameTime, screen);
 }
 
 int runGame() {
@@ -105,7 +105,9 @@ int runGame() {
     });
     SDL_WM_GrabInput(SDL_GRAB_ON);
     SDL_ShowCursor(0);
-    createConsole(80, 20, 100, "typwrng.ttf", 13);
+    // The console's font, "typwrng.ttf" at size 13, is loaded here as soon as the build lays
+    // the fonts out in the data tree; until then the console works but shows nothing.
+    createConsole(80, 20, 100, nullptr);
     printLine("Desktop width and height: " + toString(desktop.width) + " " +
               toString(desktop.height));
     checkExtensions();

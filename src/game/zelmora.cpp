@@ -1,7 +1,9 @@
 #include "game/zelmora.h"
 
 #include "flight/aircraft.h"
+#include "flight/explosion.h"
 #include "flight/resources.h"
+#include "flight/rockets.h"
 #include "framework/console.h"
 #include "framework/entity.h"
 #include "framework/globals.h"
@@ -9,12 +11,17 @@
 #include "framework/utils.h"
 #include "game/consoleCommands.h"
 #include "game/missions.h"
+#include "pilots/ai.h"
+#include "pilots/avoidanceSpace.h"
+#include "pilots/lowLevelAI.h"
 #include "pilots/messenger.h"
 
 namespace zelmora {
 
 Zelmora::Zelmora() = default;
-Zelmora::~Zelmora() = default;
+// The pilots' line-of-fire ray is an engine geometry: it goes with the game, before the physics
+// engine closes.
+Zelmora::~Zelmora() { releaseLineOfFireRay(); }
 
 void Zelmora::init(Screen screen) {
     resetMessengers();
@@ -26,7 +33,12 @@ void Zelmora::init(Screen screen) {
     physics->setSpecialKinds({"explosion", "bullet", "rocket", "island"});
     initResourceCache();
     initAircraftLists();
-    // The rocket list, the avoidance space and the player are made here.
+    initRocketList();
+    initExplosionList();
+    // Every aircraft made from now on gets its computer pilot, every turret its gunner.
+    installPilots();
+    avoidance = std::make_unique<AvoidanceSpace>();
+    // The player is made here.
     registerMissions();
     // The main menu becomes the first screen once it exists; until then the base screen with
     // its five keys is current.
@@ -37,13 +49,14 @@ void Zelmora::init(Screen screen) {
 float Zelmora::simulate(float dt) {
     float t = physics->step(dt, [this](float step) { physicsStep(step); });
     Entity::updateAll(t);
-    // The avoidance space rebuilds its neighbour lists here, then the player updates with t.
+    if (avoidance) avoidance->collide();
+    // The player updates with t here.
     return t;
 }
 
 void Zelmora::physicsStep(float step) {
     physicsStepAircraft(step);
-    // Every rocket applies its forces here, after the aircraft.
+    physicsStepRockets(step);
 }
 
 void Zelmora::updateState(float t) {
@@ -100,7 +113,8 @@ void Zelmora::clearLevel() {
     Entity::removeDead();
     clearAircraftRecords();
     clearAircraftHandles();
-    // The avoidance space and the view's level state are reset here.
+    if (avoidance) avoidance->reset();
+    // The view's level state is reset here.
     reclaimMemory();
 }
 

@@ -11,6 +11,7 @@
 
 namespace zelmora {
 
+class AvoidanceSpace;
 class Mission;
 
 class Zelmora : public Game {
@@ -23,6 +24,8 @@ public:
     // The one physics world, also published as Globals::physics. Declared before the screen,
     // so that a screen is gone before the world its entities lived in.
     std::unique_ptr<PhysicsWorld> physics;
+    // The computer pilots' look-ahead capsules, in a space of their own.
+    std::unique_ptr<AvoidanceSpace> avoidance;
     // Fixed physics step in seconds.
     float stepSize = 0.01f;
     // The current screen; never null after init.

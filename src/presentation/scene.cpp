@@ -4,10 +4,12 @@
 
 #include <vector>
 
+#include "flight/aircraft.h"
 #include "framework/camera.h"
 #include "framework/entity.h"
 #include "framework/game.h"
 #include "framework/screen.h"
+#include "presentation/aircraftRenderer.h"
 #include "presentation/effects.h"
 
 namespace zelmora {
@@ -98,7 +100,7 @@ void Scene::draw(const Screen& screen, Player* player) {
 void Scene::drawOpaquePasses() {
     glEnable(GL_DEPTH_TEST);
     // Islands first.
-    // Aircraft.
+    drawAircraft(aircraftList(), *camera);
     // Rockets, then this frame's muzzle flames, then the sky sphere and the cloud sea (after
     // the models, so that the depth test discards the sky behind them), then the waypoints.
 }
@@ -108,12 +110,13 @@ void Scene::drawTranslucentPasses(const Screen&, Player*) {
     // With the depth test off: the priming point and the speckles, drawn over everything.
     // The priming line and the lightning; the aircraft, rocket and detached trails; the bullets;
     // the particles; the priming line; the exhausts; the explosions.
-    // The force lines, when shown.
+    if (showForces) drawAllForces(aircraftList());
     // The head-up display, when shown and the player has an aircraft.
 }
 
-void Scene::setViewedAircraft(Aircraft&) {
-    // The cockpit camera is mounted at the aircraft's eye point and the orbit camera follows it.
+void Scene::setViewedAircraft(Aircraft& aircraft) {
+    // The cockpit camera is mounted at the aircraft renderer's eye point here.
+    orbitCamera->follow(aircraft);
     externalCamera = false;
 }
 
