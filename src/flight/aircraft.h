@@ -108,7 +108,7 @@ public:
     // Moves the aircraft (its model origin to p) and, with the gear down, its wheels with it.
     void setPosition(vector p) override;
     // Turns the aircraft about its centre of mass; with the gear down the wheels turn with it.
-    void setOrientation(vector forward, vector up);
+    void setOrientation(vector forward, vector up) override;
 
     const AircraftResource* resource;
     std::string name;  // type name + " [" + id + "]"
