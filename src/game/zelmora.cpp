@@ -15,6 +15,7 @@
 #include "pilots/avoidanceSpace.h"
 #include "pilots/lowLevelAI.h"
 #include "pilots/messenger.h"
+#include "presentation/aircraftRenderer.h"
 
 namespace zelmora {
 
@@ -37,6 +38,8 @@ void Zelmora::init(Screen screen) {
     initExplosionList();
     // Every aircraft made from now on gets its computer pilot, every turret its gunner.
     installPilots();
+    // ... and its renderer.
+    installAircraftRenderer();
     avoidance = std::make_unique<AvoidanceSpace>();
     // The player is made here.
     registerMissions();

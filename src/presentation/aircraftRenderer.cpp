@@ -7,6 +7,8 @@
 #include "flight/aero.h"
 #include "flight/engine.h"
 #include "flight/resources.h"
+#include "flight/rockets.h"
+#include "flight/undercarriage.h"
 #include "framework/camera.h"
 #include "framework/globals.h"
 #include "framework/physics.h"
@@ -83,13 +85,33 @@ void AircraftRenderer::render() {
     glPushMatrix();
     applyTransform();
     mesh->drawPart("main");
-    // With the gear lowered the part "undercarriage" is drawn here.
+    const bool gearDown = aircraft.undercarriage && aircraft.undercarriage->lowered;
+    if (gearDown) mesh->drawPart("undercarriage");
     drawMoveables();
     drawPropellers();
-    // The rockets still on the rack hang at the first launch points here.
+    drawRackedRockets();
     glPopMatrix();
-    // Then the wheels (gear lowered) and the turrets, through their own renderers, so that they
-    // share this aircraft's shader uniforms.
+    // Wheels and turrets are drawn only here, through their own renderers (each at its own
+    // body), so that they share this aircraft's shader uniforms.
+    if (gearDown)
+        for (Wheel* wheel : aircraft.undercarriage->wheels)
+            if (wheel->renderer) wheel->renderer->render();
+    for (int32_t id : aircraft.turrets)
+        if (Entity* turret = Entity::registered(id); turret && turret->renderer) turret->renderer->render();
+}
+
+// Loaded rockets hang at the first launch points: two per loaded pair.
+void AircraftRenderer::drawRackedRockets() {
+    const RocketRack* rack = aircraft.rocketRack.get();
+    if (!rack || !rack->hasRockets || !rack->rocketResource || !rack->rocketResource->mesh) return;
+    const size_t count = std::min(size_t(std::max(0, 2 * rack->remaining)), rack->launchPoints.size());
+    for (size_t i = 0; i < count; ++i) {
+        const vector p = rack->launchPoints[i];
+        glPushMatrix();
+        glTranslatef(p.x, p.y, p.z);
+        rack->rocketResource->mesh->drawPart("");
+        glPopMatrix();
+    }
 }
 
 void AircraftRenderer::drawMoveables() {

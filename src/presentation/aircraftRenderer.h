@@ -49,6 +49,7 @@ public:
 private:
     void drawMoveables();
     void drawPropellers();
+    void drawRackedRockets();
 };
 
 [[nodiscard]] std::unique_ptr<AircraftRenderer> createAircraftRenderer(Aircraft& aircraft);

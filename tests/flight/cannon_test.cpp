@@ -233,6 +233,23 @@ TEST_F(CannonTest, ABulletStruckIntoAnIslandExplodesThere) {
     EXPECT_LT(at.x, 0);
 }
 
+TEST_F(CannonTest, AHeldTriggerKeepsOnlyTwoSecondsOfBullets) {
+    Aircraft* a = spawn("testplane", {0, 2000, 0});
+    a->gravityOff();
+    a->setVelocity({-90, 0, 0});
+    a->cannon->startFiring();
+    size_t most = 0;
+    for (int i = 0; i < 640; ++i) {  // 10 s
+        frame(1.0f / 64);
+        most = std::max(most, bullets.size());
+    }
+    // A real bullet every shot, a shot every 0.57 to 0.63 s, each living 2 s.
+    EXPECT_GE(most, 3u);
+    EXPECT_LE(most, 4u);
+    EXPECT_GE(cannonFireQueue.size(), 15u);
+    EXPECT_TRUE(isFinite(a->position()));
+}
+
 TEST_F(CannonTest, OneBulletDamagesOnce) {
     Carrier* shooter = carrier({0, 1000, 0});
     Aircraft* target = spawn("testtarget", {-60, 1000, 0});

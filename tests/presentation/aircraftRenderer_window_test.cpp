@@ -2,6 +2,8 @@
 #include <SDL/SDL.h>
 
 #include "aircraft_drawing.h"
+#include "flight/rockets.h"
+#include "flight/undercarriage.h"
 #include "framework/renderer.h"
 #include "framework/shaders.h"
 #include "framework/world_fixture.h"
@@ -84,6 +86,83 @@ TEST_F(Shadows, NoDiscFromFourRadiiUpNorForHiddenAircraft) {
     EXPECT_FALSE(boxOf(drawShadowsOnIsland(), shaded).empty());
     rendererOf(a).hide();
     EXPECT_TRUE(boxOf(drawShadowsOnIsland(), shaded).empty());
+}
+
+// Below the painted aircraft's right side (+z, seen from above): the gear fairing (white, part
+// "undercarriage") and a wheel (magenta, part "wheel", modelled in place); a rack of two rocket
+// pairs beside them (orange blocks); a turret (cyan block) on top.
+class AircraftParts : public AircraftDrawing {
+protected:
+    void SetUp() override {
+        AircraftDrawing::SetUp();
+        const std::string block = "v -0.3 -0.3 -0.3\nv 0.3 -0.3 -0.3\nv 0.3 -0.3 0.3\nv -0.3 -0.3 0.3\n"
+                                  "v -0.3 0.3 -0.3\nv 0.3 0.3 -0.3\nv 0.3 0.3 0.3\nv -0.3 0.3 0.3\nvn 0 1 0\n";
+        const std::string blockFaces = twoSidedPlate(5, 6, 7, 8) + twoSidedPlate(1, 2, 3, 4);
+        dir.write("meshes/rocketblock.obj", block + "usemtl orange\no main\n" + blockFaces);
+        dir.write("meshes/rocketblock.mtl", "newmtl orange\nKd 1 0.5 0\nNs 100\n");
+        dir.write("meshes/turretblock.obj", block + "usemtl cyan\no main\n" + blockFaces);
+        dir.write("meshes/turretblock.mtl", "newmtl cyan\nKd 0 1 1\nNs 100\n");
+        const std::string small = "mass (0 0 0) 20 0.6 0.6 0.6\nradius 1\ncore (0 0 0) 0.5\n";
+        dir.write("aircraft/rocket60lb.ac", "name Rocket\nmesh rocketblock\n" + small);
+        dir.write("aircraft/turretblock.ac", "name Turret\nmesh turretblock\n" + small);
+
+        std::string obj = paintedAircraftObj();
+        obj += "v -2.5 -1 4.5\nv -1.5 -1 4.5\nv -1.5 -1 5.5\nv -2.5 -1 5.5\n";  // 17-20
+        obj += "v -2.5 -1.5 6\nv -1.5 -1.5 6\nv -1.5 -1.5 7\nv -2.5 -1.5 7\n";  // 21-24
+        obj += "usemtl white\no undercarriage\n" + twoSidedPlate(17, 18, 19, 20);
+        obj += "usemtl magenta\no wheel\n" + twoSidedPlate(21, 22, 23, 24);
+        dir.write("meshes/painted.mtl", std::string(paintedAircraftMtl) + "newmtl magenta\nKd 1 0 1\nNs 100\n");
+        {
+            CaptureStdout quiet;
+            mesh = std::make_unique<Mesh>("painted", obj);
+            AircraftResource& r = flight.resource(testPlaneText(
+                paintedAircraftParts + "wheel (-2 -1.5 6.5) 0.5 10 wheel\n"
+                                       "rocket (-1 0 0) 2 (1 -1.2 5.5) (2.5 -1.2 5.5)\n"
+                                       "turret turretblock (0 1.5 0) (0 1 0) 80\n"));
+            r.mesh = mesh.get();
+            aircraft = createAircraft(r);
+            ASSERT_NE(aircraft, nullptr);
+            flight.frame(0);  // the turret takes its place on the carrier
+        }
+        lookFrom({0, 40, 0.001f}, {0, 0, 0});
+    }
+
+    Aircraft* aircraft = nullptr;
+};
+
+bool isWhite(Pixel p) { return p.r > 200 && p.g > 200 && p.b > 200; }
+bool isMagenta(Pixel p) { return p.r > 200 && p.g < 60 && p.b > 200; }
+bool isCyan(Pixel p) { return p.r < 60 && p.g > 200 && p.b > 200; }
+bool isOrange(Pixel p) { return p.r > 200 && p.g > 100 && p.g < 160 && p.b < 60; }
+
+TEST_F(AircraftParts, GearAndWheelsShowOnlyWhenLoweredAndTurretsAlways) {
+    ASSERT_EQ(aircraft->turrets.size(), 1u);
+    auto up = frame();
+    EXPECT_TRUE(boxOf(up, isWhite).empty());
+    EXPECT_TRUE(boxOf(up, isMagenta).empty());
+    const auto turret = expectedBox(*aircraft, {{-0.3f, 1.8f, -0.3f}, {0.3f, 1.8f, 0.3f}});
+    expectBoxNear(boxOf(up, isCyan), turret);
+
+    aircraft->undercarriage->lower();
+    ASSERT_TRUE(aircraft->undercarriage->lowered);
+    auto down = frame();
+    expectBoxNear(boxOf(down, isWhite), expectedBox(*aircraft, {{-2.5f, -1, 4.5f}, {-1.5f, -1, 5.5f}}));
+    expectBoxNear(boxOf(down, isMagenta), expectedBox(*aircraft, {{-2.5f, -1.5f, 6}, {-1.5f, -1.5f, 7}}));
+    expectBoxNear(boxOf(down, isCyan), turret);
+}
+
+TEST_F(AircraftParts, LoadedRocketsHangAtTheFirstLaunchPoints) {
+    RocketRack& rack = *aircraft->rocketRack;
+    ASSERT_NE(rack.rocketResource, nullptr);
+    ASSERT_EQ(rack.launchPoints.size(), 4u);
+    rack.remaining = 0;
+    EXPECT_TRUE(boxOf(frame(), isOrange).empty());
+    rack.remaining = 1;  // one pair: the first position and its mirror image
+    expectBoxNear(boxOf(frame(), isOrange),
+                  expectedBox(*aircraft, {{0.7f, -0.9f, -5.8f}, {1.3f, -0.9f, 5.8f}}));
+    rack.remaining = 2;
+    expectBoxNear(boxOf(frame(), isOrange),
+                  expectedBox(*aircraft, {{0.7f, -0.9f, -5.8f}, {2.8f, -0.9f, 5.8f}}));
 }
 
 }  // namespace
