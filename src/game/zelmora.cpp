@@ -40,7 +40,7 @@ void Zelmora::init(Screen screen) {
     installPilots();
     // ... and its renderer.
     installAircraftRenderer();
-    avoidance = std::make_unique<AvoidanceSpace>();
+    avoidanceSpace = std::make_unique<AvoidanceSpace>();
     // The player is made here.
     registerMissions();
     // The main menu becomes the first screen once it exists; until then the base screen with
@@ -52,7 +52,7 @@ void Zelmora::init(Screen screen) {
 float Zelmora::simulate(float dt) {
     float t = physics->step(dt, [this](float step) { physicsStep(step); });
     Entity::updateAll(t);
-    if (avoidance) avoidance->collide();
+    if (avoidanceSpace) avoidanceSpace->collide();
     // The player updates with t here.
     return t;
 }
@@ -116,7 +116,7 @@ void Zelmora::clearLevel() {
     Entity::removeDead();
     clearAircraftRecords();
     clearAircraftHandles();
-    if (avoidance) avoidance->reset();
+    if (avoidanceSpace) avoidanceSpace->reset();
     // The view's level state is reset here.
     reclaimMemory();
 }
