@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -84,6 +85,36 @@ TEST(GameWindow, QuitCommandEndsTheGame) {
     ASSERT_EQ(std::system("xdotool key grave && xdotool type quit && xdotool key Return"), 0);
     EXPECT_EQ(game.waitForExit(), 0);
     EXPECT_NE(dir.read("log.txt").find("> quit\r\n"), std::string::npos) << dir.read("log.txt");
+}
+
+// The red of one pixel of the whole test display (x from the left, y from the top), read
+// from a screenshot as the player would see it.
+int screenRedAt(int x, int y) {
+    std::string command = "import -window root png:- | convert png:- -crop 1x1+" +
+                          std::to_string(x) + "+" + std::to_string(y) +
+                          " -format '%[fx:int(255*r+0.5)]' info:";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    int red = -1;
+    if (std::fscanf(pipe, "%d", &red) != 1) red = -1;
+    pclose(pipe);
+    return red;
+}
+
+// The console panel shows over the black frame while the console is open, and goes with Escape.
+TEST(GameWindow, ConsolePanelShowsOnScreenWhileOpen) {
+    testing::TempDir dir;
+    dir.write("settings.txt", "resolution 640 400\n");
+    GameProcess game(dir);
+    ASSERT_TRUE(game.waitForFrameLoop()) << dir.read("stderr.txt");
+    EXPECT_EQ(screenRedAt(5, 5), 0);
+    ASSERT_EQ(std::system("xdotool key grave"), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_NEAR(screenRedAt(5, 5), 191, 3);
+    ASSERT_EQ(std::system("xdotool key Escape"), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(screenRedAt(5, 5), 0);
+    EXPECT_EQ(game.terminate(), 0);
 }
 
 TEST(GameWindow, NoDisplayEndsWithStatusOne) {
