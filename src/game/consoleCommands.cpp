@@ -3,7 +3,11 @@
 #include "flight/aero.h"
 #include "flight/aircraft.h"
 #include "flight/engine.h"
+#include "flight/island.h"
 #include "flight/resources.h"
+#include "flight/rockets.h"
+#include "flight/undercarriage.h"
+#include "flight/waypoint.h"
 #include "framework/console.h"
 #include "framework/entity.h"
 #include "game/zelmora.h"
@@ -60,6 +64,29 @@ void spawn() {
     printLine(resource->name + " spawned");
 }
 
+void island() {
+    const std::string& name = argString(0);
+    if (!isPlainDataName(name)) return;
+    if (Island* made = createIsland(name, argVector(0)))
+        printLine("Island " + name + " created; radius " + toString(made->radius));
+    else
+        printLine("Unable to create island " + name);
+}
+
+void waypoint() {
+    const std::string& name = argString(0);
+    createWaypoint(argVector(0), name);
+    printLine("Waypoint " + name + " created");
+}
+
+// The undercarriage commands act on aircraft that have one; the others have nothing to move.
+template <class Action>
+std::function<void()> onUndercarriage(Action action) {
+    return onCurrent([action](Aircraft& a) {
+        if (a.undercarriage) action(*a.undercarriage);
+    });
+}
+
 void direction(Aircraft& aircraft) {
     vector forward = argVector(0);
     const vector up{0, 1, 0};
@@ -95,16 +122,17 @@ CommandTable buildTable() {
         {"pause", "", [] { commandGame->pause(); }},
         {"acload", "s", acload},
         {"spawn", "s", spawn},
-        // island: the islands come with their own module.
-        {"island", "sv", nothing},
+        {"island", "sv", island},
         {"quit", "", [] { commandGame->quit(); }},
         // The trail starting afresh at the new place comes with the trails.
         {"position", "v", onCurrent([](Aircraft& a) { a.setPosition(argVector(0)); })},
         {"direction", "v", onCurrent(direction)},
-        // ground, lower_undercarriage, brakes_off: the undercarriage acts here.
-        {"ground", "v", onCurrent([](Aircraft&) {})},
-        {"lower_undercarriage", "", onCurrent([](Aircraft&) {})},
-        {"brakes_off", "", onCurrent([](Aircraft&) {})},
+        {"ground", "v", onUndercarriage([](Undercarriage& u) {
+             u.placeOnGround(argVector(0));
+             u.brakesOn();
+         })},
+        {"lower_undercarriage", "", onUndercarriage([](Undercarriage& u) { u.lower(); })},
+        {"brakes_off", "", onUndercarriage([](Undercarriage& u) { u.brakesOff(); })},
         {"deflections", "fff", onCurrent([](Aircraft& a) {
              a.aero->setControls(argFloat(0), argFloat(1), -argFloat(2), argFloat(2));
          })},
@@ -132,14 +160,15 @@ CommandTable buildTable() {
         // show_target_health: the player's selected target.
         {"show_target_health", "", nothing},
         {"select", "i", select},
-        // waypoint, add_waypoint: the waypoints and the computer pilot.
-        {"waypoint", "sv", nothing},
+        {"waypoint", "sv", waypoint},
+        // add_waypoint: the computer pilot records it.
         {"add_waypoint", "s", onCurrent([](Aircraft&) {})},
         {"handle", "s", onCurrent([](Aircraft& a) { a.setHandle(argString(0)); })},
         // make_wingman_to: the computer pilot's formation.
         {"make_wingman_to", "s", onCurrent([](Aircraft&) {})},
-        // load_rockets: the rocket rack.
-        {"load_rockets", "", onCurrent([](Aircraft&) {})},
+        {"load_rockets", "", onCurrent([](Aircraft& a) {
+             if (a.rocketRack) a.rocketRack->reload();
+         })},
         // rocket_attack: the computer pilot.
         {"rocket_attack", "s", onCurrent([](Aircraft&) {})},
         // camera: the scene's orbit camera.

@@ -1,5 +1,7 @@
 #include "game/zelmora.h"
 
+#include <GL/glew.h>
+
 #include "flight/aircraft.h"
 #include "flight/explosion.h"
 #include "flight/resources.h"
@@ -40,7 +42,7 @@ void Zelmora::init(Screen screen) {
     installPilots();
     // ... and its renderer.
     installAircraftRenderer();
-    avoidance = std::make_unique<AvoidanceSpace>();
+    avoidanceSpace = std::make_unique<AvoidanceSpace>();
     // The player is made here.
     registerMissions();
     // The main menu becomes the first screen once it exists; until then the base screen with
@@ -52,7 +54,7 @@ void Zelmora::init(Screen screen) {
 float Zelmora::simulate(float dt) {
     float t = physics->step(dt, [this](float step) { physicsStep(step); });
     Entity::updateAll(t);
-    if (avoidance) avoidance->collide();
+    if (avoidanceSpace) avoidanceSpace->collide();
     // The player updates with t here.
     return t;
 }
@@ -83,7 +85,9 @@ void Zelmora::realTimeUpdate(float) {
 }
 
 void Zelmora::draw() {
-    // The view draws here for the player.
+    // The view draws the frame here for the player; until it exists the frame is black, so that
+    // the console panel drawn on top does not pile up over earlier frames.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void Zelmora::handleMouse(float t) { state->handleMouse(t); }
@@ -116,7 +120,7 @@ void Zelmora::clearLevel() {
     Entity::removeDead();
     clearAircraftRecords();
     clearAircraftHandles();
-    if (avoidance) avoidance->reset();
+    if (avoidanceSpace) avoidanceSpace->reset();
     // The view's level state is reset here.
     reclaimMemory();
 }

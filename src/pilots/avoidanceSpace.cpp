@@ -26,6 +26,9 @@ AvoidanceSpace::~AvoidanceSpace() {
 
 void AvoidanceSpace::makeSpace() {
     space = dHashSpaceCreate(nullptr);
+    // Capsules are at least an aircraft across (10 m and more) and mostly hundreds of metres
+    // long (5 s of flight): cells from 16 m to 2 km keep the hash lookups few.
+    dHashSpaceSetLevels(space, 4, 11);
     // The capsules belong to their entities, which delete them; the space only holds them.
     dSpaceSetCleanup(space, 0);
 }

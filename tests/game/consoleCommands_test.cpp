@@ -210,3 +210,29 @@ TEST_F(CommandsTest, RunsNestedScriptsWithTheirOwnArguments) {
 
 }  // namespace
 }  // namespace zelmora
+
+namespace zelmora {
+namespace {
+
+TEST_F(CommandsTest, IslandsReportTheirMeshRadius) {
+    std::string made = run("island cmdbox (0 -50 0)");
+    EXPECT_TRUE(made.ends_with("Island cmdbox created; radius " + toString(std::sqrt(9.0f + 1 + 16)) +
+                               "\r\n"))
+        << made;
+    std::string missing = run("island nosuchrock (0 0 0)");
+    EXPECT_TRUE(missing.ends_with("Unable to create island nosuchrock\r\n")) << missing;
+    EXPECT_NE(run("island \"../meshes/cmdbox\" (0 0 0)").find("Refused: "), std::string::npos);
+}
+
+TEST_F(CommandsTest, WaypointsAndGround) {
+    EXPECT_TRUE(run("waypoint home (1 2 3)").ends_with("Waypoint home created\r\n"));
+    run("spawn Cmdplane");
+    EXPECT_EQ(run("ground (5 100 5)"), "");
+    EXPECT_LT(length(current()->position() - vector(5, 101, 5)), 1e-4f);
+    EXPECT_EQ(run("lower_undercarriage"), "");
+    EXPECT_EQ(run("brakes_off"), "");
+    EXPECT_EQ(run("load_rockets"), "");
+}
+
+}  // namespace
+}  // namespace zelmora

@@ -13,29 +13,10 @@
 #include "pilots/ai.h"
 #include "pilots/avoidanceSpace.h"
 #include "pilots/lowLevelAI.h"
+#include "pilots/fighter.h"
 
 namespace zelmora::testing {
 
-// A small fighter that the computer pilots can fly: the two halves of the main wing are the
-// ailerons (wings 2 and 3, 3 m out, so they also damp the roll), a tail plane 5 m behind the
-// centre of mass for the elevator, a fin for the rudder and the fuselage's side as a fifth wing
-// without control. The wings' incidence (sine 0.021) carries the 1000 kg at 90 m/s:
-// 1.2 x 90^2 x 12 x 4 x 0.021 = 9798 N. The jet gives 8000 N: about 140 m/s at full throttle.
-inline std::string fighterText(int faction) {
-    return "name Fighter\n"
-           "mass (0 0 0) 1000 6 1 8\n"
-           "radius 5\n"
-           "core (0 0 0) 1.5\n"
-           "max_thrust 8000\n"
-           "wing (5 0 0) (0 1 0) 2.5 0.003\n"
-           "wing (5 1 0) (0 0 1) 1.2 0.003\n"
-           "wing (0 0 -3) (0.012 1 0.08) 6 0.003\n"
-           "wing (0 0 3) (0.012 1 -0.08) 6 0.003\n"
-           "wing (0 0 0) (0 0 1) 2 0\n"
-           "cannon fast_gun (-1 0 0) 900 2 (-3 0 1) (-3 0 -1)\n"
-           "performance 800 1 50 150 90 600\n"
-           "faction " + std::to_string(faction) + "\n";
-}
 
 class PilotWorld : public FlightWorld {
 public:
