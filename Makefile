@@ -24,8 +24,9 @@ run: build
 test: build
 	tools/run-tests $(BUILD)
 
+# BENCH_ARGS go to every program, e.g. BENCH_ARGS=--benchmark_filter=Mesh.
 bench: build
-	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && (cd $(BUILD)/run && "$$OLDPWD/$$b") || true; done
+	tools/run-benchmarks $(BUILD) $(BENCH_ARGS)
 
 test-sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZELMORA_SANITIZE=ON

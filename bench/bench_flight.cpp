@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "benchmarkMain.h"
 #include "flight/aero.h"
 #include "flight/aircraft.h"
 #include "flight/engine.h"
@@ -126,4 +127,4 @@ BENCHMARK(BM_FrameUpdate)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMicrosecon
 }  // namespace
 }  // namespace zelmora
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return zelmora::runBenchmarks(argc, argv); }

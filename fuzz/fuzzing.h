@@ -35,3 +35,26 @@ inline std::pair<std::string, std::string> splitInput(const uint8_t* data, size_
 }
 
 }  // namespace zelmora::fuzzing
+
+namespace zelmora::fuzzing {
+
+// The scratch directory with the build's data tree linked in (aircraft, meshes, scripts), so
+// fuzzed commands reach real types and meshes.
+inline void enterScratchDirectoryWithData() {
+    enterScratchDirectory();
+    static bool linked = false;
+    if (linked) return;
+    linked = true;
+    const std::filesystem::path run(ZELMORA_RUN_DIR);
+    std::error_code ec;
+    for (const char* folder : {"aircraft", "meshes", "graphics", "shaders", "fonts"})
+        if (std::filesystem::exists(run / folder))
+            std::filesystem::create_directory_symlink(run / folder, folder, ec);
+    // The scripts folder is our own, so a fuzzed script can sit beside the real ones.
+    std::filesystem::create_directory("scripts", ec);
+    if (std::filesystem::exists(run / "scripts"))
+        for (const auto& entry : std::filesystem::directory_iterator(run / "scripts"))
+            std::filesystem::create_symlink(entry.path(), "scripts" / entry.path().filename(), ec);
+}
+
+}  // namespace zelmora::fuzzing

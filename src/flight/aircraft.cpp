@@ -69,6 +69,10 @@ std::unique_ptr<Geom> makeBoundingSphere(Entity& e) {
 Aircraft::Aircraft(const AircraftResource& resource) : resource(&resource) {
     kind = "aircraft";
     setMassAtCentre(*this, resource);
+    // Wing forces are computed from the state at the start of each 0.01 s step, so a type whose
+    // wings are far too strong for its inertia would spin faster every step until the numbers
+    // overflow. No aircraft turns faster than this; capping it keeps such a type finite.
+    dBodySetMaxAngularSpeed(body, maxAngularSpeed);
     radius = resource.radius;
     avoidable = true;
 }
@@ -124,6 +128,9 @@ void Aircraft::update(float dt) {
 }
 
 void Aircraft::physicsStep(float /*step*/) {
+    // The same safety net for speed: a type whose wings are absurdly large for its mass would
+    // otherwise gain speed by leaps from step to step.
+    if (const vector v = velocity(); length(v) > maxSpeed) setVelocity(normalize(v) * maxSpeed);
     aero->applyForces();
     engine->applyThrust();
     computeLoadFactor();

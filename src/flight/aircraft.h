@@ -108,7 +108,7 @@ public:
     // Moves the aircraft (its model origin to p) and, with the gear down, its wheels with it.
     void setPosition(vector p) override;
     // Turns the aircraft about its centre of mass; with the gear down the wheels turn with it.
-    void setOrientation(vector forward, vector up);
+    void setOrientation(vector forward, vector up) override;
 
     const AircraftResource* resource;
     std::string name;  // type name + " [" + id + "]"
@@ -130,6 +130,10 @@ public:
     float explosionTime = 0.0f;  // seconds
     float explosionDuration = 0.5f;
     float gLoad = 0.0f;  // load factor of the last physics step
+    // Radians per second: several times the fastest roll of the quickest fighter.
+    static constexpr float maxAngularSpeed = 25.0f;
+    // Metres per second: well beyond the fastest dive of the fastest jet.
+    static constexpr float maxSpeed = 600.0f;
 
 private:
     void disposeRenderer();

@@ -18,6 +18,8 @@ std::unordered_map<int32_t, Island*> islands;
 
 namespace {
 
+IslandRendererFactory rendererFactory;
+
 constexpr int maxIslandContacts = 20;
 constexpr size_t maxBodyDustPuffs = 3;
 
@@ -31,6 +33,8 @@ float meshRadius(const Mesh& mesh) {
 }
 
 }  // namespace
+
+void setIslandRendererFactory(IslandRendererFactory factory) { rendererFactory = std::move(factory); }
 
 float wheelDustStrength(float wheelRadius, float speed) {
     return clamp(wheelRadius * speed / 100.0f, 0.0f, 1.0f);
@@ -65,7 +69,7 @@ Island* createIsland(const std::string& meshName, vector position) {
     Entity::registerEntity(std::move(owned));
     island->createGeometry(*mesh);
     island->radius = meshRadius(*mesh);
-    // TODO(drawing): the island renderer comes here once it exists.
+    if (rendererFactory) island->renderer = rendererFactory(*island, *mesh);
     islands[island->id] = island;
     island->setPosition(position);
     return island;

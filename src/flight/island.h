@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -21,6 +23,11 @@ public:
     void collide(Entity& other) override;
     void createGeometry(const Mesh& mesh);
 };
+
+// The island renderer lives in the presentation layer, which installs its maker at start-up;
+// without one an island is simply not drawn (tests, benchmarks).
+using IslandRendererFactory = std::function<std::unique_ptr<Renderer>(Island&, Mesh&)>;
+void setIslandRendererFactory(IslandRendererFactory factory);
 
 // Every existing island by entity id; the registry owns them.
 extern std::unordered_map<int32_t, Island*> islands;

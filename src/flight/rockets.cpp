@@ -23,7 +23,15 @@ std::list<Rocket*> rocketList;
 
 void initRocketList() { rocketList.clear(); }
 
+void physicsStepRockets(float step) {
+    // A rocket that explodes stays in the list until it is removed after drawing; a copy keeps
+    // the walk safe whatever a step does to the list.
+    for (Rocket* r : std::vector<Rocket*>(rocketList.begin(), rocketList.end())) r->physicsStep(step);
+}
+
 namespace {
+
+RocketRendererFactory rendererFactory;
 
 constexpr int32_t finsWithWander = 4;
 
@@ -33,6 +41,8 @@ bool hasUsableMass(const AircraftResource& resource) {
 }
 
 }  // namespace
+
+void setRocketRendererFactory(RocketRendererFactory factory) { rendererFactory = std::move(factory); }
 
 RocketRack::RocketRack(const RocketRackData& data, Aircraft& owner_) : owner(owner_) {
     // A count beyond the positions actually given, or below zero, must not index past them.
@@ -102,7 +112,7 @@ Rocket* createRocket(const AircraftResource& resource) {
     r->components = std::make_unique<ComponentSet>();
     r->engine = std::make_unique<Engine>(resource, *r);
     r->aero = std::make_unique<Aero>(resource, *r, *r->components);
-    // TODO(drawing): the rocket renderer comes here once it exists.
+    if (rendererFactory) r->renderer = rendererFactory(*r);
     rocketList.push_back(r);
     return r;
 }

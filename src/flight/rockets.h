@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <vector>
@@ -61,11 +62,19 @@ public:
     int32_t shooterId = 0;
 };
 
+// The rocket renderer (with its motor sound) lives in the presentation layer, which installs its
+// maker at start-up; without one a rocket flies undrawn (tests, benchmarks).
+using RocketRendererFactory = std::function<std::unique_ptr<Renderer>(Rocket&)>;
+void setRocketRendererFactory(RocketRendererFactory factory);
+
 // Every existing rocket, in launch order; the registry owns them.
 extern std::list<Rocket*> rocketList;
 void initRocketList();
 
 Rocket* createRocket(const AircraftResource& resource);
+
+// One physics step of every rocket, in launch order (after the aircraft's steps).
+void physicsStepRockets(float step);
 
 inline constexpr int32_t rocketHitParts = 6;
 inline constexpr float rocketHitDamage = 30.0f;

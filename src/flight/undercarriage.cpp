@@ -77,6 +77,11 @@ void Wheel::attach(Aircraft& carrier, dxJointGroup* group) {
     // The steering is locked: axis 1 only carries the suspension.
     dJointSetHinge2Param(joint, dParamLoStop, -0.02);
     dJointSetHinge2Param(joint, dParamHiStop, 0.02);
+    // Within the play of the stops nothing else held the wheel: under load the main wheels
+    // splayed to the stops, and the aircraft ground-looped at speed. A motor that holds the
+    // steering still keeps them straight.
+    dJointSetHinge2Param(joint, dParamVel, 0);
+    dJointSetHinge2Param(joint, dParamFMax, 1e6);
     dJointSetHinge2Param(joint, dParamVel2, 0);
     dJointSetHinge2Param(joint, dParamSuspensionCFM, 2e-5);
     setBrake(0);

@@ -1,13 +1,17 @@
 #include "framework/console.h"
 
+#include <GL/glew.h>
 #include <SDL/SDL.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 
+#include "framework/font.h"
 #include "framework/game.h"
 #include "framework/parser.h"
+#include "framework/screen.h"
+#include "framework/shaders.h"
 
 namespace zelmora {
 
@@ -72,11 +76,9 @@ namespace {
 std::unique_ptr<Console> theConsole;
 }  // namespace
 
-AsciiGrid::AsciiGrid(int32_t columns_, int32_t rows_, int32_t maxLines_,
-                     const std::string& fontFile_, int32_t fontSize_)
-    : columns(columns_), rows(rows_), maxLines(maxLines_), fontFile(fontFile_),
-      fontSize(fontSize_) {
-    // The font and its line height come with the font cache.
+AsciiGrid::AsciiGrid(int32_t columns_, int32_t rows_, int32_t maxLines_, Font* font_)
+    : columns(columns_), rows(rows_), maxLines(maxLines_), font(font_) {
+    if (font) height = font->lineHeight * static_cast<float>(rows);
     newLine();
 }
 
@@ -107,12 +109,18 @@ void AsciiGrid::write(const std::string& text) {
 
 int32_t AsciiGrid::firstShownLine() const { return std::max(current - rows, 0); }
 
-void AsciiGrid::draw(float, float) {
-    // Drawn in the grid's font once the font cache exists.
+void AsciiGrid::draw(float x, float top) {
+    if (!font) return;
+    float y = top;
+    for (int32_t i = firstShownLine(); i <= current; ++i) {
+        y -= font->lineHeight;
+        glColor4f(0.0f, 0.0f, 0.0f, 0.7f);
+        // Unwritten characters are 0, outside the font's range: they draw nothing.
+        font->drawText(x, y, lines[i], 1.0f);
+    }
 }
 
-AsciiLine::AsciiLine(int32_t columns_, const std::string& fontFile_, int32_t fontSize_)
-    : AsciiGrid(columns_, 1, 10, fontFile_, fontSize_) {
+AsciiLine::AsciiLine(int32_t columns_, Font* font_) : AsciiGrid(columns_, 1, 10, font_) {
     // The base constructor ran the base clearLine; the field must start with its prompt.
     clearLine();
 }
@@ -143,11 +151,8 @@ std::string AsciiLine::takeText() {
     return text;
 }
 
-Console::Console(int32_t columns, int32_t rows, int32_t maxLines, const std::string& fontFile,
-                 int32_t fontSize)
-    : grid(columns, rows, maxLines, fontFile, fontSize),
-      line(columns, fontFile, fontSize),
-      height(grid.height + line.height) {}
+Console::Console(int32_t columns, int32_t rows, int32_t maxLines, Font* font)
+    : grid(columns, rows, maxLines, font), line(columns, font), height(grid.height + line.height) {}
 
 void Console::draw(float x, float top) {
     grid.draw(x, top);
@@ -156,10 +161,47 @@ void Console::draw(float x, float top) {
 
 Console* console() { return theConsole.get(); }
 
+void createConsole(int32_t columns, int32_t rows, int32_t maxLines, Font* font) {
+    theConsole = std::make_unique<Console>(columns, rows, maxLines, font);
+    setConsoleSink([](const std::string& text) { theConsole->grid.write(text); });
+}
+
 void createConsole(int32_t columns, int32_t rows, int32_t maxLines, const std::string& fontFile,
                    int32_t fontSize) {
-    theConsole = std::make_unique<Console>(columns, rows, maxLines, fontFile, fontSize);
-    setConsoleSink([](const std::string& text) { theConsole->grid.write(text); });
+    createConsole(columns, rows, maxLines, getFont(fontFile, 32, 128, fontSize));
+}
+
+namespace {
+
+void startOverlayDrawing() {
+    useNoShader();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+}
+
+}  // namespace
+
+void drawConsole(const Screen& screen) {
+    if (!theConsole) return;
+    startOverlayDrawing();
+    const float top = static_cast<float>(screen.height);
+    const float bottom = top - theConsole->height - 20.0f;
+    glColor4f(1.0f, 1.0f, 1.0f, 0.75f);
+    glBegin(GL_QUADS);
+    glVertex2f(0.0f, bottom);
+    glVertex2f(static_cast<float>(screen.width), bottom);
+    glVertex2f(static_cast<float>(screen.width), top);
+    glVertex2f(0.0f, top);
+    glEnd();
+    theConsole->draw(30.0f, top - 10.0f);
+}
+
+void drawFrameTime(float frameTime, const Screen& screen) {
+    if (!theConsole || !theConsole->grid.font) return;
+    startOverlayDrawing();
+    glColor4f(0.0f, 0.0f, 0.0f, 0.5f);
+    theConsole->grid.font->drawRightAligned(static_cast<float>(screen.width) - 10.0f, 10.0f,
+                                            toString(frameTime));
 }
 
 void destroyConsole() {

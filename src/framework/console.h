@@ -10,7 +10,9 @@
 
 namespace zelmora {
 
+class Font;
 class Game;
+struct Screen;
 
 // Creates "log.txt" in the working directory (emptied) and keeps it open for the whole run.
 void openLog();
@@ -34,8 +36,8 @@ std::string toString(vector v);
 // A grid of fixed-width text lines; characters not yet written are 0.
 class AsciiGrid {
 public:
-    AsciiGrid(int32_t columns, int32_t rows, int32_t maxLines, const std::string& fontFile,
-              int32_t fontSize);
+    // Without a font (tests of the text alone) the grid keeps its lines but draws nothing.
+    AsciiGrid(int32_t columns, int32_t rows, int32_t maxLines, Font* font);
     virtual ~AsciiGrid() = default;
 
     int32_t columns;
@@ -49,8 +51,8 @@ public:
     // Index of the current (last) line.
     int32_t current = 0;
     std::vector<std::string> lines;
-    std::string fontFile;
-    int32_t fontSize;
+    // From the font cache, which outlives the console.
+    Font* font;
 
     virtual void newLine();
     virtual void clearLine();
@@ -65,7 +67,7 @@ public:
 // The console's one-line input field: a prompt, the typed text and a cursor.
 class AsciiLine : public AsciiGrid {
 public:
-    AsciiLine(int32_t columns, const std::string& fontFile, int32_t fontSize);
+    AsciiLine(int32_t columns, Font* font);
 
     char cursorChar = '_';
     std::string prompt = "> ";
@@ -79,8 +81,7 @@ public:
 
 class Console {
 public:
-    Console(int32_t columns, int32_t rows, int32_t maxLines, const std::string& fontFile,
-            int32_t fontSize);
+    Console(int32_t columns, int32_t rows, int32_t maxLines, Font* font);
     virtual ~Console() = default;
 
     AsciiGrid grid;
@@ -93,9 +94,12 @@ public:
 
 // The one console; null until createConsole.
 Console* console();
-// Makes the console and attaches its grid to everything printed from now on.
+// Makes the console with the font file of "fonts/" at that pixel size and attaches its grid to
+// everything printed from now on. A font that cannot be loaded ends the start-up.
 void createConsole(int32_t columns, int32_t rows, int32_t maxLines, const std::string& fontFile,
                    int32_t fontSize);
+// The same with a font already at hand, or none.
+void createConsole(int32_t columns, int32_t rows, int32_t maxLines, Font* font);
 // Drops the console and detaches its grid (the end of the run, and tests).
 void destroyConsole();
 
@@ -114,6 +118,12 @@ void typeChar(uint32_t c);
 std::string takeLine();
 // Takes the typed line and runs it as a command of the game.
 void executeLine(Game& game);
+
+// The panel over the top of the screen with the last lines and the input field, in a pixel
+// projection; nothing without a console.
+void drawConsole(const Screen& screen);
+// The frame time in milliseconds at the bottom right, in the console's font.
+void drawFrameTime(float frameTime, const Screen& screen);
 
 // The mean frame time in milliseconds over each run of 19 frames.
 class FPSCounterClass {

@@ -105,7 +105,7 @@ public:
     virtual void setPosition(vector p);
     // Nose along forward, up as near to up as it can be. A zero forward, or one parallel to up,
     // keeps the current rotation.
-    void setOrientation(vector forward, vector up);
+    virtual void setOrientation(vector forward, vector up);
     [[nodiscard]] vector forward() const;
     // Removes the nose's and the up direction's components along the (unit) axis, so that the
     // entity can turn only about it. A nose along the axis keeps the current rotation.

@@ -3,10 +3,15 @@
 #include "flight/aero.h"
 #include "flight/aircraft.h"
 #include "flight/engine.h"
+#include "flight/island.h"
 #include "flight/resources.h"
+#include "flight/rockets.h"
+#include "flight/undercarriage.h"
+#include "flight/waypoint.h"
 #include "framework/console.h"
 #include "framework/entity.h"
 #include "game/zelmora.h"
+#include "pilots/ai.h"
 
 namespace zelmora {
 
@@ -25,7 +30,7 @@ std::function<void()> onCurrent(Action action) {
     };
 }
 
-[[maybe_unused]] Aircraft* aircraftWithHandle(const std::string& handle) {
+Aircraft* aircraftWithHandle(const std::string& handle) {
     auto found = aircraftByHandle.find(handle);
     if (found == aircraftByHandle.end()) {
         printLine("No aircraft with that handle");
@@ -58,6 +63,66 @@ void spawn() {
     aircraft->setPosition({0, 3, 0});
     setCurrentAircraft(*aircraft);
     printLine(resource->name + " spawned");
+}
+
+void island() {
+    const std::string& name = argString(0);
+    if (!isPlainDataName(name)) return;
+    if (Island* made = createIsland(name, argVector(0)))
+        printLine("Island " + name + " created; radius " + toString(made->radius));
+    else
+        printLine("Unable to create island " + name);
+}
+
+void waypoint() {
+    const std::string& name = argString(0);
+    createWaypoint(argVector(0), name);
+    printLine("Waypoint " + name + " created");
+}
+
+// The orders go to the current aircraft's computer pilot (every spawned aircraft has one).
+template <class Action>
+std::function<void()> onPilot(Action action) {
+    return onCurrent([action](Aircraft& a) {
+        if (AI* ai = pilotOf(a)) action(a, *ai);
+    });
+}
+
+void addWaypoint(Aircraft&, AI& ai) {
+    auto found = waypoints.find(argString(0));
+    if (found == waypoints.end()) {
+        printLine("No such waypoint");
+        return;
+    }
+    ai.addWaypoint(*found->second);
+}
+
+void makeWingmanTo(Aircraft& a, AI& ai) {
+    Aircraft* leader = aircraftWithHandle(argString(0));
+    if (!leader) return;
+    if (leader == &a) {
+        printLine("An aircraft cannot be its own wingman");
+        return;
+    }
+    ai.formation(leader->id, {-40, 0, -40});
+    if (AI* leaderAI = pilotOf(*leader)) leaderAI->wingmanId = a.id;
+}
+
+// attack and rocket_attack: the aircraft with the handle becomes the target.
+template <void (AI::*order)()>
+void attackHandle(Aircraft&, AI& ai) {
+    Aircraft* target = aircraftWithHandle(argString(0));
+    if (!target) return;
+    ai.setTarget(target->id);
+    (ai.*order)();
+}
+
+// The undercarriage commands act on aircraft that have one; the others have nothing to move.
+template <class Action>
+std::function<void()> onUndercarriage(Action action) {
+    return onCurrent([action](Aircraft& a) {
+        if (a.undercarriage) action(*a.undercarriage);
+    });
 }
 
 void direction(Aircraft& aircraft) {
@@ -95,16 +160,17 @@ CommandTable buildTable() {
         {"pause", "", [] { commandGame->pause(); }},
         {"acload", "s", acload},
         {"spawn", "s", spawn},
-        // island: the islands come with their own module.
-        {"island", "sv", nothing},
+        {"island", "sv", island},
         {"quit", "", [] { commandGame->quit(); }},
         // The trail starting afresh at the new place comes with the trails.
         {"position", "v", onCurrent([](Aircraft& a) { a.setPosition(argVector(0)); })},
         {"direction", "v", onCurrent(direction)},
-        // ground, lower_undercarriage, brakes_off: the undercarriage acts here.
-        {"ground", "v", onCurrent([](Aircraft&) {})},
-        {"lower_undercarriage", "", onCurrent([](Aircraft&) {})},
-        {"brakes_off", "", onCurrent([](Aircraft&) {})},
+        {"ground", "v", onUndercarriage([](Undercarriage& u) {
+             u.placeOnGround(argVector(0));
+             u.brakesOn();
+         })},
+        {"lower_undercarriage", "", onUndercarriage([](Undercarriage& u) { u.lower(); })},
+        {"brakes_off", "", onUndercarriage([](Undercarriage& u) { u.brakesOff(); })},
         {"deflections", "fff", onCurrent([](Aircraft& a) {
              a.aero->setControls(argFloat(0), argFloat(1), -argFloat(2), argFloat(2));
          })},
@@ -118,8 +184,9 @@ CommandTable buildTable() {
         {"h", "", help},
         // colour: the sky's colours come with the environment.
         {"colour", "siii", nothing},
-        // ai: the computer pilot's simple autopilot.
-        {"ai", "fff", onCurrent([](Aircraft&) {})},
+        {"ai", "fff", onPilot([](Aircraft&, AI& ai) {
+             ai.simpleAutopilot(argFloat(0), argFloat(1), argFloat(2), true);
+         })},
         {"i", "i", nothing},
         // view: the scene's viewed aircraft.
         {"view", "i", nothing},
@@ -132,16 +199,14 @@ CommandTable buildTable() {
         // show_target_health: the player's selected target.
         {"show_target_health", "", nothing},
         {"select", "i", select},
-        // waypoint, add_waypoint: the waypoints and the computer pilot.
-        {"waypoint", "sv", nothing},
-        {"add_waypoint", "s", onCurrent([](Aircraft&) {})},
+        {"waypoint", "sv", waypoint},
+        {"add_waypoint", "s", onPilot(addWaypoint)},
         {"handle", "s", onCurrent([](Aircraft& a) { a.setHandle(argString(0)); })},
-        // make_wingman_to: the computer pilot's formation.
-        {"make_wingman_to", "s", onCurrent([](Aircraft&) {})},
-        // load_rockets: the rocket rack.
-        {"load_rockets", "", onCurrent([](Aircraft&) {})},
-        // rocket_attack: the computer pilot.
-        {"rocket_attack", "s", onCurrent([](Aircraft&) {})},
+        {"make_wingman_to", "s", onPilot(makeWingmanTo)},
+        {"load_rockets", "", onCurrent([](Aircraft& a) {
+             if (a.rocketRack) a.rocketRack->reload();
+         })},
+        {"rocket_attack", "s", onPilot(attackHandle<&AI::rocketAttack>)},
         // camera: the scene's orbit camera.
         {"camera", "vf", nothing},
         {"rename", "sss", onCurrent([](Aircraft& a) {
@@ -153,10 +218,13 @@ CommandTable buildTable() {
              if (a.renderer) a.renderer->tint = {argFloat(0), argFloat(1), argFloat(2)};
          })},
         {"mission_critical", "", onCurrent([](Aircraft& a) { a.missionCritical = true; })},
-        // autopilot, attack, attack_planes: the computer pilot.
-        {"autopilot", "", onCurrent([](Aircraft&) {})},
-        {"attack", "s", onCurrent([](Aircraft&) {})},
-        {"attack_planes", "", onCurrent([](Aircraft&) {})},
+        {"autopilot", "", onPilot([](Aircraft&, AI& ai) { ai.autopilot(); })},
+        {"attack", "s", onPilot(attackHandle<&AI::attack>)},
+        {"attack_planes", "", onPilot([](Aircraft&, AI& ai) {
+             ai.attack();
+             ai.setTarget(0);
+             ai.order = "choose_enemy_plane";
+         })},
         // sensitivity: the player's mouse.
         {"sensitivity", "f", nothing},
         // lightning: the storm's strike interval.

@@ -84,8 +84,8 @@ void drawOnTop(Game& game, const Screen& screen) {
     // Entities that died this frame go only now, after they were drawn.
     Entity::removeDead();
     screen.setOrtho();
-    // The console panel and the frame-time text are drawn here once fonts exist.
-    (void)game;
+    if (game.consoleOpen) drawConsole(screen);
+    if (game.showFrameTime) drawFrameTime(game.frameTime, screen);
 }
 
 int runGame() {

@@ -1,7 +1,11 @@
 #include "game/zelmora.h"
 
+#include <GL/glew.h>
+
 #include "flight/aircraft.h"
+#include "flight/explosion.h"
 #include "flight/resources.h"
+#include "flight/rockets.h"
 #include "framework/console.h"
 #include "framework/entity.h"
 #include "framework/globals.h"
@@ -9,12 +13,18 @@
 #include "framework/utils.h"
 #include "game/consoleCommands.h"
 #include "game/missions.h"
+#include "pilots/ai.h"
+#include "pilots/avoidanceSpace.h"
+#include "pilots/lowLevelAI.h"
 #include "pilots/messenger.h"
+#include "presentation/aircraftRenderer.h"
 
 namespace zelmora {
 
 Zelmora::Zelmora() = default;
-Zelmora::~Zelmora() = default;
+// The pilots' line-of-fire ray is an engine geometry: it goes with the game, before the physics
+// engine closes.
+Zelmora::~Zelmora() { releaseLineOfFireRay(); }
 
 void Zelmora::init(Screen screen) {
     resetMessengers();
@@ -26,7 +36,14 @@ void Zelmora::init(Screen screen) {
     physics->setSpecialKinds({"explosion", "bullet", "rocket", "island"});
     initResourceCache();
     initAircraftLists();
-    // The rocket list, the avoidance space and the player are made here.
+    initRocketList();
+    initExplosionList();
+    // Every aircraft made from now on gets its computer pilot, every turret its gunner.
+    installPilots();
+    // ... and its renderer.
+    installAircraftRenderer();
+    avoidanceSpace = std::make_unique<AvoidanceSpace>();
+    // The player is made here.
     registerMissions();
     // The main menu becomes the first screen once it exists; until then the base screen with
     // its five keys is current.
@@ -37,13 +54,14 @@ void Zelmora::init(Screen screen) {
 float Zelmora::simulate(float dt) {
     float t = physics->step(dt, [this](float step) { physicsStep(step); });
     Entity::updateAll(t);
-    // The avoidance space rebuilds its neighbour lists here, then the player updates with t.
+    if (avoidanceSpace) avoidanceSpace->collide();
+    // The player updates with t here.
     return t;
 }
 
 void Zelmora::physicsStep(float step) {
     physicsStepAircraft(step);
-    // Every rocket applies its forces here, after the aircraft.
+    physicsStepRockets(step);
 }
 
 void Zelmora::updateState(float t) {
@@ -67,7 +85,9 @@ void Zelmora::realTimeUpdate(float) {
 }
 
 void Zelmora::draw() {
-    // The view draws here for the player.
+    // The view draws the frame here for the player; until it exists the frame is black, so that
+    // the console panel drawn on top does not pile up over earlier frames.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void Zelmora::handleMouse(float t) { state->handleMouse(t); }
@@ -100,7 +120,8 @@ void Zelmora::clearLevel() {
     Entity::removeDead();
     clearAircraftRecords();
     clearAircraftHandles();
-    // The avoidance space and the view's level state are reset here.
+    if (avoidanceSpace) avoidanceSpace->reset();
+    // The view's level state is reset here.
     reclaimMemory();
 }
 

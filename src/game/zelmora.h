@@ -11,6 +11,7 @@
 
 namespace zelmora {
 
+class AvoidanceSpace;
 class Mission;
 
 class Zelmora : public Game {
@@ -18,11 +19,13 @@ public:
     Zelmora();
     ~Zelmora() override;
 
-    // The view, the avoidance space, the player, the title music and the title fly-by are owned
-    // here beside the physics world and the screen.
+    // The view, the player, the title music and the title fly-by are owned here beside the
+    // physics world, the avoidance space and the screen.
     // The one physics world, also published as Globals::physics. Declared before the screen,
     // so that a screen is gone before the world its entities lived in.
     std::unique_ptr<PhysicsWorld> physics;
+    // The computer pilots' look-ahead capsules, in a space of their own.
+    std::unique_ptr<AvoidanceSpace> avoidanceSpace;
     // Fixed physics step in seconds.
     float stepSize = 0.01f;
     // The current screen; never null after init.

@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "framework/entity.h"
+#include "pilots/ai.h"
+#include "pilots/target.h"
+
 namespace zelmora {
 
 namespace {
@@ -26,6 +30,45 @@ float timeToCollision(vector relativePosition, vector relativeVelocity, float re
     if (lo > 0.0 && lo < horizon) return static_cast<float>(lo);
     if (hi > 0.0 && hi < horizon) return static_cast<float>(hi);
     return -1.0f;
+}
+
+float timeToCollision(const Entity& a, const Entity& b, float horizon) {
+    return timeToCollision(a.position() - b.position(), a.velocity() - b.velocity(),
+                           a.radius + b.radius, horizon);
+}
+
+float avoidanceElevator(bool threatBelow, float time) {
+    const float strength = 50.0f * (1.0f - time / 2.0f);
+    return threatBelow ? -strength : strength;
+}
+
+AvoidanceAI::AvoidanceAI(AI& ai) : LowLevelAI(ai) {}
+
+void AvoidanceAI::findThreat(float horizon) {
+    threatId = 0;
+    threatTime = -1.0f;
+    for (int id : ai.neighbourIds) {
+        const Entity* other = Entity::get(id);
+        // Small things (wheels, debris) are not worth a dodge.
+        if (!other || other->radius < 0.5f * aircraft.radius) continue;
+        const float t = timeToCollision(aircraft, *other, horizon);
+        if (t == -1.0f) continue;
+        if (threatId == 0 || t < threatTime) {
+            threatId = id;
+            threatTime = t;
+        }
+    }
+}
+
+void AvoidanceAI::update(float dt) {
+    findThreat(2.0f);
+    if (threatId == 0) return;
+    const Target t = Target::onPoint(aircraft, threatId, {0, 0, 0});
+    if (!t.valid) return;
+    controls.reset();
+    controls.elevator = avoidanceElevator(t.localDir.y < 0.0f, threatTime);
+    throttle = 1.0f;
+    applyControls(dt);
 }
 
 }  // namespace zelmora

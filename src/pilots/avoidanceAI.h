@@ -3,6 +3,7 @@
 #pragma once
 
 #include "framework/utils.h"
+#include "pilots/lowLevelAI.h"
 
 namespace zelmora {
 
@@ -11,5 +12,26 @@ namespace zelmora {
 // in (0, horizon) at which they touch, else -1 (also for no relative motion).
 [[nodiscard]] float timeToCollision(vector relativePosition, vector relativeVelocity, float reach,
                                     float horizon);
+
+
+class Entity;
+
+// The first of a pilot's layers: looks 2 s ahead against this frame's neighbours and, when a
+// collision is due, pulls up (the threat below the wing plane) or pushes down, harder the sooner.
+class AvoidanceAI : public LowLevelAI {
+public:
+    explicit AvoidanceAI(AI& ai);
+    void update(float dt) override;
+    virtual void findThreat(float horizon);
+
+    int threatId = 0;         // the most urgent neighbour this frame (0: none)
+    float threatTime = -1.0f;  // its time to collision, s
+};
+
+// The two entities as spheres of their radius at their positions, moving at their velocities.
+[[nodiscard]] float timeToCollision(const Entity& a, const Entity& b, float horizon);
+
+// Elevator of the reflex for a collision due in `time` seconds (of a 2 s horizon).
+[[nodiscard]] float avoidanceElevator(bool threatBelow, float time);
 
 }  // namespace zelmora

@@ -5,7 +5,15 @@
 // rolls towards the right (it increases the bank sine); bank targets are sines of the bank angle.
 #pragma once
 
+#include "flight/controls.h"
+#include "framework/utils.h"
+#include "pilots/target.h"
+
 namespace zelmora {
+
+class AI;
+class Aircraft;
+class Entity;
 
 // ---- The control laws as plain functions of the numbers they read --------------------------
 
@@ -44,5 +52,67 @@ struct BurstTiming {
     // One frame of timing; returns whether the trigger is held in this frame.
     bool stepBursts(float dt);
 };
+
+// ---- The layer base ------------------------------------------------------------------------
+
+// Each order behaviour, the avoidance reflex and climb to safety derive from it and override only
+// `update`. A layer builds `controls` and `throttle` each frame and hands them over with
+// `applyControls`; one that returns before that leaves the aircraft's controls where they were.
+// A plain LowLevelAI is the do-nothing behaviour of a pilot without an order.
+class LowLevelAI : public BurstTiming {
+public:
+    explicit LowLevelAI(AI& ai);
+    virtual ~LowLevelAI() = default;
+    LowLevelAI(const LowLevelAI&) = delete;
+    LowLevelAI& operator=(const LowLevelAI&) = delete;
+
+    virtual void update(float dt);
+
+    // Moves the control surfaces towards the demand at their rate limits and sets the engine's
+    // target; marks the pilot's controls as taken this frame.
+    void applyControls(float dt);
+    // Gun timing, run every frame by the pilot whatever layer flew.
+    void updateGuns(float dt);
+
+    void bankTo(float bank);
+    void pitchForClimbRate(float climbRate, float limit, float gain);
+    void holdSpeedByPitch(float speed);
+    // Pursuit: roll the target onto the lift line, then pull it onto the nose.
+    void steer(const Target& t);
+    // Fine aiming once the target is near the nose.
+    void aimGuns(const Target& t);
+    // Clamps the demand, eases the pull in hard rolls and near a stall.
+    void finishControls();
+    [[nodiscard]] bool nearStall() const;
+    [[nodiscard]] bool canReach(const Target& t) const;
+    void matchRoll(const Target& t);
+    void levelWings();
+    void throttleForSpeed(float speed);
+    void throttleToKeep(const Target& t, float distance);
+    // A banked turn around the target at a held speed; -1 means the type's cruise speed.
+    void climbTowards(const Target& t, float speed);
+    void fireIfAimed(const Target& t);
+    // An opportunistic shot at an enemy plane near `reference`'s heading; false when none.
+    bool snapShot(Entity& reference);
+    void fireRocketsIfAimed(const Target& t);
+    // No friend's bounding sphere on the gun line within `length` metres.
+    [[nodiscard]] bool lineOfFireClear(float length) const;
+
+    AI& ai;
+    Aircraft& aircraft;
+    Controls controls;
+    float rocketClock = 0.0f;       // s since this behaviour last fired a rocket pair
+    float throttle = 1.0f;          // demand handed to the engine
+    float throttleEstimate = 1.0f;  // slow average of the engine's actual throttle
+
+    [[nodiscard]] bool hasGuns() const;
+
+protected:
+    [[nodiscard]] bool lineOfFireClear(float length, vector localDirection) const;
+};
+
+// The line-of-fire ray is made on first use and kept for the run; the game releases it in its
+// shut-down, before the physics engine closes.
+void releaseLineOfFireRay();
 
 }  // namespace zelmora

@@ -1,11 +1,25 @@
 #include "presentation/aircraftRenderer.h"
 
+#include <GL/glew.h>
+
+#include <algorithm>
+
+#include "flight/aero.h"
+#include "flight/engine.h"
 #include "flight/resources.h"
+#include "flight/rockets.h"
+#include "flight/undercarriage.h"
+#include "framework/camera.h"
+#include "framework/globals.h"
+#include "framework/physics.h"
+#include "framework/shaders.h"
+#include "framework/sprite.h"
+#include "framework/mesh.h"
 
 namespace zelmora {
 
 namespace {
-const std::string noPart = "null";
+const std::string nullPart = "null";
 }  // namespace
 
 PropellerPose propellerPose(const PropellorData& data, float throttle, float angle, float phase) {
@@ -18,7 +32,7 @@ PropellerPose propellerPose(const PropellorData& data, float throttle, float ang
         pose.part = &data.fastPart;
         pose.angle = angle * 0.03f;
     }
-    if (*pose.part == noPart) pose.part = nullptr;
+    if (*pose.part == nullPart) pose.part = nullptr;
     return pose;
 }
 
@@ -30,6 +44,190 @@ std::optional<ShadowLook> shadowLook(float height, float radius, float cameraDis
     if (!(radius > 0)) return std::nullopt;
     const float fade = clamp(1 - 0.25f * height / radius, 0, 1);
     return ShadowLook{1.3f * radius * fade, 0.1f * fade, clamp(cameraDistance / 500, 0, 1)};
+}
+
+AircraftRenderer::AircraftRenderer(Aircraft& aircraft_)
+    : Renderer(aircraft_),
+      aircraft(aircraft_),
+      resource(*aircraft_.resource),
+      cameraPosition(resource.cameraPos),
+      cameraDirection(resource.cameraDir) {
+    mesh = resource.mesh;
+    // The trail, the exhaust glows, the smoke emitters of the damage components and the wind
+    // and engine sounds are made here, in that order, when they join the game.
+}
+
+std::unique_ptr<AircraftRenderer> createAircraftRenderer(Aircraft& aircraft) {
+    return std::make_unique<AircraftRenderer>(aircraft);
+}
+
+void installAircraftRenderer() {
+    setAircraftRendererFactory([](Aircraft& a) -> std::unique_ptr<Renderer> { return createAircraftRenderer(a); });
+}
+
+void AircraftRenderer::update(float, Camera& camera) {
+    // The trail, the smoke emitters and the exhaust glows advance here, in that order.
+    cameraDistance = length(camera.position - owner.position());
+}
+
+void AircraftRenderer::dispose() {
+    // The trail is detached to fade on its own, the sounds stop once they are quiet, and the
+    // emitters and exhausts are let go here.
+    disposed = true;
+}
+
+void AircraftRenderer::addDamageEmitter(vector) {
+    // A smoking hole joins the emitters here, with the particles; none once disposed.
+}
+
+void AircraftRenderer::render() {
+    if (!mesh) return;
+    glPushMatrix();
+    applyTransform();
+    mesh->drawPart("main");
+    const bool gearDown = aircraft.undercarriage && aircraft.undercarriage->lowered;
+    if (gearDown) mesh->drawPart("undercarriage");
+    drawMoveables();
+    drawPropellers();
+    drawRackedRockets();
+    glPopMatrix();
+    // Wheels and turrets are drawn only here, through their own renderers (each at its own
+    // body), so that they share this aircraft's shader uniforms.
+    if (gearDown)
+        for (Wheel* wheel : aircraft.undercarriage->wheels)
+            if (wheel->renderer) wheel->renderer->render();
+    for (int32_t id : aircraft.turrets)
+        if (Entity* turret = Entity::registered(id); turret && turret->renderer) turret->renderer->render();
+}
+
+// Loaded rockets hang at the first launch points: two per loaded pair.
+void AircraftRenderer::drawRackedRockets() {
+    const RocketRack* rack = aircraft.rocketRack.get();
+    if (!rack || !rack->hasRockets || !rack->rocketResource || !rack->rocketResource->mesh) return;
+    const size_t count = std::min(size_t(std::max(0, 2 * rack->remaining)), rack->launchPoints.size());
+    for (size_t i = 0; i < count; ++i) {
+        const vector p = rack->launchPoints[i];
+        glPushMatrix();
+        glTranslatef(p.x, p.y, p.z);
+        rack->rocketResource->mesh->drawPart("");
+        glPopMatrix();
+    }
+}
+
+void AircraftRenderer::drawMoveables() {
+    for (const Moveable& m : resource.moveables) {
+        // The resource file gives the control index unchecked; only the four controls exist.
+        if (m.control < 0 || m.control >= int32_t(aircraft.aero->controls.size())) continue;
+        const float degrees = aircraft.aero->controls[size_t(m.control)] * m.scale;
+        if (!std::isfinite(degrees) || !isFinite(m.axis) || !isFinite(m.pivot)) continue;
+        glPushMatrix();
+        glTranslatef(m.pivot.x, m.pivot.y, m.pivot.z);
+        glRotatef(degrees, m.axis.x, m.axis.y, m.axis.z);
+        glTranslatef(-m.pivot.x, -m.pivot.y, -m.pivot.z);
+        mesh->drawPart(m.part);
+        glPopMatrix();
+    }
+}
+
+void AircraftRenderer::drawPropellers() {
+    const auto& propellors = aircraft.engine->propellors;
+    const size_t count = std::min(propellors.size(), resource.propellors.size());
+    for (size_t i = 0; i < count; ++i) {
+        const PropellorData& data = resource.propellors[i];
+        const PropellerPose pose =
+            propellerPose(data, aircraft.engine->throttle, propellors[i].angle, propellors[i].phase);
+        if (!pose.part) continue;
+        glPushMatrix();
+        glTranslatef(data.pos.x, data.pos.y, data.pos.z);
+        glRotatef(pose.angle, data.axis.x, data.axis.y, data.axis.z);
+        mesh->drawPart(*pose.part);
+        glPopMatrix();
+    }
+}
+
+namespace {
+AircraftRenderer* visibleRenderer(const Aircraft& a) {
+    auto* renderer = dynamic_cast<AircraftRenderer*>(a.renderer.get());
+    return renderer && renderer->visible ? renderer : nullptr;
+}
+}  // namespace
+
+void drawAircraft(const std::vector<Aircraft*>& list, Camera& camera) {
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    Shader* shader = getShader("aircraft");
+    shader->use();
+    shader->setCamera(camera);
+    for (Aircraft* a : list) {
+        AircraftRenderer* renderer = visibleRenderer(*a);
+        if (!renderer) continue;
+        const ExplosionLook look = explosionLook(a->explosionTime, a->explosionDuration);
+        shader->setVec3("tint", renderer->tint);
+        shader->setFloat("alpha", look.alpha);
+        shader->setFloat("explosion_distance", look.distance);
+        renderer->render();
+    }
+}
+
+void AircraftRenderer::drawShadow(const Sprite& sprite, std::span<Entity* const> islands) {
+    const std::optional<ShadowLook> look = shadowLook(0, owner.radius, cameraDistance);
+    if (!look || !Globals::physics) return;
+    const vector centre = owner.localToWorld(-owner.centreOffset);
+    bool hit = false;
+    const Contact contact =
+        Globals::physics->rayCast(centre, {0, -1, 0}, 10 * owner.radius, islands, hit);
+    if (!hit || !isFinite(contact.normal)) return;
+    const ShadowLook shadow = *shadowLook(contact.depth, owner.radius, cameraDistance);
+    glColor4f(0, 0, 0, shadow.alpha);
+    sprite.drawBillboard(contact.position + vector(0, shadow.lift, 0), -contact.normal, shadow.size,
+                         {1, 0, 0});
+}
+
+void drawShadows(const std::vector<Aircraft*>& list, std::span<Entity* const> islands) {
+    useNoShader();
+    // Made at the first shadow, once the context exists, and kept for the run.
+    static const Sprite sprite("sharp_circle.png", 0, 0, 255, 255, 127, 127);
+    // Which way a surface normal from the ray faces depends on the island mesh's winding;
+    // without culling the disc shows either way.
+    glDisable(GL_CULL_FACE);
+    for (Aircraft* a : list)
+        if (AircraftRenderer* renderer = visibleRenderer(*a)) renderer->drawShadow(sprite, islands);
+    glColor4f(1, 1, 1, 1);
+}
+
+namespace {
+constexpr float forceScale = 0.0003f;  // metres of line per newton
+
+void forceLine(vector from, vector force, float r, float g, float b) {
+    const vector to = from + force * forceScale;
+    glColor3f(r, g, b);
+    glVertex3f(from.x, from.y, from.z);
+    glVertex3f(to.x, to.y, to.z);
+}
+}  // namespace
+
+void AircraftRenderer::drawForces() {
+    const Aero& aero = *aircraft.aero;
+    glBegin(GL_LINES);
+    for (const Wing& wing : aero.wings) {
+        const vector p = owner.localToWorld(wing.pos);
+        forceLine(p, wing.lift, 0.5f, 0.5f, 1.0f);
+        forceLine(p, wing.drag, 1.0f, 0.5f, 0.5f);
+    }
+    for (const GasBag& bag : aero.gasBags) forceLine(owner.localToWorld(bag.pos), bag.force, 1, 1, 1);
+    const vector centre = owner.localToWorld(-owner.centreOffset);
+    forceLine(centre, {0, -9.81f * owner.massData().mass, 0}, 0.5f, 1.0f, 0.5f);
+    forceLine(centre, aircraft.engine->thrust, 1.0f, 1.0f, 0.0f);
+    glEnd();
+}
+
+void drawAllForces(const std::vector<Aircraft*>& list) {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glLineWidth(2);
+    useNoShader();
+    for (Aircraft* a : list)
+        if (auto* renderer = dynamic_cast<AircraftRenderer*>(a->renderer.get())) renderer->drawForces();
 }
 
 }  // namespace zelmora

@@ -3,14 +3,64 @@
 // lines of its aerodynamic forces.
 #pragma once
 
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
+#include "flight/aircraft.h"
+#include "framework/renderer.h"
 #include "framework/utils.h"
 
 namespace zelmora {
 
+class Camera;
+class Sprite;
+struct AircraftResource;
 struct PropellorData;
+
+class AircraftRenderer : public Renderer, public AircraftRendererHooks {
+public:
+    explicit AircraftRenderer(Aircraft& aircraft);
+
+    // Once a frame while the aircraft is alive and active, with the scene's camera.
+    void update(float dt, Camera& camera) override;
+    // The aircraft is destroyed: what follows it (trail, sounds, smoke) is let go.
+    void dispose() override;
+    // The model at the aircraft's transform with its moving parts, then wheels and turrets.
+    void render() override;
+    void hide() { visible = false; }
+    void show() { visible = true; }
+    void addDamageEmitter(vector localPoint) override;
+    // The soft disc on the island straight below, if one is within ten radii.
+    void drawShadow(const Sprite& sprite, std::span<Entity* const> islands);
+    // Lift and drag of every wing, gas-bag forces, weight and thrust as world-frame lines.
+    void drawForces();
+
+    Aircraft& aircraft;
+    const AircraftResource& resource;
+    // The cockpit eye point and view direction in the model frame; the cockpit camera mounts
+    // itself there.
+    vector cameraPosition;
+    vector cameraDirection;
+    bool disposed = false;
+
+private:
+    void drawMoveables();
+    void drawPropellers();
+    void drawRackedRockets();
+};
+
+[[nodiscard]] std::unique_ptr<AircraftRenderer> createAircraftRenderer(Aircraft& aircraft);
+// Makes every aircraft built from now on get its renderer; the game calls it at start-up.
+void installAircraftRenderer();
+
+// The scene's passes over the live aircraft, in list order.
+void drawAircraft(const std::vector<Aircraft*>& aircraft, Camera& camera);
+// Shadows of the visible aircraft on these islands (drawn without depth writes).
+void drawShadows(const std::vector<Aircraft*>& aircraft, std::span<Entity* const> islands);
+void drawAllForces(const std::vector<Aircraft*>& aircraft);
 
 // Below this throttle a propeller shows its blades, from it on the blurred disc.
 inline constexpr float propellerBlurThrottle = 0.175f;

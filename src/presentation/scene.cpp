@@ -4,10 +4,15 @@
 
 #include <vector>
 
+#include "flight/aircraft.h"
+#include "flight/island.h"
+#include "flight/waypoint.h"
 #include "framework/camera.h"
 #include "framework/entity.h"
 #include "framework/game.h"
 #include "framework/screen.h"
+#include "framework/shaders.h"
+#include "presentation/aircraftRenderer.h"
 #include "presentation/effects.h"
 
 namespace zelmora {
@@ -98,22 +103,46 @@ void Scene::draw(const Screen& screen, Player* player) {
 void Scene::drawOpaquePasses() {
     glEnable(GL_DEPTH_TEST);
     // Islands first.
-    // Aircraft.
+    drawAircraft(aircraftList(), *camera);
     // Rockets, then this frame's muzzle flames, then the sky sphere and the cloud sea (after
-    // the models, so that the depth test discards the sky behind them), then the waypoints.
+    // the models, so that the depth test discards the sky behind them).
+    drawWaypoints();
 }
 
+void Scene::drawWaypoints() {
+    if (waypoints.empty()) return;
+    Shader* shader = getShader("aircraft");
+    shader->use();
+    shader->setCamera(*camera);
+    // The markers are never tinted nor blown apart; the last aircraft drawn may have been.
+    shader->setVec3("tint", {1, 1, 1});
+    shader->setFloat("alpha", 1);
+    shader->setFloat("explosion_distance", 0);
+    for (const auto& [name, waypoint] : waypoints)
+        if (waypoint->renderer) waypoint->renderer->render();
+}
+
+namespace {
+std::vector<Entity*> islandEntities() {
+    std::vector<Entity*> list;
+    list.reserve(islands.size());
+    for (const auto& [id, island] : islands) list.push_back(island);
+    return list;
+}
+}  // namespace
+
 void Scene::drawTranslucentPasses(const Screen&, Player*) {
-    // Aircraft shadows on the islands.
+    drawShadows(aircraftList(), islandEntities());
     // With the depth test off: the priming point and the speckles, drawn over everything.
     // The priming line and the lightning; the aircraft, rocket and detached trails; the bullets;
     // the particles; the priming line; the exhausts; the explosions.
-    // The force lines, when shown.
+    if (showForces) drawAllForces(aircraftList());
     // The head-up display, when shown and the player has an aircraft.
 }
 
-void Scene::setViewedAircraft(Aircraft&) {
-    // The cockpit camera is mounted at the aircraft's eye point and the orbit camera follows it.
+void Scene::setViewedAircraft(Aircraft& aircraft) {
+    // The cockpit camera is mounted at the aircraft renderer's eye point here.
+    orbitCamera->follow(aircraft);
     externalCamera = false;
 }
 

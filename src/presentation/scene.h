@@ -50,6 +50,7 @@ private:
     void chooseCamera(float dt, Player* player);
     void updateRenderers(float dt);
     void drawOpaquePasses();
+    void drawWaypoints();
     void drawTranslucentPasses(const Screen& screen, Player* player);
 };
 

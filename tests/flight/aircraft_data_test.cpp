@@ -1,16 +1,16 @@
-// The aircraft types of the data tree against the meshes the generator made: every mesh part a
-// type names exists, the indices the flight and drawing code use are in range, and every type
-// gives the lines the game relies on.
+// The aircraft types of the data tree, read by the game's own loader: every file reads without
+// a complaint, its mesh loads, every mesh part it names exists, and the flying types give
+// everything the flight model, the renderer and the pilots read.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "flight/resources.h"
+#include "framework/mesh.h"
 #include "support/testing.h"
 
 namespace zelmora {
@@ -18,22 +18,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::vector<std::string>> lines(const fs::path& file) { return testing::readWords(file); }
+struct Loaded {
+    std::string key;
+    AircraftResource resource;
+};
 
-std::set<std::string> meshParts(const std::string& mesh) {
-    std::set<std::string> parts;
-    for (const auto& w : lines(testing::runDir() / "meshes" / (mesh + ".obj"))) {
-        if (w[0] == "o" && w.size() > 1) parts.insert(w[1]);
-    }
-    return parts;
-}
-
-std::vector<fs::path> aircraftFiles() {
-    std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(testing::runDir() / "aircraft")) {
-        if (e.path().extension() == ".ac") files.push_back(e.path());
-    }
-    return files;
+std::vector<Loaded>& allTypes() {
+    static std::vector<Loaded> all = [] {
+        std::vector<Loaded> read;
+        for (const auto& e : fs::directory_iterator(testing::runDir() / "aircraft")) {
+            if (e.path().extension() != ".ac") continue;
+            std::ifstream in(e.path());
+            std::stringstream text;
+            text << in.rdbuf();
+            read.push_back({e.path().stem().string(), {}});
+            testing::CaptureStdout quiet;
+            readAircraftResource(read.back().resource, text.str());
+        }
+        return read;
+    }();
+    return all;
 }
 
 TEST(AircraftData, TheTypesTheGameAndTheScriptsNameExist) {
@@ -43,69 +47,56 @@ TEST(AircraftData, TheTypesTheGameAndTheScriptsNameExist) {
     }
 }
 
-TEST(AircraftData, EveryPartATypeNamesIsInItsMesh) {
-    for (const auto& file : aircraftFiles()) {
-        SCOPED_TRACE(file.filename().string());
-        std::string mesh;
-        std::vector<std::string> wanted = {"main"};
-        for (const auto& w : lines(file)) {
-            if (w[0] == "mesh") mesh = w.at(1);
-            if (w[0] == "wheel" || w[0] == "moveable") wanted.push_back(w.back());
-            if (w[0] == "propellor") {
-                for (size_t i = w.size() - 2; i < w.size(); ++i) {
-                    if (w[i] != "null") wanted.push_back(w[i]);
-                }
-            }
-        }
-        ASSERT_FALSE(mesh.empty());
-        ASSERT_TRUE(fs::exists(testing::runDir() / "meshes" / (mesh + ".mtl")));
-        const std::set<std::string> parts = meshParts(mesh);
-        for (const auto& part : wanted) EXPECT_TRUE(parts.count(part)) << "part " << part;
-        bool hasWheels = false;
-        for (const auto& w : lines(file)) hasWheels |= w[0] == "wheel";
-        if (hasWheels) {
-            EXPECT_TRUE(parts.count("undercarriage"));
+TEST(AircraftData, EveryTypeReadsWithoutAComplaintAndFindsItsMesh) {
+    ASSERT_GE(allTypes().size(), 11u);
+    for (const auto& [key, r] : allTypes()) {
+        SCOPED_TRACE(key);
+        for (const auto& problem : r.problems) ADD_FAILURE() << problem;
+        EXPECT_FALSE(r.name.empty());
+        ASSERT_NE(r.mesh, nullptr) << "mesh " << r.meshName;
+        EXPECT_GT(r.mass.mass, 0.0);
+        for (const auto& t : r.turrets) {
+            EXPECT_TRUE(fs::exists(testing::runDir() / "aircraft" / (t.resourceName + ".ac")));
         }
     }
 }
 
-TEST(AircraftData, IndicesAndReferencesAreInRange) {
-    for (const auto& file : aircraftFiles()) {
-        SCOPED_TRACE(file.filename().string());
-        int wings = 0;
-        for (const auto& w : lines(file)) wings += w[0] == "wing";
-        for (const auto& w : lines(file)) {
-            if (w[0] == "moveable") {
-                const int control = std::stoi(w.at(w.size() - 2));
-                EXPECT_TRUE(control >= 0 && control <= 3) << "moveable control " << control;
-            }
-            if (w[0] == "trail_point") {
-                const int wing = std::stoi(w.back());
-                EXPECT_TRUE(wing >= -1 && wing < wings) << "trail point wing " << wing;
-            }
-            if (w[0] == "turret") {
-                EXPECT_TRUE(fs::exists(testing::runDir() / "aircraft" / (w.at(1) + ".ac"))) << w[1];
+TEST(AircraftData, EveryPartATypeNamesIsInItsMesh) {
+    for (const auto& [key, r] : allTypes()) {
+        SCOPED_TRACE(key);
+        ASSERT_NE(r.mesh, nullptr);
+        std::vector<std::string> wanted = {"main"};
+        if (!r.wheels.empty()) wanted.push_back("undercarriage");
+        for (const auto& w : r.wheels) wanted.push_back(w.part);
+        for (const auto& m : r.moveables) wanted.push_back(m.part);
+        for (const auto& p : r.propellors) {
+            for (const auto& part : {p.slowPart, p.fastPart}) {
+                if (part != "null") wanted.push_back(part);
             }
         }
+        for (const auto& part : wanted) EXPECT_NE(r.mesh->part(part), nullptr) << "part " << part;
     }
 }
 
 TEST(AircraftData, FlyingTypesGiveEverythingTheFlightAndThePilotsRead) {
-    // Five wings at least, the controlled ones first: with four the second aileron would never
-    // receive its control value.
-    for (const auto& file : aircraftFiles()) {
-        if (file.stem() == "turret") continue;
-        SCOPED_TRACE(file.filename().string());
-        std::map<std::string, int> count;
-        for (const auto& w : lines(file)) ++count[w[0]];
-        for (const char* keyword : {"name", "mesh", "mass", "radius", "core", "camera", "sound",
-                                    "faction", "gunsight", "performance", "trail_data"}) {
-            EXPECT_EQ(count[keyword] > 0, true) << keyword;
+    for (const auto& [key, r] : allTypes()) {
+        if (key == "turret") continue;
+        SCOPED_TRACE(key);
+        // Five wings at least, the controlled ones first: with four, the second aileron would
+        // never receive its control value.
+        EXPECT_GE(r.wings.size(), 5u);
+        EXPECT_NE(r.maxThrust > 0, r.hasPropPower) << "one engine law";
+        EXPECT_EQ(!r.propellors.empty(), r.hasPropPower) << "propellers go with propeller power";
+        EXPECT_GT(r.trailColour[3], 0) << "a trail that never fades";
+        for (size_t i = 0; i < r.trailPointWings.size(); ++i) {
+            EXPECT_LT(r.trailPointWings[i], static_cast<int32_t>(r.wings.size()));
         }
-        EXPECT_GE(count["wing"], 5);
-        EXPECT_TRUE(count["max_thrust"] + count["max_prop_power"] == 1);
-        EXPECT_EQ(count["propellor"] > 0, count["max_prop_power"] > 0)
-            << "propellers and propeller power go together";
+        for (const auto& m : r.moveables) {
+            EXPECT_TRUE(m.control >= 0 && m.control < controlCount) << m.part;
+        }
+        EXPECT_GT(r.topSpeed, r.cruiseSpeed);
+        EXPECT_GT(r.cruiseSpeed, r.goingDownSpeed);
+        EXPECT_GT(r.radius, 0.0f);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "flight/aircraft.h"
 #include "flight/damage.h"
+#include "flight/island.h"
 #include "flight/resources.h"
 #include "weapons_world.h"
 
@@ -212,6 +213,41 @@ TEST_F(CannonTest, ABulletIgnoresItsShooterAndIsSpentOnItsFirstHit) {
     EXPECT_FALSE(e->big);
     EXPECT_NEAR(e->velocity().z, 30, 1e-3);  // 0.75 of the target's velocity
     EXPECT_LE(length(e->position() - target->position()), 5.01f);  // where it struck
+}
+
+TEST_F(CannonTest, ABulletStruckIntoAnIslandExplodesThere) {
+    writeBox("rock", 50, 10, 50);
+    createIsland("rock", {0, -30, 0});  // its top face at y = -20
+    Carrier* shooter = carrier({0, 0, 0});
+    Cannon c(gun("cannon", 1, 300), *shooter, 0);
+    shooter->setOrientation({-1, -1, 0}, {0, 1, 0});  // nose 45 degrees down, at the rock
+    c.fire();
+    float t = 0;
+    while (!bullets.empty() && t < 1) t += frame(0.05f);
+    EXPECT_TRUE(bullets.empty());
+    ASSERT_EQ(explosionList.size(), 1u);
+    EXPECT_FALSE(explosionList.front()->big);
+    EXPECT_EQ(explosionList.front()->velocity(), vector(0, 0, 0));
+    const vector at = explosionList.front()->position();
+    EXPECT_NEAR(at.y, -20, 5);  // where the box met the rock's top face
+    EXPECT_LT(at.x, 0);
+}
+
+TEST_F(CannonTest, AHeldTriggerKeepsOnlyTwoSecondsOfBullets) {
+    Aircraft* a = spawn("testplane", {0, 2000, 0});
+    a->gravityOff();
+    a->setVelocity({-90, 0, 0});
+    a->cannon->startFiring();
+    size_t most = 0;
+    for (int i = 0; i < 640; ++i) {  // 10 s
+        frame(1.0f / 64);
+        most = std::max(most, bullets.size());
+    }
+    // A real bullet every shot, a shot every 0.57 to 0.63 s, each living 2 s.
+    EXPECT_GE(most, 3u);
+    EXPECT_LE(most, 4u);
+    EXPECT_GE(cannonFireQueue.size(), 15u);
+    EXPECT_TRUE(isFinite(a->position()));
 }
 
 TEST_F(CannonTest, OneBulletDamagesOnce) {

@@ -4,6 +4,8 @@
 
 #include <ode/ode.h>
 
+#include "framework/mesh.h"
+#include "framework/renderer.h"
 #include "weapons_world.h"
 
 namespace zelmora {
@@ -66,6 +68,21 @@ TEST_F(IslandTest, StandsWhereItWasPutWithItsMeshRadius) {
     island->alive = false;
     Entity::removeDead();
     EXPECT_TRUE(islands.empty());
+}
+
+TEST_F(IslandTest, TheInstalledRendererDrawsItsMesh) {
+    Mesh* given = nullptr;
+    setIslandRendererFactory([&given](Island& island, Mesh& mesh) {
+        given = &mesh;
+        auto r = std::make_unique<Renderer>(island);
+        r->mesh = &mesh;
+        return r;
+    });
+    Island* island = createIsland("rock", {0, 0, 0});
+    setIslandRendererFactory(nullptr);
+    ASSERT_NE(island->renderer, nullptr);
+    EXPECT_EQ(given, getMesh("rock"));
+    EXPECT_EQ(&island->renderer->owner, island);
 }
 
 TEST_F(IslandTest, HoldsABodyThatFallsOnIt) {

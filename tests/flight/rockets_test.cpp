@@ -10,7 +10,7 @@
 #include "flight/engine.h"
 #include "flight/island.h"
 #include "flight/resources.h"
-#include "pilots/messenger.h"
+#include "framework/renderer.h"
 #include "weapons_world.h"
 
 namespace zelmora {
@@ -55,6 +55,41 @@ TEST_F(RocketTest, ARackWithoutRocketsNeverLaunches) {
     for (int i = 0; i < 3; ++i) rack.fire();
     EXPECT_EQ(rack.remaining, 0);
     EXPECT_TRUE(rocketList.empty());
+}
+
+TEST_F(RocketTest, ACountThatTheLaunchPointsDoNotBackIsCutDown) {
+    Aircraft* a = spawn("testtarget", {0, 500, 0});
+    struct Case {
+        int32_t count;
+        size_t positions;
+        int32_t capacity;
+    };
+    for (const Case& c : {Case{-3, 2, 0}, Case{5, 2, 2}, Case{2000000000, 1, 1}, Case{1, 0, 0}}) {
+        RocketRackData data;
+        data.count = c.count;
+        data.dir = {-1, 0, 0};
+        for (size_t i = 0; i < c.positions; ++i) data.positions.push_back({0, -1, 3.0f + i});
+        RocketRack rack(data, *a);
+        EXPECT_EQ(rack.capacity, c.capacity) << c.count;
+        EXPECT_EQ(rack.launchPoints.size(), 2 * static_cast<size_t>(c.capacity));
+        EXPECT_EQ(rack.hasRockets, c.capacity > 0);
+        for (int i = 0; i < 4; ++i) rack.fire();
+        EXPECT_GE(rack.remaining, 0);
+    }
+}
+
+TEST_F(RocketTest, TheInstalledRendererComesWithEveryRocket) {
+    int made = 0;
+    setRocketRendererFactory([&made](Rocket& r) {
+        ++made;
+        return std::make_unique<Renderer>(r);
+    });
+    Aircraft* a = spawn("testplane", {0, 500, 0});
+    a->rocketRack->reload();
+    a->rocketRack->fire();
+    setRocketRendererFactory(nullptr);
+    EXPECT_EQ(made, 2);
+    for (Rocket* r : rocketList) EXPECT_NE(r->renderer, nullptr);
 }
 
 TEST_F(RocketTest, LaunchedRocketFliesAheadAtFullThrottleAndBurnsOut) {

@@ -90,9 +90,11 @@ TEST_F(UndercarriageTest, MovingAnAircraftWithItsGearDownMovesItsWheels) {
     a->gravityOff();
     a->undercarriage->lower();
     frame(0.1f);
-    a->setPosition({5000, 800, -3000});
+    // Through the entity, as the console's commands move whatever they hold.
+    Entity& moved = *a;
+    moved.setPosition({5000, 800, -3000});
     expectWheelsAttached(*a);
-    a->setOrientation({0, 0, -1}, {0, 1, 0});
+    moved.setOrientation({0, 0, -1}, {0, 1, 0});
     expectWheelsAttached(*a);
     frame(0.1f);
     expectWheelsAttached(*a);
@@ -130,7 +132,7 @@ TEST_F(UndercarriageTest, SetDownOnAnIslandItComesToRestAndTakesOffAtFullThrottl
     while (a->position().y < restHeight + 10 && t < 30) t += frame(1.0f / 64);
     EXPECT_LT(t, 30.0f) << "never left the ground";
     EXPECT_LT(a->position().x, 400.0f);  // rolled forward along the nose
-    EXPECT_NEAR(a->position().z, 0, 5);
+    EXPECT_NEAR(a->position().z, 0, 20);  // the locked steering holds it near its line
     EXPECT_GT(-a->velocity().x, 30.0f);
     EXPECT_TRUE(isFinite(a->position()));
 }

@@ -83,9 +83,7 @@ protected:
 
     static void perStep(float step) {
         physicsStepAircraft(step);
-        // A rocket may explode and leave the list inside its own step.
-        for (Rocket* r : std::vector<Rocket*>(rocketList.begin(), rocketList.end()))
-            r->physicsStep(step);
+        physicsStepRockets(step);
     }
 
     // One frame as the game runs it: whole physics steps, the entity update with the time

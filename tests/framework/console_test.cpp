@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/font.h"
 #include "framework/game.h"
 
 #include "support/testing.h"
@@ -36,7 +37,7 @@ std::string written(const std::string& line) { return line.substr(0, line.find('
 // Every test that makes the console drops it again, so the sink never outlives its grid.
 class ConsoleTest : public ::testing::Test {
 protected:
-    void SetUp() override { createConsole(80, 20, 100, "typwrng.ttf", 13); }
+    void SetUp() override { createConsole(80, 20, 100, nullptr); }
     void TearDown() override { destroyConsole(); }
     AsciiGrid& grid() { return console()->grid; }
     AsciiLine& field() { return console()->line; }
@@ -47,7 +48,7 @@ TEST(ConsoleRouting, LinesBeforeTheConsoleNeverReachTheGrid) {
     openLog();
     testing::CaptureStdout out;
     printLine("early");
-    createConsole(80, 20, 100, "typwrng.ttf", 13);
+    createConsole(80, 20, 100, nullptr);
     printLine("late");
     EXPECT_EQ(out.take(), "early\r\nlate\r\n");
     closeLog();
@@ -163,6 +164,22 @@ TEST(FrameTimeCounter, MeanOfEachNineteenFrames) {
     EXPECT_EQ(counter.count, 0);
     for (int i = 1; i <= 18; ++i) EXPECT_NEAR(counter.update(0.01f), 21.0f, 1e-3);
     EXPECT_NEAR(counter.update(0.01f), 10.0f, 1e-3);
+}
+
+TEST(ConsoleFont, HeightIsTheLineHeightOfTheRows) {
+    Font* font = getFontAtPath("/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf",
+                               32, 128, 13);
+    ASSERT_GT(font->lineHeight, 0.0f);
+    Console console(80, 20, 100, font);
+    EXPECT_FLOAT_EQ(console.grid.height, font->lineHeight * 20);
+    EXPECT_FLOAT_EQ(console.line.height, font->lineHeight);
+    EXPECT_FLOAT_EQ(console.height, font->lineHeight * 21);
+}
+
+TEST(ConsoleFont, MissingFontEndsTheStartUp) {
+    testing::TempDir dir;
+    EXPECT_THROW(createConsole(80, 20, 100, "typwrng.ttf", 13), std::runtime_error);
+    EXPECT_EQ(console(), nullptr);
 }
 
 }  // namespace

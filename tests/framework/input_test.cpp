@@ -19,7 +19,7 @@ protected:
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         ASSERT_NE(SDL_SetVideoMode(64, 64, 0, SDL_SWSURFACE), nullptr) << SDL_GetError();
-        createConsole(80, 20, 100, "typwrng.ttf", 13);
+        createConsole(80, 20, 100, nullptr);
     }
     void TearDown() override {
         destroyConsole();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/mesh.h"
 #include "support/testing.h"
 
 namespace zelmora {
@@ -111,6 +112,22 @@ TEST(MeshData, EveryMeshFollowsTheLoadersRules) {
         EXPECT_EQ(open, 0) << "every edge is shared by exactly two faces, wound opposite ways";
     }
     EXPECT_GE(meshes, 19);
+}
+
+TEST(MeshData, EveryMeshLoadsWithoutAWarning) {
+    for (const auto& entry : fs::directory_iterator(testing::runDir() / "meshes")) {
+        if (entry.path().extension() != ".obj") continue;
+        const std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        testing::CaptureStdout out;
+        std::unique_ptr<Mesh> mesh = loadMesh(name);
+        const std::string log = out.take();
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(log.find("WARNING"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Error"), std::string::npos) << log;
+        EXPECT_NE(mesh->part("main"), nullptr);
+        EXPECT_GT(mesh->part("main")->triangleCount, 0);
+    }
 }
 
 TEST(MeshData, TheMeshesTheGameNamesExist) {

@@ -122,5 +122,16 @@ TEST(ReadFile, ReadsWholeFileWithLineEnds) {
     EXPECT_TRUE(found);
 }
 
+TEST(SplitTextLines, Table) {
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(splitTextLines(""), Lines{});
+    EXPECT_EQ(splitTextLines("a"), Lines{"a"});
+    EXPECT_EQ(splitTextLines("a\n"), Lines{"a"});
+    EXPECT_EQ(splitTextLines("a\r\nb\r\n"), (Lines{"a", "b"}));
+    EXPECT_EQ(splitTextLines("a\n\nb"), (Lines{"a", "", "b"}));
+    EXPECT_EQ(splitTextLines("\r\n"), Lines{""});
+    EXPECT_EQ(splitTextLines("a\rb\r\r\n"), Lines{"a\rb\r"});
+}
+
 }  // namespace
 }  // namespace zelmora

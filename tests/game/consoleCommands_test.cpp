@@ -9,6 +9,7 @@
 #include "framework/entity.h"
 #include "framework/renderer.h"
 #include "game/zelmora.h"
+#include "pilots/ai.h"
 #include "support/testing.h"
 
 namespace zelmora {
@@ -206,6 +207,94 @@ TEST_F(CommandsTest, RunsNestedScriptsWithTheirOwnArguments) {
     ASSERT_NE(a, nullptr) << out;
     EXPECT_EQ(a->name, "Inner");
     EXPECT_EQ(a->faction, 2);
+}
+
+}  // namespace
+}  // namespace zelmora
+
+namespace zelmora {
+namespace {
+
+TEST_F(CommandsTest, IslandsReportTheirMeshRadius) {
+    std::string made = run("island cmdbox (0 -50 0)");
+    EXPECT_TRUE(made.ends_with("Island cmdbox created; radius " + toString(std::sqrt(9.0f + 1 + 16)) +
+                               "\r\n"))
+        << made;
+    std::string missing = run("island nosuchrock (0 0 0)");
+    EXPECT_TRUE(missing.ends_with("Unable to create island nosuchrock\r\n")) << missing;
+    EXPECT_NE(run("island \"../meshes/cmdbox\" (0 0 0)").find("Refused: "), std::string::npos);
+}
+
+TEST_F(CommandsTest, WaypointsAndGround) {
+    EXPECT_TRUE(run("waypoint home (1 2 3)").ends_with("Waypoint home created\r\n"));
+    run("spawn Cmdplane");
+    EXPECT_EQ(run("ground (5 100 5)"), "");
+    EXPECT_LT(length(current()->position() - vector(5, 101, 5)), 1e-4f);
+    EXPECT_EQ(run("lower_undercarriage"), "");
+    EXPECT_EQ(run("brakes_off"), "");
+    EXPECT_EQ(run("load_rockets"), "");
+}
+
+}  // namespace
+}  // namespace zelmora
+
+namespace zelmora {
+namespace {
+
+TEST_F(CommandsTest, OrdersReachTheComputerPilot) {
+    run("spawn Cmdplane");
+    Aircraft& red = *current();
+    run("handle red");
+    run("spawn Cmdplane");
+    Aircraft& blue = *current();
+    AI& ai = *pilotOf(blue);
+    struct Case {
+        std::string line;
+        std::string order;
+        int target;
+    };
+    const Case cases[] = {
+        {"autopilot", "autopilot", 0},
+        {"ai 0.2 900 0.8", "autopilot", 0},
+        {"attack red", "attack_target", red.id},
+        {"rocket_attack red", "rocket_attack_target", red.id},
+        {"attack_planes", "choose_enemy_plane", 0},
+        {"make_wingman_to red", "formation", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.line), "") << c.line;
+        EXPECT_EQ(ai.order, c.order) << c.line;
+        if (c.target) {
+            EXPECT_EQ(ai.targetId, c.target) << c.line;
+        }
+        EXPECT_TRUE(ai.active) << c.line;
+    }
+    EXPECT_EQ(pilotOf(red)->wingmanId, blue.id);
+}
+
+TEST_F(CommandsTest, HandleLookupsAndRefusals) {
+    run("spawn Cmdplane");
+    run("handle lead");
+    for (const char* line : {"attack nobody", "rocket_attack nobody", "make_wingman_to nobody"})
+        EXPECT_EQ(run(line), "No aircraft with that handle\r\n") << line;
+    std::string own = run("make_wingman_to lead");
+    EXPECT_NE(own, "");
+    EXPECT_NE(pilotOf(*current())->order, "formation");
+    EXPECT_EQ(run("add_waypoint nowhere"), "No such waypoint\r\n");
+    run("waypoint home (1 2 3)");
+    EXPECT_EQ(run("add_waypoint home"), "");
+    EXPECT_EQ(pilotOf(*current())->waypointNames, std::vector<std::string>{"home"});
+}
+
+TEST_F(CommandsTest, AHandleOfARemovedAircraftIsGone) {
+    run("spawn Cmdplane");
+    run("handle gone");
+    {
+        testing::CaptureStdout quiet;
+        game.clearLevel();
+    }
+    run("spawn Cmdplane");
+    EXPECT_EQ(run("attack gone"), "No aircraft with that handle\r\n");
 }
 
 }  // namespace

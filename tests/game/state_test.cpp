@@ -86,7 +86,7 @@ TEST_F(StateTest, BackquoteOpensAndClosesTheConsoleWithoutTypingIt) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
     SDL_SetVideoMode(64, 64, 0, SDL_SWSURFACE);
-    createConsole(80, 20, 100, "typwrng.ttf", 13);
+    createConsole(80, 20, 100, nullptr);
     auto key = [&](Uint8 type) {
         SDL_Event event{};
         event.type = type;

@@ -5,7 +5,13 @@
 #include <cmath>
 #include <vector>
 
+#include "flight/cannon.h"
+#include "flight/engine.h"
+#include "flight/rockets.h"
+#include "framework/console.h"
 #include "framework/utils.h"
+#include "pilots/ai.h"
+#include "pilots/pilot_world.h"
 
 namespace zelmora {
 namespace {
@@ -170,6 +176,256 @@ TEST(GunBursts, NoRequestNoFire) {
     for (int i = 0; i < 640; ++i) EXPECT_FALSE(timing.stepBursts(1.0f / 64.0f));
     EXPECT_FALSE(timing.firing);
     EXPECT_EQ(timing.aimHeldTime, 0.0f);
+}
+
+}  // namespace
+}  // namespace zelmora
+
+// ---- The laws on a real aircraft --------------------------------------------------------------
+
+namespace zelmora {
+namespace {
+
+using testing::PilotWorld;
+
+class LowLevelAITest : public ::testing::Test {
+protected:
+    Aircraft* me() {
+        if (!mine) mine = world().fighter(1, {0, 1000, 0}, {-1, 0, 0});
+        return mine;
+    }
+    AI& ai() { return PilotWorld::pilot(me()); }
+    LowLevelAI& layer() {
+        if (!law) law = std::make_unique<LowLevelAI>(ai());
+        return *law;
+    }
+    // Made on first use: the scene tables build a fresh world per scene instead, and only one
+    // world may exist at a time.
+    PilotWorld& world() {
+        if (!flying) flying = std::make_unique<PilotWorld>();
+        return *flying;
+    }
+    std::unique_ptr<PilotWorld> flying;
+    Aircraft* mine = nullptr;
+    std::unique_ptr<LowLevelAI> law;
+};
+
+TEST_F(LowLevelAITest, BankToReadsTheAircraftsBank) {
+    for (float bank : {0.3f, 0.6f, -0.2f}) {
+        // Right side down by asin(bank).
+        me()->setOrientation({-1, 0, 0}, {0, std::sqrt(1 - bank * bank), -bank});
+        ASSERT_NEAR(me()->bankSine(), bank, 1e-5f);
+        layer().bankTo(0);
+        EXPECT_NEAR(layer().controls.aileron, clamp(-100 * bank, -50, 50), 1e-3f) << bank;
+    }
+}
+
+TEST_F(LowLevelAITest, SteeringCases) {
+    struct Case { const char* what; vector where; float aileron, elevator; };
+    // Targets 1000 m out in our local axes (we fly along world -X, left is world +Z).
+    const Case cases[] = {
+        {"below on the left: roll hard left", {-800, -600, 10}, -50, 0},
+        {"below on the right: roll hard right", {-800, -600, -10}, 50, 0},
+        {"well off to the left: roll towards it", {-600, 0, 800}, -40, 0},
+        {"nearly ahead and a little high: pull", {-995, 50, 0}, 0, -1500 * 50 / 996.25f},
+        {"behind, a little to the left: hard pull", {600, 0, 100}, -20 * 100 / 608.28f, -45},
+    };
+    Aircraft* a = me();
+    for (const Case& c : cases) {
+        Entity* t = Entity::registerEntity(std::make_unique<Entity>());
+        t->setPosition(a->position() + c.where);
+        const Target r = Target::onPoint(*me(), t->id, {0, 0, 0});
+        layer().controls.reset();
+        layer().steer(r);
+        EXPECT_NEAR(layer().controls.aileron, c.aileron, 0.01f) << c.what;
+        EXPECT_NEAR(layer().controls.elevator, c.elevator, 0.01f) << c.what;
+    }
+}
+
+TEST_F(LowLevelAITest, MatchRollAndLevelWings) {
+    struct Case { vector targetUp; float aileron; };
+    const Case cases[] = {
+        {{0, 1, 0}, 0}, {{0, 0.8f, 0.6f}, -30}, {{0, 0.8f, -0.6f}, 30},
+        {{0, -1, -0.1f}, 20000}, {{0, -1, 0}, -20000},
+    };
+    for (const Case& c : cases) {
+        Target t;
+        t.targetUp = c.targetUp;
+        layer().controls.reset();
+        layer().matchRoll(t);
+        EXPECT_NEAR(layer().controls.aileron, c.aileron, 1e-3f) << toString(c.targetUp);
+    }
+    layer().finishControls();
+    EXPECT_EQ(layer().controls.aileron, -50.0f);
+    me()->setOrientation({-1, 0, 0}, {0, std::sqrt(1 - 0.25f), -0.5f});
+    layer().controls.reset();
+    layer().levelWings();
+    EXPECT_NEAR(layer().controls.aileron, -20.0f, 1e-3f);
+}
+
+TEST_F(LowLevelAITest, FinishControlsClampsAndEasesThePullInHardRolls) {
+    struct Case { float elevator, aileron, rudder, elevatorOut, aileronOut, rudderOut; };
+    const Case cases[] = {
+        {-45, 40, 0, -35, 40, 0},     // eased by (40 - 10) / 3
+        {-80, 100, 70, -36.67f, 50, 50},  // clamped to 50 first, then eased by 40 / 3
+        {-45, 10, 0, -45, 10, 0},     // a gentle roll keeps the pull
+        {25, 50, 0, 25, 50, 0},       // a small pull is not eased
+    };
+    for (const Case& c : cases) {
+        layer().controls = {c.elevator, c.rudder, c.aileron};
+        layer().finishControls();
+        EXPECT_NEAR(layer().controls.elevator, c.elevatorOut, 0.01f) << c.elevator << " " << c.aileron;
+        EXPECT_FLOAT_EQ(layer().controls.aileron, c.aileronOut);
+        EXPECT_FLOAT_EQ(layer().controls.rudder, c.rudderOut);
+    }
+}
+
+TEST_F(LowLevelAITest, NearStallReadsOnlyWingsTheTypeHas) {
+    // A type with two wings (no aileron wings) is never near a stall, whatever the air does.
+    Aircraft* glider = createAircraft(world().resource(
+        "name Glider\nmass (0 0 0) 500 4 1 6\nradius 4\n"
+        "wing (3 0 0) (0 1 0) 1 0.003\nwing (0 0 0) (0 1 0) 10 0\n",
+        "glider"));
+    ASSERT_NE(glider, nullptr);
+    glider->setVelocity({0, -100, 0});  // air from below: a stall on every wing
+    LowLevelAI glide(PilotWorld::pilot(glider));
+    EXPECT_FALSE(glide.nearStall());
+    glide.controls = {-40, 0, 0};
+    glide.finishControls();
+    EXPECT_EQ(glide.controls.elevator, -40.0f);
+    // The fighter falling flat is near a stall and its pull is eased.
+    me()->setVelocity({0, -100, 0});
+    for (int i = 0; i < 3; ++i) world().frame(0.01f);
+    EXPECT_TRUE(layer().nearStall());
+    layer().controls = {-20, 0, 0};
+    layer().finishControls();
+    EXPECT_FLOAT_EQ(layer().controls.elevator, -18.0f);
+}
+
+TEST_F(LowLevelAITest, AParkedAircraftOnAutopilotGetsAFiniteThrottle) {
+    me()->setVelocity({0, 0, 0});
+    me()->engine->throttle = 0;
+    me()->engine->targetThrottle = 0;
+    ai().autopilot();
+    ai().update(1.0f / 64);
+    EXPECT_TRUE(std::isfinite(me()->engine->targetThrottle));
+    EXPECT_GE(me()->engine->targetThrottle, 0.2f);
+}
+
+// A target 700 m dead ahead (inside the gun range) and another aircraft on the gun line.
+struct GunLine {
+    const char* what;
+    int blockerFaction;  // -1: nothing on the line
+    bool blockerDestroyed;
+    bool fires;
+};
+
+TEST_F(LowLevelAITest, FriendsOnTheLineOfFireHoldTheGuns) {
+    const GunLine cases[] = {
+        {"clear line", -1, false, true},
+        {"a friend 500 m ahead", 1, false, false},
+        {"an enemy 500 m ahead", 2, false, true},
+        {"a neutral 500 m ahead", 0, false, true},
+        {"the wreck of a friend", 1, true, true},
+    };
+    for (const GunLine& c : cases) {
+        PilotWorld fresh;
+        Aircraft* shooter = fresh.fighter(1, {0, 1000, 0}, {-1, 0, 0});
+        Aircraft* target = fresh.fighter(2, {-700, 1000, 0}, {-1, 0, 0});
+        if (c.blockerFaction >= 0) {
+            Aircraft* blocker = fresh.fighter(c.blockerFaction, {-500, 1000, 0}, {-1, 0, 0});
+            if (c.blockerDestroyed) blocker->markDestroyed();
+        }
+        LowLevelAI guns(PilotWorld::pilot(shooter));
+        guns.fireIfAimed(Target::onPoint(*shooter, target->id, {0, 0, 0}));
+        EXPECT_EQ(guns.wantFire, c.fires) << c.what;
+    }
+}
+
+TEST_F(LowLevelAITest, GunsNeedTheAimWithinTheRange) {
+    struct Case { vector where; bool fires; };
+    const Case cases[] = {
+        {{-790, 1000, 0}, true}, {{-810, 1000, 0}, false}, {{-700, 1000, 50}, false},
+    };
+    for (const Case& c : cases) {
+        PilotWorld fresh;
+        Aircraft* shooter = fresh.fighter(1, {0, 1000, 0}, {-1, 0, 0});
+        Aircraft* target = fresh.fighter(2, c.where, {-1, 0, 0});
+        LowLevelAI guns(PilotWorld::pilot(shooter));
+        guns.fireIfAimed(Target::onPoint(*shooter, target->id, {0, 0, 0}));
+        EXPECT_EQ(guns.wantFire, c.fires) << toString(c.where);
+    }
+}
+
+TEST_F(LowLevelAITest, RocketPairsBetween300And1000MetresAtMostEveryHalfSecond) {
+    Aircraft* shooter = createAircraft(world().resource(
+        testing::fighterText(1) + "rocket (-1 0 0) 3 (0 -1 2) (0 -1 3) (0 -1 4)\n", "rockets"));
+    shooter->setPosition({0, 1000, 0});
+    shooter->rocketRack->reload();
+    Entity* t = Entity::registerEntity(std::make_unique<Entity>());
+    LowLevelAI rockets(PilotWorld::pilot(shooter));
+    auto at = [&](float d) {
+        t->setPosition({-d, 1000, 0});
+        return Target::onPoint(*shooter, t->id, {0, 0, 0});
+    };
+    rockets.rocketClock = 1.0f;
+    rockets.fireRocketsIfAimed(at(250));
+    rockets.fireRocketsIfAimed(at(1100));
+    EXPECT_EQ(shooter->rocketRack->remaining, 3);
+    rockets.fireRocketsIfAimed(at(600));
+    EXPECT_EQ(shooter->rocketRack->remaining, 2);
+    for (int i = 0; i < 31; ++i) {  // 31/64 s: not yet half a second
+        rockets.updateGuns(1.0f / 64);
+        rockets.fireRocketsIfAimed(at(600));
+    }
+    EXPECT_EQ(shooter->rocketRack->remaining, 2);
+    rockets.updateGuns(1.0f / 64);
+    rockets.fireRocketsIfAimed(at(600));
+    EXPECT_EQ(shooter->rocketRack->remaining, 1);
+}
+
+TEST_F(LowLevelAITest, ARocketCarrierWithoutGunsChecksItsLineAlongTheRockets) {
+    // No cannon line: the gun direction is zero, and the friend on the rockets' line blocks.
+    const std::string text = "name Bomber\nmass (0 0 0) 1000 6 1 8\nradius 5\n"
+                             "wing (5 0 0) (0 1 0) 2.5 0.003\nwing (5 1 0) (0 0 1) 1.2 0.003\n"
+                             "wing (0 0 -3) (0.012 1 0.08) 6 0.003\nwing (0 0 3) (0.012 1 -0.08) 6 0.003\n"
+                             "wing (0 0 0) (0 0 1) 2 0\nrocket (-1 0 0) 2 (0 -1 2) (0 -1 3)\nfaction 1\n";
+    Aircraft* bomber = createAircraft(world().resource(text, "bomber"));
+    bomber->setPosition({0, 1000, 0});
+    bomber->rocketRack->reload();
+    ASSERT_FALSE(bomber->cannon->hasGuns);
+    Aircraft* target = world().fighter(2, {-700, 1000, 0}, {-1, 0, 0});
+    Aircraft* friendly = world().fighter(1, {-400, 1000, 0}, {-1, 0, 0});
+    LowLevelAI rockets(PilotWorld::pilot(bomber));
+    rockets.rocketClock = 1;
+    rockets.fireRocketsIfAimed(Target::onPoint(*bomber, target->id, {0, 0, 0}));
+    EXPECT_EQ(bomber->rocketRack->remaining, 2);
+    friendly->setPosition({-400, 1000, 300});
+    rockets.fireRocketsIfAimed(Target::onPoint(*bomber, target->id, {0, 0, 0}));
+    EXPECT_EQ(bomber->rocketRack->remaining, 1);
+}
+
+TEST_F(LowLevelAITest, SnapShotTakesOnlyEnemyPlanesBetween100And600MetresAlongTheHeading) {
+    struct Case { const char* what; vector where; int faction; bool airship; bool takes; };
+    const Case cases[] = {
+        {"300 m ahead", {-300, 1000, 0}, 2, false, true},
+        {"50 m ahead: too near", {-50, 1000, 0}, 2, false, false},
+        {"700 m ahead: too far", {-700, 1000, 0}, 2, false, false},
+        {"300 m ahead, 20 degrees off", {-282, 1000, 103}, 2, false, false},
+        {"an airship", {-300, 1000, 0}, 2, true, false},
+        {"a friend", {-300, 1000, 0}, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        PilotWorld fresh;
+        Aircraft* shooter = fresh.fighter(1, {0, 1000, 0}, {-1, 0, 0});
+        Aircraft* other = createAircraft(fresh.resource(
+            testing::fighterText(c.faction) + (c.airship ? "gasbag (0 2 0) 1000 5\n" : ""),
+            c.airship ? "ship" : "fighter"));
+        other->setPosition(c.where);
+        LowLevelAI snap(PilotWorld::pilot(shooter));
+        EXPECT_EQ(snap.snapShot(*shooter), c.takes) << c.what;
+        EXPECT_EQ(snap.wantFire, c.takes && std::fabs(c.where.z) < 1) << c.what;
+    }
 }
 
 }  // namespace

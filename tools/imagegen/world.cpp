@@ -76,8 +76,8 @@ Image grit() {
 Image cloudHeights() {
     // Metres from the map's grey: r * 2000 / 256 - 1000; the game adds up to 300 of jitter.
     // Round the island chain (within about 12 km of the origin) the sea lies low, 900 to 600
-    // below the islands' tops, in long swells; farther out it heaves up into towering banks that
-    // stand on the horizon.
+    // below the islands' tops, in long swells; farther out it heaves up into banks that stand on
+    // the horizon, though never above the lowest island's level.
     Image img(cloudMapSize, cloudMapSize);
     const float cell = cloudMapSpan / cloudMapSize;
     for (int j = 0; j < cloudMapSize; ++j) {
@@ -87,9 +87,8 @@ Image cloudHeights() {
             const float swell = fractalNoise(x / 9000, z / 9000, 201, 4, 0.5f);
             const float billow = 1 - std::abs(fractalNoise(x / 14000, z / 14000, 202, 4, 0.55f));
             const float far = smooth(12, 45, km);
-            float metres = -930 + swell * 110 + 60 +
-                           far * (250 + billow * billow * 900 + swell * 250);
-            metres = std::clamp(metres, -1000.0f, 990.0f);
+            float metres = -870 + swell * 110 + far * (120 + billow * billow * 520 + swell * 120);
+            metres = std::clamp(metres, -1000.0f, -200.0f);
             const float grey = (metres + 1000) * 256 / 2000 / 255;
             img.at(i, j) = rgb(grey, grey, grey);
         }

@@ -61,7 +61,8 @@ void addTrees(Mesh& m, Random& r, const IslandShape& s) {
     for (int i = 0; i < s.trees; ++i) {
         const double a = r.between(0, 2 * M_PI), k = r.between(0.2, 0.85);
         double x = std::cos(a) * s.rx * k, z = std::sin(a) * s.rz * k;
-        if (s.runwayLength > 0 && std::abs(z) < 70) z = std::copysign(70 + std::abs(z), z);
+        // Keep the runway's sides clear for the wings of a take-off that wanders off the centreline.
+        if (s.runwayLength > 0 && std::abs(z) < 150) z = std::copysign(150 + std::abs(z), z);
         const double h = r.between(8, 16);
         m.add("main", cylinder({x, -0.3, z}, {x, h * 0.3, z}, 0.6, 0.5, "bark", 6));
         m.add("main", cylinder({x, h * 0.25, z}, {x, h, z}, h * 0.3, 0, "leaves", 7));

@@ -1,0 +1,96 @@
+// The computer pilot of one aircraft: the current order with its behaviour and status text,
+// the target, and the three layers that may fly the aircraft each frame (collision avoidance,
+// climb to safety, the order's behaviour). It also watches whether its aircraft is going down,
+// re-thinks its target every 3 to 3.5 s and tells friends from enemies.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "flight/aircraft.h"
+#include "framework/utils.h"
+
+namespace zelmora {
+
+class AvoidanceAI;
+class ClimbToSafetyAI;
+class LowLevelAI;
+class Trapeze;
+class Waypoint;
+
+class AI : public Pilot {
+public:
+    explicit AI(Aircraft& aircraft);
+    ~AI() override;
+
+    void update(float dt) override;
+    virtual void checkGoingDown(float dt);
+    virtual void rethink(float dt);
+
+    // Order operations: each replaces the behaviour and writes the order and status text.
+    virtual void goDown();
+    virtual void autopilot();
+    virtual void simpleAutopilot(float bank, float altitude, float throttle, bool holdAltitude);
+    virtual void formation(int leaderId, vector offset);
+    virtual void rocketAttack();  // attacks the entity already in targetId
+    virtual void attack();        // likewise
+    virtual void waitFor(int leaderId);
+    virtual void deactivate();
+
+    virtual void setTarget(int entityId);
+    // Recorded for the console; no behaviour flies waypoints.
+    virtual void addWaypoint(Waypoint& waypoint);
+    // Same faction (neutral is a friend of neutral).
+    [[nodiscard]] virtual bool isFriend(const Entity& other) const;
+    // Only factions 1 and 2 are enemies, either way round.
+    [[nodiscard]] virtual bool isEnemy(const Entity& other) const;
+    virtual void chooseEnemy(const std::string& kind);
+    [[nodiscard]] virtual Aircraft* randomPick(const std::vector<Aircraft*>& list) const;
+
+    // Whether "going_down" has been announced for this aircraft; unlike `goingDown`, which the
+    // player's update clears every frame, it is never cleared, so the word goes out once.
+    [[nodiscard]] bool announcedGoingDown() const override { return goingDownAnnounced; }
+
+    // `hookTrapeze` while the aircraft it belongs to is still about, else null.
+    [[nodiscard]] Trapeze* hookedTrapeze() const;
+
+    Aircraft& aircraft;
+    std::unique_ptr<LowLevelAI> behaviour;
+    std::unique_ptr<AvoidanceAI> avoidance;
+    std::unique_ptr<ClimbToSafetyAI> climbToSafety;
+    bool active = false;
+    bool controlsTaken = false;
+    bool goingDown = false;
+    float fallingTime = 0.0f;
+    float timeSinceHitReport = 100.0f;
+    std::vector<int> neighbourIds;  // rebuilt every frame by the avoidance space
+    std::string statusText;
+    std::string order;
+    float rethinkTimer = -1.0f;
+    int targetId = 0;
+    int wingmanId = 0;
+    int hookTargetId = 0;
+    // The hook target's first trapeze. It belongs to another aircraft, which may be gone by
+    // the next frame: read it through `hookedTrapeze`.
+    Trapeze* hookTrapeze = nullptr;
+    std::vector<std::string> waypointNames;
+
+private:
+    void replaceBehaviour(std::unique_ptr<LowLevelAI> next, std::string orderWord,
+                          std::string status);
+    [[nodiscard]] std::string attackStatus() const;
+    void switchToGuns();
+
+    bool goingDownAnnounced = false;
+    bool inBehaviourUpdate = false;
+};
+
+// The AI of an aircraft, or null for one without (no pilot factory was installed).
+[[nodiscard]] AI* pilotOf(const Aircraft& aircraft);
+[[nodiscard]] AI* pilotOf(const Entity& entity);
+
+// Makes every new aircraft's computer pilot an `AI` and every new turret's gunner a `TurretAI`.
+void installPilots();
+
+}  // namespace zelmora

@@ -1,0 +1,36 @@
+// Once a frame every avoidable entity's path for the next 5 seconds becomes a capsule in a hash
+// space of its own (never the physics world's, so the capsules make no contacts); every pair the
+// broad phase reports becomes neighbours, and the pilots' reflex then times only those pairs.
+#pragma once
+
+struct dxSpace;
+
+namespace zelmora {
+
+class Entity;
+
+class AvoidanceSpace {
+public:
+    AvoidanceSpace();
+    // Must run before the physics engine closes (the game object owns the space).
+    virtual ~AvoidanceSpace();
+    AvoidanceSpace(const AvoidanceSpace&) = delete;
+    AvoidanceSpace& operator=(const AvoidanceSpace&) = delete;
+
+    // A fresh, empty space: the next level starts without capsules.
+    virtual void reset();
+    // The per-frame sweep, after every entity has updated.
+    virtual void collide();
+    virtual void add(Entity& e);
+    virtual void addNeighbour(Entity& owner, Entity& other);
+    virtual void pair(Entity& a, Entity& b);
+
+    dxSpace* space = nullptr;
+
+private:
+    void makeSpace();
+};
+
+inline constexpr float avoidanceLookAhead = 5.0f;  // s of path swept by each capsule
+
+}  // namespace zelmora

@@ -1,0 +1,58 @@
+// The aiming solution from one entity (an AI's aircraft or a turret) to a point on another: a
+// plain value built several times per pilot per frame and never kept across frames, because
+// the two entity pointers are only good for the decision at hand.
+#pragma once
+
+#include "framework/utils.h"
+
+namespace zelmora {
+
+class Entity;
+class Cannon;
+
+struct Target {
+    bool valid = false;  // the id resolved to a live, active entity; nothing else counts without
+    float distance = nan32;  // observer to the aim point
+    float range = nan32;     // centre to centre
+    vector worldDelta;       // aim point minus observer, world axes
+    vector worldDir;
+    vector relative;         // target centre minus observer, world axes, no aim offset
+    vector localDelta;       // worldDelta in the observer's axes
+    vector localDir;         // x < 0 in front, y > 0 above, z > 0 on the observer's left
+    vector targetUp;         // the target's up axis in the observer's axes
+    Entity* target = nullptr;
+    Entity* observer = nullptr;
+
+    void setup(Entity& observer, int targetId);
+    // The aim point is the target's position plus `offset` (world axes).
+    void compute(vector offset);
+
+    // Strict comparisons on localDir, false for NaN. ahead(-0.94): within about 20 degrees.
+    [[nodiscard]] bool ahead(float c) const { return localDir.x < c; }
+    [[nodiscard]] bool below(float c) const { return localDir.y < c; }
+    [[nodiscard]] bool leftOf(float c) const { return localDir.z > c; }
+    // True against anything that is not an aircraft; otherwise whether the target's type is
+    // slower than the observer's (equal speeds: false).
+    [[nodiscard]] bool weAreFaster() const;
+
+    // A point fixed on the target, given in the target's axes.
+    [[nodiscard]] static Target onPoint(Entity& observer, int targetId, vector localPoint);
+    // The target's centre moved by the relative velocity over the bullet's flight time
+    // (range / muzzle speed, at most 2 s), scaled by leadFactor.
+    [[nodiscard]] static Target intercept(Entity& observer, const Cannon& cannon, int targetId,
+                                          float leadFactor);
+    // A slot in the leader's horizontal frame (x forward, y up, z its left), pushed along the
+    // leader's axes by lookAhead and raised or lowered towards the slot's height.
+    [[nodiscard]] static Target formationPoint(Entity& observer, int leaderId, vector lookAhead,
+                                               vector slot);
+};
+
+// Bullet flight time for the lead: range / muzzle speed, capped at 2 s; a gun without a usable
+// muzzle speed (0 or not a number) gets the cap instead of poisoning the aim with NaN.
+[[nodiscard]] float leadTime(float range, float muzzleSpeed);
+// The height correction of a formation point for a slot `slotHeight` metres above the observer.
+[[nodiscard]] inline float formationHeightCorrection(float slotHeight) {
+    return clamp(50.0f * slotHeight, -10.0f, 100.0f);
+}
+
+}  // namespace zelmora

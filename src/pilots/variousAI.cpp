@@ -1,0 +1,208 @@
+#include "pilots/variousAI.h"
+
+#include <cmath>
+
+#include "flight/aircraft.h"
+#include "flight/cannon.h"
+#include "flight/resources.h"
+#include "framework/entity.h"
+#include "pilots/ai.h"
+#include "pilots/target.h"
+
+namespace zelmora {
+
+float autopilotBank(float f, float s) {
+    float b = 0.0f;
+    if (f > 0.5f) {
+        b = 1.5f * s;
+    } else {
+        b = s > 0.0f ? 1.0f : -1.0f;
+    }
+    return clamp(b, -0.7f, 0.7f);
+}
+
+float autopilotClimbRate(float heightError, float maxClimbRatio, float forwardSpeed) {
+    return clamp(heightError, -100.0f, maxClimbRatio * forwardSpeed);
+}
+
+float autopilotGain(float heightError) { return clamp(0.01f * heightError, 0.75f, 3.0f); }
+
+// ---- Plane and airship autopilots -------------------------------------------------------------
+
+AutopilotAI::AutopilotAI(AI& ai) : LowLevelAI(ai) {
+    altitude = aircraft.position().y;
+    speed = length(aircraft.velocity());
+    heading = aircraft.horizontalForward();
+    side = aircraft.horizontalSide();
+    if (length(heading) == 0.0f) {
+        // Engaged pointing straight up or down: the nose has no course, so hold the way the
+        // aircraft is moving over the ground, or else any fixed one.
+        vector v = aircraft.velocity();
+        v.y = 0.0f;
+        heading = length(v) > 0.0f ? normalize(v) : vector(-1, 0, 0);
+        side = cross(vector(0, 1, 0), heading);
+    }
+}
+
+void AutopilotAI::update(float dt) {
+    controls.reset();
+    const vector forward = aircraft.horizontalForward();
+    bankTo(autopilotBank(dot(heading, forward), dot(side, forward)));
+    const float error = altitude - aircraft.position().y;
+    pitchForClimbRate(
+        autopilotClimbRate(error, aircraft.resource->maxClimbRatio, aircraft.forwardSpeed()), 40.0f,
+        autopilotGain(error));
+    throttleForSpeed(speed);
+    controls.limit(50.0f, 50.0f, 50.0f);
+    applyControls(dt);
+}
+
+void AirshipAutopilotAI::update(float dt) {
+    AutopilotAI::update(dt);
+    controls.reset();
+    const vector forward = aircraft.horizontalForward();
+    const float f = dot(heading, forward);
+    const float s = dot(side, forward);
+    float rudder = 0.0f;
+    if (f > 0.5f) {
+        rudder = 100.0f * s;
+    } else {
+        rudder = s > 0.0f ? 100.0f : -100.0f;
+    }
+    if (f > 0.9f) rudder += 15.0f * aircraft.yawRate();
+    controls.rudder = clamp(rudder, -50.0f, 50.0f);
+    const float climbRate = clamp(0.1f * (altitude - aircraft.position().y), -20.0f, 20.0f);
+    pitchForClimbRate(climbRate, 50.0f, 2.5f);
+    if (5.0f * aircraft.velocity().y < climbRate) {
+        throttle = 1.0f;
+    } else {
+        throttleForSpeed(speed);
+    }
+    controls.limit(50.0f, 50.0f, 50.0f);
+    applyControls(dt);
+}
+
+// ---- Fixed settings ---------------------------------------------------------------------------
+
+void SimpleAutopilotAI::update(float dt) {
+    controls.reset();
+    bankTo(bank);
+    if (holdAltitude) climbRate = clamp(altitude - aircraft.position().y, -50.0f, 50.0f);
+    pitchForClimbRate(climbRate, 30.0f, 0.75f);
+    controls.limit(50.0f, 50.0f, 50.0f);
+    applyControls(dt);
+}
+
+// ---- Climb to safety --------------------------------------------------------------------------
+
+void ClimbToSafetyAI::update(float dt) {
+    const float height = aircraft.position().y;
+    if (height < -800.0f) engaged = true;
+    if (!engaged) return;
+    if (height > -500.0f) engaged = false;  // this frame is still flown
+    controls.reset();
+    climbTowards(Target::onPoint(aircraft, ai.targetId, {0, 0, 0}), -1.0f);
+    throttle = 1.0f;
+    applyControls(dt);
+}
+
+// ---- Formation --------------------------------------------------------------------------------
+
+FormationAI::FormationAI(AI& ai, int leaderId_, vector offset_)
+    : LowLevelAI(ai), offset(offset_), leaderId(leaderId_) {}
+
+void FormationAI::keepDistance(const Target& t) {
+    // Hang 50 m further back while the leader turns hard.
+    const float extra = std::fabs(t.target->bankSine()) > 0.4f ? 50.0f : 0.0f;
+    throttleToKeep(t, 1000.0f + extra);
+}
+
+void FormationAI::update(float dt) {
+    const Target t = Target::formationPoint(aircraft, leaderId, {-1000, 0, 0}, offset);
+    if (!t.valid) return;
+    ai.statusText = t.range < 500.0f ? "Keeping formation" : "Joining formation";
+    controls.reset();
+    if (!canReach(t)) {
+        climbTowards(t, -1.0f);
+    } else if (t.ahead(-0.94f) && t.range < 500.0f && snapShot(*t.target)) {
+        matchRoll(t);
+        keepDistance(t);
+    } else if (t.ahead(-0.94f)) {
+        aimGuns(t);
+        if (t.range < 2000.0f) {
+            matchRoll(t);
+        } else {
+            levelWings();
+        }
+        keepDistance(t);
+    } else {
+        steer(t);
+        throttle = 1.0f;
+    }
+    finishControls();
+    applyControls(dt);
+}
+
+// ---- Attacks ----------------------------------------------------------------------------------
+
+void DogFightAI::update(float dt) {
+    if (!aircraft.cannon) return;
+    const Target t =
+        Target::intercept(aircraft, *aircraft.cannon, ai.targetId, aircraft.resource->aimFactor);
+    if (!t.valid) return;
+    controls.reset();
+    if (!canReach(t)) {
+        climbTowards(t, -1.0f);
+    } else if (t.ahead(-0.94f)) {
+        aimGuns(t);
+        if (t.range < 2000.0f) {
+            matchRoll(t);
+        } else {
+            levelWings();
+        }
+        fireIfAimed(t);
+    } else if (t.weAreFaster() && !t.ahead(-0.5f) &&
+               t.distance < 1.5f * aircraft.resource->extendDistance) {
+        climbTowards(t, aircraft.resource->topSpeed);
+    } else {
+        steer(t);
+    }
+    finishControls();
+    throttle = 1.0f;
+    applyControls(dt);
+}
+
+void RocketAttackAI::update(float dt) {
+    // Aim 100 m ahead of the target's nose and 50 m above it.
+    const Target t = Target::onPoint(aircraft, ai.targetId, {-100, 50, 0});
+    if (!t.valid) return;
+    controls.reset();
+    if (!canReach(t)) {
+        climbTowards(t, -1.0f);
+    } else if (t.ahead(-0.94f)) {
+        aimGuns(t);
+        matchRoll(t);
+        fireRocketsIfAimed(t);
+    } else if (!t.ahead(-0.2f) && t.distance < aircraft.resource->extendDistance + 700.0f) {
+        climbTowards(t, -1.0f);
+    } else {
+        steer(t);
+    }
+    finishControls();
+    throttle = 1.0f;
+    applyControls(dt);
+}
+
+KeepOnBeamAI::KeepOnBeamAI(AI& ai, int leaderId_) : LowLevelAI(ai), leaderId(leaderId_) {}
+
+void KeepOnBeamAI::update(float dt) {
+    const Target t = Target::onPoint(aircraft, leaderId, {0, 0, 0});
+    if (!t.valid) return;
+    controls.reset();
+    climbTowards(t, -1.0f);
+    finishControls();
+    throttle = 1.0f;
+    applyControls(dt);
+}
+
+}  // namespace zelmora

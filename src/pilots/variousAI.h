@@ -1,0 +1,93 @@
+// The layers that carry out orders: steady flight (the autopilots, climb to safety, station
+// keeping in formation) and the attacks (gun dog fight, rocket run, circling wait near a leader).
+// Each overrides only `update`.
+#pragma once
+
+#include "framework/utils.h"
+#include "pilots/lowLevelAI.h"
+
+namespace zelmora {
+
+// Holds the altitude, heading and airspeed the aircraft had when the order was given.
+class AutopilotAI : public LowLevelAI {
+public:
+    explicit AutopilotAI(AI& ai);
+    void update(float dt) override;
+
+    float altitude = nan32;  // m
+    float speed = nan32;     // m/s
+    vector heading;          // horizontal unit vector of the course
+    vector side;             // horizontal unit vector on the course's left
+};
+
+// The plane autopilot first, then a rudder and buoyancy-aware climb demand of its own.
+class AirshipAutopilotAI : public AutopilotAI {
+public:
+    using AutopilotAI::AutopilotAI;
+    void update(float dt) override;
+};
+
+// Fixed bank and climb rate (the title fly-by and scripts steer it by writing them); the
+// throttle is the one stored when the order was given.
+class SimpleAutopilotAI : public LowLevelAI {
+public:
+    using LowLevelAI::LowLevelAI;
+    void update(float dt) override;
+
+    float climbRate = 0.0f;  // m/s
+    float bank = 0.0f;       // sine of the bank angle
+    float altitude = 0.0f;   // m, held when holdAltitude
+    bool holdAltitude = false;
+};
+
+// Takes over below -800 m and hands back above -500 m, circling up round the pilot's target.
+class ClimbToSafetyAI : public LowLevelAI {
+public:
+    using LowLevelAI::LowLevelAI;
+    void update(float dt) override;
+
+    bool engaged = false;
+};
+
+// Station keeping on a leader: offset in its horizontal frame (x forward, y up, z its left).
+class FormationAI : public LowLevelAI {
+public:
+    FormationAI(AI& ai, int leaderId, vector offset);
+    void update(float dt) override;
+
+    vector offset;
+    int leaderId = 0;
+
+private:
+    void keepDistance(const Target& t);
+};
+
+class DogFightAI : public LowLevelAI {
+public:
+    using LowLevelAI::LowLevelAI;
+    void update(float dt) override;
+};
+
+class RocketAttackAI : public LowLevelAI {
+public:
+    using LowLevelAI::LowLevelAI;
+    void update(float dt) override;
+};
+
+// Circles the leader at cruise speed.
+class KeepOnBeamAI : public LowLevelAI {
+public:
+    KeepOnBeamAI(AI& ai, int leaderId);
+    void update(float dt) override;
+
+    int leaderId = 0;
+};
+
+// The bank target of the plane autopilot: f and s are the course and its left side against our
+// horizontal forward axis.
+[[nodiscard]] float autopilotBank(float f, float s);
+// Climb-rate target and gain of the plane autopilot for a height error (m, positive: too low).
+[[nodiscard]] float autopilotClimbRate(float heightError, float maxClimbRatio, float forwardSpeed);
+[[nodiscard]] float autopilotGain(float heightError);
+
+}  // namespace zelmora

@@ -1,0 +1,142 @@
+// The flight check of the aircraft types: what a type's `performance` line claims is what the
+// flight model does with it. Each type flies level for minutes at full and at three-quarter
+// throttle and must settle within 10 % of its top and cruise speeds; each type with wheels
+// takes off from the big island, where its free-flight script sets it down. No window.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "flight/aero.h"
+#include "flight/controls.h"
+#include "flight/engine.h"
+#include "flight/island.h"
+#include "flight/undercarriage.h"
+#include "flight_world.h"
+
+namespace zelmora {
+namespace {
+
+// The throttle at which a type's cruise speed is given.
+constexpr float cruiseThrottle = 0.75f;
+constexpr float frameTime = 1.0f / 50;
+
+// The computer pilots' fixed-setting autopilot in a few lines: wings level, the climb rate
+// steered towards the height error by the elevator, through the rate-limited controls.
+struct LevelPilot {
+    float altitude;
+    float throttle;
+    vector heading = {-1, 0, 0};
+    void fly(Aircraft& a, float dt) const {
+        Controls demand;
+        // The rudder keeps the nose on the heading, damping the yaw: on the runway a swing that
+        // is not caught early turns into a ground loop.
+        demand.rudder = std::clamp(-300 * a.worldToLocalDir(heading).z + 150 * a.yawRate(), -50.0f, 50.0f);
+        demand.aileron = std::clamp(100 * (0 - a.bankSine()), -50.0f, 50.0f);
+        const float climbRate = std::clamp(altitude - a.position().y, -50.0f, 50.0f);
+        demand.elevator = std::clamp(-0.75f * (climbRate - a.velocity().y), -30.0f, 30.0f);
+        demand.limit(50, 50, 50);
+        demand.apply(a, dt);
+        a.engine->targetThrottle = throttle;
+    }
+};
+
+class FlightCheck : public ::testing::Test, public testing::FlightWorld {
+protected:
+    Aircraft* spawn(const std::string& key) {
+        testing::CaptureStdout quiet;
+        AircraftResource* r = getAircraftResource(key);
+        if (!r) return nullptr;
+        return createAircraft(*r);
+    }
+
+    // Flies level and returns the mean forward speed of the last 20 s.
+    float levelSpeed(const std::string& key, float throttle, float startSpeed) {
+        Aircraft* a = spawn(key);
+        EXPECT_NE(a, nullptr);
+        if (!a) return 0;
+        const float altitude = 1500;
+        a->setPosition({0, altitude, 0});
+        a->setOrientation({-1, 0, 0}, {0, 1, 0});
+        a->setSpeed(startSpeed);
+        a->engine->throttle = throttle;
+        LevelPilot pilot{altitude, throttle};
+        double sum = 0;
+        int samples = 0;
+        const float duration = 240, measured = 20;
+        for (float t = 0; t < duration; t += frameTime) {
+            pilot.fly(*a, frameTime);
+            frame(frameTime);
+            if (t > duration - measured) {
+                sum += a->forwardSpeed();
+                ++samples;
+                EXPECT_NEAR(a->position().y, altitude, 60) << "not level at " << t << " s";
+            }
+        }
+        return static_cast<float>(sum / samples);
+    }
+};
+
+const char* const planes[] = {"meteor", "vampire", "york", "sukhoi", "yak", "tupolev", "airliner", "bomber"};
+
+TEST_F(FlightCheck, EveryTypeReachesItsTopAndCruiseSpeeds) {
+    std::vector<const char*> types(std::begin(planes), std::end(planes));
+    types.push_back("airship");
+    for (const char* key : types) {
+        SCOPED_TRACE(key);
+        AircraftResource* r = getAircraftResource(key);
+        ASSERT_NE(r, nullptr);
+        const float top = levelSpeed(key, 1.0f, r->cruiseSpeed);
+        EXPECT_NEAR(top, r->topSpeed, 0.1f * r->topSpeed) << "full throttle";
+        const float cruise = levelSpeed(key, cruiseThrottle, r->cruiseSpeed);
+        EXPECT_NEAR(cruise, r->cruiseSpeed, 0.1f * r->cruiseSpeed) << "cruise throttle";
+        testing::CaptureStdout quiet;
+        Entity::killAll();
+        Entity::removeDead();
+        initAircraftLists();
+    }
+}
+
+TEST_F(FlightCheck, EveryTypeWithWheelsTakesOffFromTheRunwayIsland) {
+    Island* island;
+    {
+        testing::CaptureStdout quiet;
+        island = createIsland("island_large", {0, 0, 0});
+    }
+    ASSERT_NE(island, nullptr);
+    for (const char* key : planes) {
+        SCOPED_TRACE(key);
+        Aircraft* a = spawn(key);
+        ASSERT_NE(a, nullptr);
+        // Where the free-flight scripts put it: the east end of the runway, nose along it.
+        a->setOrientation({-1, 0, 0}, {0, 1, 0});
+        a->undercarriage->placeOnGround({650, 0.05f, 0});
+        a->undercarriage->brakesOn();
+        for (float t = 0; t < 2; t += frameTime) frame(frameTime);  // settles on its wheels
+        const float rest = a->position().y;
+        a->undercarriage->brakesOff();
+        a->engine->targetThrottle = 1;
+        LevelPilot pilot{300, 1};
+        vector liftOff{};  // where the wheels left the island, NaN until then
+        for (float t = 0; t < 90 && a->position().y < 200; t += frameTime) {
+            pilot.fly(*a, frameTime);
+            frame(frameTime);
+            if (!isFinite(liftOff) && a->position().y > rest + 15) liftOff = a->position();
+        }
+        ASSERT_TRUE(isFinite(liftOff)) << "never left the ground";
+        // Off the runway (40 m wide, to x = -700) before it flew: a ground loop or a roll
+        // longer than the runway.
+        EXPECT_LT(std::abs(liftOff.z), 20) << "left the runway sideways";
+        EXPECT_GT(liftOff.x, -700) << "ran past the end of the runway";
+        EXPECT_GT(a->position().y, 150) << "did not climb away";
+        EXPECT_GT(a->core->health, 0.9f) << "hurt on the way";
+        testing::CaptureStdout quiet;
+        a->alive = false;
+        Entity::removeDead();
+    }
+}
+
+}  // namespace
+}  // namespace zelmora

@@ -1,0 +1,164 @@
+#include "pilots/avoidanceSpace.h"
+
+#include <gtest/gtest.h>
+
+#include <ode/ode.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "flight/engine.h"
+#include "pilots/ai.h"
+#include "pilots/avoidanceAI.h"
+#include "pilots/pilot_world.h"
+
+namespace zelmora {
+namespace {
+
+using testing::PilotWorld;
+
+bool neighbours(Aircraft* a, Aircraft* b) {
+    const auto& ids = PilotWorld::pilot(a).neighbourIds;
+    return std::find(ids.begin(), ids.end(), b->id) != ids.end();
+}
+
+// Two aircraft of radius 10 closing head-on at 100 m/s each, `gap` metres apart, b `rise`
+// metres higher than a.
+struct HeadOn {
+    explicit HeadOn(float gap, float rise = 0, float speed = 100) {
+        a = sky.fighter(1, {0, 1000, 0}, {-1, 0, 0}, speed, 0.5f, "radius 10\n");
+        b = sky.fighter(2, {-gap, 1000 + rise, 0}, {1, 0, 0}, speed, 0.5f, "radius 10\n");
+        PilotWorld::pilot(a).autopilot();
+        PilotWorld::pilot(b).autopilot();
+        PilotWorld::pilot(a).rethinkTimer = PilotWorld::pilot(b).rethinkTimer = 100;
+    }
+    PilotWorld sky;
+    Aircraft* a;
+    Aircraft* b;
+};
+
+TEST(AvoidanceSpace, CrossingPathsMakeNeighboursBothWays) {
+    HeadOn pair(300);
+    pair.sky.avoidance->collide();
+    EXPECT_TRUE(neighbours(pair.a, pair.b));
+    EXPECT_TRUE(neighbours(pair.b, pair.a));
+    // The lists are rebuilt, not appended to.
+    pair.sky.avoidance->collide();
+    EXPECT_EQ(PilotWorld::pilot(pair.a).neighbourIds.size(), 1u);
+}
+
+TEST(AvoidanceSpace, FarApartPathsAreNoNeighbours) {
+    PilotWorld sky;
+    Aircraft* a = sky.fighter(1, {0, 1000, 0}, {-1, 0, 0});
+    Aircraft* b = sky.fighter(1, {0, 1000, 3000}, {-1, 0, 0});
+    sky.avoidance->collide();
+    EXPECT_FALSE(neighbours(a, b));
+    EXPECT_TRUE(PilotWorld::pilot(a).neighbourIds.empty());
+}
+
+TEST(AvoidanceSpace, TheReflexPullsUpOrPushesDownHarderTheSooner) {
+    struct Case { const char* what; float gap, rise; bool reflex; float elevatorA, elevatorB; };
+    const Case cases[] = {
+        // 1.4 s away: 50 x (1 - 0.7) = 15; a sees b above and pushes down, b pulls up.
+        {"300 m apart", 300, 2, true, 15, -15},
+        {"500 m apart: 2.4 s, no reflex yet", 500, 2, false, 0, 0},
+        {"overlapping: the full 50", 6, 2, true, 50, -50},
+    };
+    for (const Case& c : cases) {
+        HeadOn pair(c.gap, c.rise);
+        pair.sky.avoidance->collide();
+        EXPECT_TRUE(neighbours(pair.a, pair.b)) << c.what;
+        for (auto [plane, elevator] : {std::pair{pair.a, c.elevatorA}, std::pair{pair.b, c.elevatorB}}) {
+            AI& ai = PilotWorld::pilot(plane);
+            ai.update(1.0f / 64);
+            EXPECT_EQ(ai.avoidance->threatId != 0, c.reflex) << c.what;
+            if (!c.reflex) continue;
+            EXPECT_TRUE(ai.controlsTaken) << c.what;
+            EXPECT_NEAR(ai.avoidance->controls.elevator, elevator, 0.05f) << c.what;
+            EXPECT_EQ(ai.avoidance->controls.aileron, 0.0f);
+            EXPECT_EQ(ai.avoidance->controls.rudder, 0.0f);
+            EXPECT_EQ(plane->engine->targetThrottle, 1.0f);
+        }
+    }
+}
+
+TEST(AvoidanceSpace, SideBySideAtTheSameVelocityIsNoThreat) {
+    PilotWorld sky;
+    // Flying diagonally, so that the capsules' boxes overlap although the paths are 30 m apart.
+    const vector course = normalize({-1, 0, -1});
+    Aircraft* a = sky.fighter(1, {0, 1000, 0}, course);
+    Aircraft* b = sky.fighter(1, vector(0, 1000, 0) + normalize({1, 0, -1}) * 30.0f, course);
+    PilotWorld::pilot(a).autopilot();
+    sky.avoidance->collide();
+    ASSERT_TRUE(neighbours(a, b));
+    PilotWorld::pilot(a).avoidance->findThreat(2);
+    EXPECT_EQ(PilotWorld::pilot(a).avoidance->threatId, 0);
+    EXPECT_EQ(PilotWorld::pilot(a).avoidance->threatTime, -1.0f);
+}
+
+TEST(AvoidanceSpace, SmallThingsAreIgnoredAndTheSoonestThreatWins) {
+    PilotWorld sky;
+    Aircraft* a = sky.fighter(1, {0, 1000, 0}, {-1, 0, 0}, 100);
+    Aircraft* small = createAircraft(sky.resource(testing::fighterText(2) + "radius 2\n", "small"));
+    small->setPosition({-200, 1000, 0});
+    small->setOrientation({1, 0, 0}, {0, 1, 0});
+    small->setSpeed(100);
+    Aircraft* later = sky.fighter(2, {-350, 1000, 0}, {1, 0, 0}, 100);
+    Aircraft* sooner = sky.fighter(2, {-300, 1000, 5}, {1, 0, 0}, 100);
+    AI& ai = PilotWorld::pilot(a);
+    ai.neighbourIds = {small->id, later->id, sooner->id};
+    ai.avoidance->findThreat(2);
+    EXPECT_EQ(ai.avoidance->threatId, sooner->id);
+    // Passing 5 m apart with radii 5 + 5: they touch when 300 - 200 t = sqrt(10^2 - 5^2).
+    EXPECT_NEAR(ai.avoidance->threatTime, (300 - std::sqrt(75.0f)) / 200, 1e-3f);
+}
+
+TEST(AvoidanceSpace, WrecksParkedAircraftAndBrokenEntitiesDoNotUpsetTheSweep) {
+    PilotWorld sky;
+    Aircraft* a = sky.fighter(1, {0, 1000, 0}, {-1, 0, 0});
+    Aircraft* wreck = sky.fighter(2, {-200, 1000, 0}, {1, 0, 0});
+    Aircraft* parked = sky.fighter(2, {-300, 1000, 0}, {1, 0, 0});
+    parked->setVelocity({0, 0, 0});  // a zero-length capsule
+    Entity* odd = Entity::registerEntity(std::make_unique<Entity>());
+    odd->avoidable = true;  // no radius yet
+    Aircraft* blownUp = sky.fighter(2, {-100, 1000, 0}, {1, 0, 0});
+    wreck->markDestroyed();
+    sky.avoidance->collide();
+    EXPECT_FALSE(neighbours(a, wreck));
+    EXPECT_TRUE(neighbours(a, parked));
+    EXPECT_TRUE(neighbours(a, blownUp));
+    EXPECT_EQ(odd->avoidanceGeom, nullptr);
+    // A body whose velocity went to NaN leaves the search until it is sound again.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    dBodySetLinearVel(blownUp->body, nan, 0, 0);
+    sky.avoidance->collide();
+    EXPECT_FALSE(neighbours(a, blownUp));
+    EXPECT_TRUE(PilotWorld::pilot(blownUp).neighbourIds.empty());
+    blownUp->setVelocity({90, 0, 0});
+    sky.avoidance->collide();
+    EXPECT_TRUE(neighbours(a, blownUp));
+    for (int i = 0; i < 10; ++i) sky.frame(1.0f / 64);
+}
+
+TEST(AvoidanceSpace, AfterAResetOnlyTheNewLevelsAircraftAreNeighbours) {
+    PilotWorld sky;
+    Aircraft* a = sky.fighter(1, {0, 1000, 0}, {-1, 0, 0});
+    Aircraft* b = sky.fighter(2, {-300, 1000, 0}, {1, 0, 0});
+    sky.avoidance->collide();
+    ASSERT_TRUE(neighbours(a, b));
+    // Reset with the capsules still alive: they come back into the new space on the next sweep.
+    sky.avoidance->reset();
+    sky.avoidance->collide();
+    EXPECT_TRUE(neighbours(a, b));
+    // A level clear: everything removed, then the space reset.
+    Entity::killAll();
+    Entity::removeDead();
+    sky.avoidance->reset();
+    Aircraft* c = sky.fighter(1, {0, 1000, 0}, {-1, 0, 0});
+    Aircraft* d = sky.fighter(2, {-300, 1000, 0}, {1, 0, 0});
+    sky.avoidance->collide();
+    EXPECT_EQ(PilotWorld::pilot(c).neighbourIds, std::vector<int>{d->id});
+}
+
+}  // namespace
+}  // namespace zelmora

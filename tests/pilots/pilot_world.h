@@ -1,0 +1,60 @@
+// A flying world for the pilots' tests: the flight tests' world with the computer pilots
+// installed, the collision-avoidance sweep and the removal of dead entities in every frame, as
+// the game's frame runs them. No window.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "flight/aircraft.h"
+#include "flight/engine.h"
+#include "flight/flight_world.h"
+#include "framework/entity.h"
+#include "pilots/ai.h"
+#include "pilots/avoidanceSpace.h"
+#include "pilots/lowLevelAI.h"
+#include "pilots/fighter.h"
+
+namespace zelmora::testing {
+
+
+class PilotWorld : public FlightWorld {
+public:
+    PilotWorld() {
+        installPilots();
+        avoidance = std::make_unique<AvoidanceSpace>();
+    }
+    ~PilotWorld() {
+        avoidance.reset();
+        releaseLineOfFireRay();
+        setPilotFactory({});
+    }
+
+    // A plane of the faction at p flying level at `speed` along the horizontal direction dir,
+    // its engine already at `throttle`.
+    // `extra` resource lines override the fighter's.
+    Aircraft* fighter(int faction, vector p, vector dir, float speed = 90.0f, float throttle = 0.5f,
+                      const std::string& extra = "") {
+        Aircraft* a = createAircraft(resource(fighterText(faction) + extra, "fighter"));
+        a->setPosition(p);
+        a->setOrientation(dir, {0, 1, 0});
+        a->setSpeed(speed);
+        a->engine->throttle = throttle;
+        a->engine->targetThrottle = throttle;
+        return a;
+    }
+
+    static AI& pilot(Aircraft* a) { return *pilotOf(*a); }
+
+    // One frame as the game runs it: physics steps, entity updates, the avoidance sweep, then
+    // the removal of dead entities.
+    void frame(float dt) {
+        FlightWorld::frame(dt);
+        avoidance->collide();
+        Entity::removeDead();
+    }
+
+    std::unique_ptr<AvoidanceSpace> avoidance;
+};
+
+}  // namespace zelmora::testing

@@ -1,0 +1,319 @@
+#include "pilots/variousAI.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "flight/cannon.h"
+#include "flight/controls.h"
+#include "flight/engine.h"
+#include "flight/rockets.h"
+#include "framework/console.h"
+#include "pilots/ai.h"
+#include "pilots/pilot_world.h"
+
+namespace zelmora {
+namespace {
+
+using testing::PilotWorld;
+
+constexpr float frameTime = 1.0f / 64.0f;
+
+TEST(AutopilotLaws, BankTowardsTheCourse) {
+    struct Case { float f, s, bank; };
+    const Case cases[] = {
+        {0.0f, 1.0f, 0.7f},   {0.0f, -1.0f, -0.7f}, {0.0f, 0.0f, -0.7f},  // 90 degrees off
+        {-1.0f, 0.0f, -0.7f},                                           // reversed
+        {0.9f, 0.3f, 0.45f},  {0.9f, -0.2f, -0.3f},                      // within 60 degrees
+        {0.6f, 0.8f, 0.7f},                                             // 1.5 s, still clamped
+        {1.0f, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(autopilotBank(c.f, c.s), c.bank, 1e-5f) << c.f << " " << c.s;
+}
+
+TEST(AutopilotLaws, ClimbRateAndGainFromTheHeightError) {
+    // 300 m low at 100 m/s: the climb is limited to 0.15 x 100, with the full gain of 3.
+    EXPECT_FLOAT_EQ(autopilotClimbRate(300, 0.15f, 100), 15.0f);
+    EXPECT_FLOAT_EQ(autopilotGain(300), 3.0f);
+    // 100 m high: -100 (the lower bound), gain 0.75.
+    EXPECT_FLOAT_EQ(autopilotClimbRate(-100, 0.15f, 100), -100.0f);
+    EXPECT_FLOAT_EQ(autopilotGain(-100), 0.75f);
+    EXPECT_FLOAT_EQ(autopilotClimbRate(-500, 0.15f, 100), -100.0f);
+    EXPECT_FLOAT_EQ(autopilotGain(150), 1.5f);
+    EXPECT_FLOAT_EQ(autopilotClimbRate(5, 0.15f, 100), 5.0f);
+}
+
+class BehaviourTest : public ::testing::Test {
+protected:
+    Aircraft* me() {
+        if (!mine) mine = world().fighter(1, {0, 1000, 0}, {-1, 0, 0});
+        return mine;
+    }
+    AI& ai() { return PilotWorld::pilot(me()); }
+    // What a layer's demand is after the given laws, the final shaping included.
+    Controls expected(const std::function<void(LowLevelAI&)>& laws) {
+        LowLevelAI reference(ai());
+        reference.controls.reset();
+        laws(reference);
+        reference.finishControls();
+        return reference.controls;
+    }
+    static void expectControls(const Controls& got, const Controls& want, const char* what) {
+        EXPECT_NEAR(got.elevator, want.elevator, 1e-3f) << what;
+        EXPECT_NEAR(got.rudder, want.rudder, 1e-3f) << what;
+        EXPECT_NEAR(got.aileron, want.aileron, 1e-3f) << what;
+    }
+    // Made on first use: the scene tables build a fresh world per scene instead, and only one
+    // world may exist at a time.
+    PilotWorld& world() {
+        if (!flying) flying = std::make_unique<PilotWorld>();
+        return *flying;
+    }
+    std::unique_ptr<PilotWorld> flying;
+    Aircraft* mine = nullptr;
+};
+
+TEST_F(BehaviourTest, ClimbToSafetyTakesOverBelow800AndHandsBackAbove500) {
+    ClimbToSafetyAI& climb = *ai().climbToSafety;
+    struct Step { float height; bool flies, engagedAfter; };
+    const Step steps[] = {
+        {-700, false, false}, {-801, true, true},  {-600, true, true},
+        {-499, true, false},  {-499, false, false}, {-700, false, false},
+    };
+    for (const Step& s : steps) {
+        me()->setPosition({0, s.height, 0});
+        ai().controlsTaken = false;
+        climb.update(frameTime);
+        EXPECT_EQ(ai().controlsTaken, s.flies) << s.height;
+        EXPECT_EQ(climb.engaged, s.engagedAfter) << s.height;
+        if (s.flies) {
+            EXPECT_EQ(climb.throttle, 1.0f);
+            EXPECT_EQ(me()->engine->targetThrottle, 1.0f);
+        }
+    }
+}
+
+TEST_F(BehaviourTest, FormationStatusByTheDistanceToTheLeader) {
+    for (float distance : {400.0f, 600.0f}) {
+        PilotWorld fresh;
+        Aircraft* lead = fresh.fighter(1, {0, 1000, 0}, {-1, 0, 0});
+        Aircraft* wing = fresh.fighter(1, {distance, 1000, 0}, {-1, 0, 0});
+        AI& pilot = PilotWorld::pilot(wing);
+        pilot.formation(lead->id, {-40, 0, -40});
+        pilot.behaviour->update(frameTime);
+        EXPECT_EQ(pilot.statusText, distance < 500 ? "Keeping formation" : "Joining formation");
+    }
+}
+
+TEST_F(BehaviourTest, AFormationWithoutLeaderLeavesTheControlsAlone) {
+    Aircraft* lead = world().fighter(1, {0, 1000, 0}, {-1, 0, 0});
+    ai().formation(lead->id, {-40, 0, -40});
+    me()->engine->targetThrottle = 0.33f;
+    const Controls before = currentControls(*me());
+    lead->markDestroyed();
+    ai().controlsTaken = false;
+    ai().behaviour->update(frameTime);
+    EXPECT_FALSE(ai().controlsTaken);
+    expectControls(currentControls(*me()), before, "untouched");
+    EXPECT_EQ(me()->engine->targetThrottle, 0.33f);
+}
+
+TEST_F(BehaviourTest, TheSimpleAutopilotKeepsAClimbRateWrittenFromOutside) {
+    ai().simpleAutopilot(0.1f, 500, 0.6f, false);
+    auto& simple = dynamic_cast<SimpleAutopilotAI&>(*ai().behaviour);
+    EXPECT_EQ(simple.climbRate, 0.0f);
+    simple.climbRate = 12;
+    simple.update(frameTime);
+    EXPECT_EQ(simple.climbRate, 12.0f);
+    EXPECT_EQ(me()->engine->targetThrottle, 0.6f);
+    simple.holdAltitude = true;  // 500 m below where we are: the full descent
+    simple.update(frameTime);
+    EXPECT_EQ(simple.climbRate, -50.0f);
+}
+
+// Dog-fight scenes: our fighter at (0, 1000, 0) flying along -X at `speed`; the target placed
+// in our local axes flying our velocity (so the lead is zero).
+struct FightScene {
+    const char* what;
+    vector where;
+    float speed;
+    float targetTopSpeed;
+    const char* lawCase;  // "climb", "match", "level", "extend", "pull"
+};
+
+TEST_F(BehaviourTest, DogFightCases) {
+    const FightScene scenes[] = {
+        {"300 m up, 1500 m off: too steep, too slow to zoom", {-1469, 300, 0}, 70, 150, "climb"},
+        {"300 m up, 1500 m off, fast enough to zoom", {-1469, 300, 0}, 80, 150, "match"},
+        {"within 20 degrees at 1900 m", {-1850, 0, 400}, 90, 150, "match"},
+        {"within 20 degrees at 2100 m", {-2040, 0, 450}, 90, 150, "level"},
+        {"faster, target behind at 800 m", {800, 0, 0}, 90, 120, "extend"},
+        {"faster, target behind at 950 m", {950, 0, 0}, 90, 120, "pull"},
+        {"slower, target behind at 800 m", {800, 0, 0}, 90, 200, "pull"},
+    };
+    for (const FightScene& s : scenes) {
+        PilotWorld fresh;
+        Aircraft* a = fresh.fighter(1, {0, 1000, 0}, {-1, 0, 0}, s.speed);
+        const std::string type = "performance 800 1 50 " + toString(s.targetTopSpeed) + " 90 600\n";
+        Aircraft* t = createAircraft(fresh.resource(testing::fighterText(2) + type, "other"));
+        t->setPosition(a->position() + s.where);
+        t->setVelocity(a->velocity());
+        AI& pilot = PilotWorld::pilot(a);
+        pilot.setTarget(t->id);
+        pilot.attack();
+        const Target r = Target::intercept(*a, *a->cannon, t->id, 1.0f);
+        LowLevelAI reference(pilot);
+        const std::string law = s.lawCase;
+        reference.controls.reset();
+        if (law == "climb") reference.climbTowards(r, -1);
+        if (law == "match" || law == "level") reference.aimGuns(r);
+        if (law == "match") reference.matchRoll(r);
+        if (law == "level") reference.levelWings();
+        if (law == "extend") reference.climbTowards(r, a->resource->topSpeed);
+        if (law == "pull") reference.steer(r);
+        reference.finishControls();
+        pilot.behaviour->update(frameTime);
+        expectControls(pilot.behaviour->controls, reference.controls, s.what);
+        EXPECT_EQ(pilot.behaviour->throttle, 1.0f) << s.what;
+        EXPECT_TRUE(pilot.controlsTaken) << s.what;
+    }
+}
+
+TEST_F(BehaviourTest, ADogFightWithoutATargetLeavesTheControlsAlone) {
+    ai().setTarget(12345);
+    ai().attack();
+    me()->engine->targetThrottle = 0.4f;
+    ai().controlsTaken = false;
+    ai().behaviour->update(frameTime);
+    EXPECT_FALSE(ai().controlsTaken);
+    EXPECT_EQ(me()->engine->targetThrottle, 0.4f);
+}
+
+TEST_F(BehaviourTest, RocketRunCases) {
+    struct Scene { const char* what; vector aimPoint; const char* lawCase; int pairsFired; };
+    // The aim point is 100 m ahead of the target's nose and 50 m above; the target flies
+    // along world -X like us.
+    const Scene scenes[] = {
+        {"1100 m dead ahead: pointed, too far to fire", {-1100, 0, 0}, "pointed", 0},
+        {"600 m dead ahead: a pair", {-600, 0, 0}, "pointed", 1},
+        {"250 m dead ahead: too near", {-250, 0, 0}, "pointed", 0},
+        {"90 degrees off at 1200 m: extend", {0, 0, 1200}, "extend", 0},
+        {"90 degrees off at 1400 m: pull", {0, 0, 1400}, "pull", 0},
+    };
+    for (const Scene& s : scenes) {
+        PilotWorld fresh;
+        Aircraft* a = createAircraft(fresh.resource(
+            testing::fighterText(1) + "rocket (-1 0 0) 2 (0 -1 2) (0 -1 3)\n", "rockets"));
+        a->setPosition({0, 1000, 0});
+        a->setSpeed(90);
+        a->rocketRack->reload();
+        Aircraft* t = fresh.fighter(2, {0, 0, 0}, {-1, 0, 0});
+        t->setPosition(a->position() + s.aimPoint - vector(-100, 50, 0));
+        t->setVelocity(a->velocity());
+        AI& pilot = PilotWorld::pilot(a);
+        pilot.setTarget(t->id);
+        pilot.rocketAttack();
+        pilot.behaviour->rocketClock = 1;
+        const Target r = Target::onPoint(*a, t->id, {-100, 50, 0});
+        LowLevelAI reference(pilot);
+        const std::string law = s.lawCase;
+        reference.controls.reset();
+        if (law == "pointed") {
+            reference.aimGuns(r);
+            reference.matchRoll(r);
+        }
+        if (law == "extend") reference.climbTowards(r, -1);
+        if (law == "pull") reference.steer(r);
+        reference.finishControls();
+        pilot.behaviour->update(frameTime);
+        expectControls(pilot.behaviour->controls, reference.controls, s.what);
+        EXPECT_EQ(a->rocketRack->remaining, 2 - s.pairsFired) << s.what;
+        EXPECT_FALSE(pilot.behaviour->wantFire) << s.what << ": a rocket run never asks for guns";
+    }
+}
+
+TEST_F(BehaviourTest, WaitingCirclesTheLeader) {
+    Aircraft* lead = world().fighter(1, {0, 1000, 2000}, {-1, 0, 0});
+    ai().waitFor(lead->id);
+    ai().autopilot();  // activate, then wait again: the wait keeps whatever activity there was
+    ai().waitFor(lead->id);
+    EXPECT_TRUE(ai().active);
+    const Target r = Target::onPoint(*me(), lead->id, {0, 0, 0});
+    const Controls want = expected([&](LowLevelAI& l) { l.climbTowards(r, -1); });
+    ai().behaviour->update(frameTime);
+    expectControls(ai().behaviour->controls, want, "circling");
+    EXPECT_EQ(me()->engine->targetThrottle, 1.0f);
+}
+
+// ---- Real flight --------------------------------------------------------------------------
+
+float headingError(const Aircraft& a, vector course) {
+    return std::acos(clamp(dot(a.horizontalForward(), course), -1.0f, 1.0f));
+}
+
+TEST(PilotsInFlight, TheAutopilotHoldsAltitudeAndHeading) {
+    PilotWorld sky;
+    Aircraft* a = sky.fighter(1, {0, 1000, 0}, {-1, 0, 0});
+    PilotWorld::pilot(a).autopilot();
+    sky.frame(frameTime);
+    // A gust turns the nose 40 degrees off course and 6 degrees up.
+    a->setOrientation({-std::cos(0.7f), 0.1f, std::sin(0.7f)}, {0, 1, 0});
+    a->setSpeed(90);
+    float worstAltitude = 0;
+    float worstHeading = 0;
+    for (int i = 0; i < 64 * 90; ++i) {
+        sky.frame(frameTime);
+        if (i < 64 * 30) continue;  // back on course within half a minute, then held for one
+        worstAltitude = std::max(worstAltitude, std::fabs(a->position().y - 1000));
+        worstHeading = std::max(worstHeading, headingError(*a, {-1, 0, 0}));
+    }
+    EXPECT_LT(worstAltitude, 15.0f);
+    EXPECT_LT(toDegrees(worstHeading), 3.0f);
+    EXPECT_NEAR(length(a->velocity()), 90.0f, 5.0f);
+}
+
+TEST(PilotsInFlight, AWingmanHoldsItsSlotThroughAMinuteOfTurning) {
+    PilotWorld sky;
+    Aircraft* lead = sky.fighter(1, {0, 1000, 0}, {-1, 0, 0});
+    Aircraft* wing = sky.fighter(1, {100, 1000, 100}, {-1, 0, 0});
+    // The leader circles at a bank sine of 0.25 holding 1000 m.
+    PilotWorld::pilot(lead).simpleAutopilot(0.25f, 1000, 0.6f, true);
+    PilotWorld::pilot(wing).formation(lead->id, {-40, 0, -40});
+    float worst = 0;
+    for (int i = 0; i < 64 * 90; ++i) {
+        sky.frame(frameTime);
+        if (i < 64 * 30) continue;  // half a minute to join
+        const vector slot = lead->position() + lead->horizontalForward() * -40.0f +
+                            lead->horizontalSide() * -40.0f;
+        worst = std::max(worst, length(wing->position() - slot));
+    }
+    EXPECT_LT(worst, 15.0f);
+    EXPECT_EQ(PilotWorld::pilot(wing).statusText, "Keeping formation");
+}
+
+TEST(PilotsInFlight, TwoEnemiesOrderedToAttackEachOtherScoreAHit) {
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        PilotWorld sky;
+        seedRandom(seed);
+        Aircraft* a = sky.fighter(1, {0, 1000, 0}, {-1, 0, 0});
+        Aircraft* b = sky.fighter(2, {-1500, 1000, 200}, {1, 0, 0});
+        PilotWorld::pilot(a).setTarget(b->id);
+        PilotWorld::pilot(a).attack();
+        PilotWorld::pilot(b).setTarget(a->id);
+        PilotWorld::pilot(b).attack();
+        sky.words();
+        bool hit = false;
+        bool fired = false;
+        for (int i = 0; i < 64 * 60 && !hit; ++i) {
+            sky.frame(frameTime);
+            fired = fired || a->cannon->firing || b->cannon->firing;
+            for (const std::string& w : sky.words()) hit = hit || w == "bullet_hit";
+        }
+        EXPECT_TRUE(fired) << "seed " << seed;
+        EXPECT_TRUE(hit) << "seed " << seed << ": no hit within a minute";
+    }
+}
+
+}  // namespace
+}  // namespace zelmora

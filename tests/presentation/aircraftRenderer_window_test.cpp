@@ -1,0 +1,169 @@
+// Aircraft shadows on an island below, drawn for real under the test display.
+#include <SDL/SDL.h>
+
+#include "aircraft_drawing.h"
+#include "flight/rockets.h"
+#include "flight/undercarriage.h"
+#include "framework/renderer.h"
+#include "framework/shaders.h"
+#include "framework/world_fixture.h"
+#include "support/testImages.h"
+
+namespace zelmora {
+namespace {
+
+using namespace testing;
+
+// A white slab 60 x 2 x 60 whose top lies at y = 1, drawn from the white part of the painted
+// materials.
+class Shadows : public AircraftDrawing {
+protected:
+    void SetUp() override {
+        AircraftDrawing::SetUp();
+        // The disc: an opaque white square, so that the shadow shows as a uniform darkening.
+        writeBmp((dir.path() / "graphics/sharp_circle.png").string(),
+                 makeSurface(256, 256, ImageLayout::rgba32, [](int, int) { return Rgba{255, 255, 255, 255}; }));
+        {
+            CaptureStdout quiet;
+            slabMesh = std::make_unique<Mesh>("painted", "usemtl white\n" + boxObj(30, 1, 30));
+        }
+        Entity* e = Entity::registerEntity(std::make_unique<Entity>());
+        e->geom = ownedGeom(*e, Geom::box(flight.world->space, 60, 2, 60), {}, {});
+        e->setPosition({0, 0, 0});
+        e->renderer = std::make_unique<Renderer>(*e);
+        e->renderer->mesh = slabMesh.get();
+        island = e;
+        lookFrom({0, 25, 0.001f}, {0, 0, 0});
+    }
+
+    // The island, then the shadows as the scene draws them: depth writes off.
+    Pixels drawShadowsOnIsland() {
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        camera->update(0);
+        camera->apply(sceneNear, sceneFar, screen);
+        glEnable(GL_DEPTH_TEST);
+        useNoShader();
+        island->renderer->render();
+        glDepthMask(GL_FALSE);
+        Entity* islands[] = {island};
+        drawShadows(aircraftList(), islands);
+        EXPECT_EQ(takeGlError(), 0u);
+        return Pixels::readBack(screen);
+    }
+
+    std::unique_ptr<Mesh> slabMesh;
+    Entity* island = nullptr;
+};
+
+bool shaded(Pixel p) { return p.r < 250 && p.r > 100 && p.r == p.g && p.g == p.b; }
+
+TEST_F(Shadows, DiscLiesUnderTheAircraftAndShrinksAndFadesWithHeight) {
+    // Radius 5: at a height of 10 above the surface the disc is 3.25 across at alpha 0.05.
+    Aircraft& a = makeAircraft({4, 11, -3}, {-1, 0, 0});
+    rendererOf(a).cameraDistance = 250;  // lifts the disc 0.5 off the surface
+    auto pixels = drawShadowsOnIsland();
+    auto disc = boxOf(pixels, shaded);
+    expectBoxNear(disc, expectedBox({{4 - 1.625f, 1.5f, -3 - 1.625f}, {4 + 1.625f, 1.5f, -3 + 1.625f}}));
+    EXPECT_NEAR(pixels.at((disc.left + disc.right) / 2, (disc.bottom + disc.top) / 2).r, 255 * 0.95, 2);
+    EXPECT_EQ(pixels.at(100, 30).r, 255) << "the island away from the shadow";
+
+    // Lower down the disc is larger and darker.
+    a.setPosition({4, 6, -3});
+    pixels = drawShadowsOnIsland();
+    disc = boxOf(pixels, shaded);
+    const float size = 1.3f * 5 * 0.75f;
+    expectBoxNear(disc, expectedBox({{4 - size / 2, 1.5f, -3 - size / 2}, {4 + size / 2, 1.5f, -3 + size / 2}}));
+    EXPECT_NEAR(pixels.at((disc.left + disc.right) / 2, (disc.bottom + disc.top) / 2).r, 255 * 0.925, 2);
+}
+
+TEST_F(Shadows, NoDiscFromFourRadiiUpNorForHiddenAircraft) {
+    Aircraft& a = makeAircraft({0, 21, 0}, {-1, 0, 0});  // 20 above: four radii
+    EXPECT_TRUE(boxOf(drawShadowsOnIsland(), shaded).empty());
+    a.setPosition({0, 70, 0});  // beyond the ray's ten radii
+    EXPECT_TRUE(boxOf(drawShadowsOnIsland(), shaded).empty());
+    a.setPosition({0, 6, 0});
+    EXPECT_FALSE(boxOf(drawShadowsOnIsland(), shaded).empty());
+    rendererOf(a).hide();
+    EXPECT_TRUE(boxOf(drawShadowsOnIsland(), shaded).empty());
+}
+
+// Below the painted aircraft's right side (+z, seen from above): the gear fairing (white, part
+// "undercarriage") and a wheel (magenta, part "wheel", modelled in place); a rack of two rocket
+// pairs beside them (orange blocks); a turret (cyan block) on top.
+class AircraftParts : public AircraftDrawing {
+protected:
+    void SetUp() override {
+        AircraftDrawing::SetUp();
+        const std::string block = "v -0.3 -0.3 -0.3\nv 0.3 -0.3 -0.3\nv 0.3 -0.3 0.3\nv -0.3 -0.3 0.3\n"
+                                  "v -0.3 0.3 -0.3\nv 0.3 0.3 -0.3\nv 0.3 0.3 0.3\nv -0.3 0.3 0.3\nvn 0 1 0\n";
+        const std::string blockFaces = twoSidedPlate(5, 6, 7, 8) + twoSidedPlate(1, 2, 3, 4);
+        dir.write("meshes/rocketblock.obj", block + "usemtl orange\no main\n" + blockFaces);
+        dir.write("meshes/rocketblock.mtl", "newmtl orange\nKd 1 0.5 0\nNs 100\n");
+        dir.write("meshes/turretblock.obj", block + "usemtl cyan\no main\n" + blockFaces);
+        dir.write("meshes/turretblock.mtl", "newmtl cyan\nKd 0 1 1\nNs 100\n");
+        const std::string small = "mass (0 0 0) 20 0.6 0.6 0.6\nradius 1\ncore (0 0 0) 0.5\n";
+        dir.write("aircraft/rocket60lb.ac", "name Rocket\nmesh rocketblock\n" + small);
+        dir.write("aircraft/turretblock.ac", "name Turret\nmesh turretblock\n" + small);
+
+        std::string obj = paintedAircraftObj();
+        obj += "v -2.5 -1 4.5\nv -1.5 -1 4.5\nv -1.5 -1 5.5\nv -2.5 -1 5.5\n";  // 17-20
+        obj += "v -2.5 -1.5 6\nv -1.5 -1.5 6\nv -1.5 -1.5 7\nv -2.5 -1.5 7\n";  // 21-24
+        obj += "usemtl white\no undercarriage\n" + twoSidedPlate(17, 18, 19, 20);
+        obj += "usemtl magenta\no wheel\n" + twoSidedPlate(21, 22, 23, 24);
+        dir.write("meshes/painted.mtl", std::string(paintedAircraftMtl) + "newmtl magenta\nKd 1 0 1\nNs 100\n");
+        {
+            CaptureStdout quiet;
+            mesh = std::make_unique<Mesh>("painted", obj);
+            AircraftResource& r = flight.resource(testPlaneText(
+                paintedAircraftParts + "wheel (-2 -1.5 6.5) 0.5 10 wheel\n"
+                                       "rocket (-1 0 0) 2 (1 -1.2 5.5) (2.5 -1.2 5.5)\n"
+                                       "turret turretblock (0 1.5 0) (0 1 0) 80\n"));
+            r.mesh = mesh.get();
+            aircraft = createAircraft(r);
+            ASSERT_NE(aircraft, nullptr);
+            flight.frame(0);  // the turret takes its place on the carrier
+        }
+        lookFrom({0, 40, 0.001f}, {0, 0, 0});
+    }
+
+    Aircraft* aircraft = nullptr;
+};
+
+bool isWhite(Pixel p) { return p.r > 200 && p.g > 200 && p.b > 200; }
+bool isMagenta(Pixel p) { return p.r > 200 && p.g < 60 && p.b > 200; }
+bool isCyan(Pixel p) { return p.r < 60 && p.g > 200 && p.b > 200; }
+bool isOrange(Pixel p) { return p.r > 200 && p.g > 100 && p.g < 160 && p.b < 60; }
+
+TEST_F(AircraftParts, GearAndWheelsShowOnlyWhenLoweredAndTurretsAlways) {
+    ASSERT_EQ(aircraft->turrets.size(), 1u);
+    auto up = frame();
+    EXPECT_TRUE(boxOf(up, isWhite).empty());
+    EXPECT_TRUE(boxOf(up, isMagenta).empty());
+    const auto turret = expectedBox(*aircraft, {{-0.3f, 1.8f, -0.3f}, {0.3f, 1.8f, 0.3f}});
+    expectBoxNear(boxOf(up, isCyan), turret);
+
+    aircraft->undercarriage->lower();
+    ASSERT_TRUE(aircraft->undercarriage->lowered);
+    auto down = frame();
+    expectBoxNear(boxOf(down, isWhite), expectedBox(*aircraft, {{-2.5f, -1, 4.5f}, {-1.5f, -1, 5.5f}}));
+    expectBoxNear(boxOf(down, isMagenta), expectedBox(*aircraft, {{-2.5f, -1.5f, 6}, {-1.5f, -1.5f, 7}}));
+    expectBoxNear(boxOf(down, isCyan), turret);
+}
+
+TEST_F(AircraftParts, LoadedRocketsHangAtTheFirstLaunchPoints) {
+    RocketRack& rack = *aircraft->rocketRack;
+    ASSERT_NE(rack.rocketResource, nullptr);
+    ASSERT_EQ(rack.launchPoints.size(), 4u);
+    rack.remaining = 0;
+    EXPECT_TRUE(boxOf(frame(), isOrange).empty());
+    rack.remaining = 1;  // one pair: the first position and its mirror image
+    expectBoxNear(boxOf(frame(), isOrange),
+                  expectedBox(*aircraft, {{0.7f, -0.9f, -5.8f}, {1.3f, -0.9f, 5.8f}}));
+    rack.remaining = 2;
+    expectBoxNear(boxOf(frame(), isOrange),
+                  expectedBox(*aircraft, {{0.7f, -0.9f, -5.8f}, {2.8f, -0.9f, 5.8f}}));
+}
+
+}  // namespace
+}  // namespace zelmora

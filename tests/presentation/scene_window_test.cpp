@@ -1,0 +1,133 @@
+// The scene drawing aircraft for real under the test display: the picture must put the model,
+// its control surfaces and its propellers where the camera says they are.
+#include "aircraft_drawing.h"
+
+namespace zelmora {
+namespace {
+
+using namespace testing;
+using SceneWindow = AircraftDrawing;
+
+TEST_F(SceneWindow, AircraftIsWhereTheCameraSaysItIs) {
+    struct Case {
+        const char* what;
+        vector eye;
+        float yaw, pitch;
+        vector position, nose;
+    };
+    const Case cases[] = {
+        {"from straight above", {0, 40, 0}, 0, -pi / 2, {0, 0, 0}, {-1, 0, 0}},
+        {"from above, moved and turned", {2, 45, 3}, 0, -pi / 2, {6, -2, -4}, {-0.8f, 0, -0.6f}},
+        {"from the side and above", {5, 15, 40}, 0.2f, -0.4f, {0, 0, 0}, {-1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Aircraft& a = makeAircraft(c.position, c.nose);
+        camera->position = c.eye;
+        camera->yaw = c.yaw;
+        camera->pitch = c.pitch;
+        auto pixels = frame();
+        expectBoxNear(boxOf(pixels, isRed), expectedBox(a, boxCorners()));
+        a.alive = false;
+        Entity::removeDead();
+        initAircraftLists();
+    }
+}
+
+TEST_F(SceneWindow, ElevatorTurnsWithItsControl) {
+    Aircraft& a = makeAircraft({0, 0, 0}, {-1, 0, 0});
+    camera->position = {0, 40, 0};
+    camera->pitch = -pi / 2;
+    auto flat = frame();
+    expectBoxNear(boxOf(flat, isGreen),
+                  expectedBox(a, {{3, 0, -2}, {5, 0, -2}, {5, 0, 2}, {3, 0, 2}}));
+    // Turned by 60 degrees its trailing edge rises: seen from above the aircraft's left side,
+    // the plate leans up and back from the hinge (turned down, it would hang below it).
+    a.aero->controls[0] = 60;
+    camera->position = {4, 20, 20};
+    camera->lookAlong(vector(4, 0, 0) - camera->position);
+    auto turned = frame();
+    expectBoxNear(boxOf(turned, isGreen),
+                  expectedBox(a, {{3, 0, -2}, {4, std::sqrt(3.0f), -2}, {4, std::sqrt(3.0f), 2}, {3, 0, 2}}));
+}
+
+TEST_F(SceneWindow, PropellerShowsBladesWhenSlowAndTheDiscWhenFast) {
+    Aircraft& a = makeAircraft({0, 0, 0}, {-1, 0, 0});
+    camera->position = {0, 40, 0};
+    camera->pitch = -pi / 2;
+    a.engine->throttle = 0.1f;
+    auto slow = frame();
+    const auto strip = expectedBox(a, {{-4.5f, 0, -3}, {-3.5f, 0, -3}, {-3.5f, 0, 3}, {-4.5f, 0, 3}});
+    expectBoxNear(boxOf(slow, isBlue), strip);
+    EXPECT_TRUE(boxOf(slow, isYellow).empty());
+    a.engine->throttle = 0.5f;
+    auto fast = frame();
+    expectBoxNear(boxOf(fast, isYellow), strip);
+    EXPECT_TRUE(boxOf(fast, isBlue).empty());
+    // Blades turned a quarter turn about the spin axis stand edge-on to the camera.
+    a.engine->throttle = 0.1f;
+    a.engine->propellors[0].angle = 90;
+    auto edgeOn = frame();
+    EXPECT_LT(boxOf(edgeOn, isBlue).count(), boxOf(slow, isBlue).count() / 4);
+}
+
+TEST_F(SceneWindow, HiddenAircraftAreNotDrawn) {
+    Aircraft& a = makeAircraft({0, 0, 0}, {-1, 0, 0});
+    camera->position = {0, 40, 0};
+    camera->pitch = -pi / 2;
+    dynamic_cast<AircraftRenderer&>(*a.renderer).hide();
+    auto pixels = frame();
+    EXPECT_TRUE(boxOf(pixels, isLit).empty());
+}
+
+TEST_F(SceneWindow, EachFrameStartsClearAndLeavesDepthWritesOff) {
+    Aircraft& a = makeAircraft({0, 0, 0}, {-1, 0, 0});
+    camera->position = {0, 40, 0};
+    camera->pitch = -pi / 2;
+    frame();
+    a.setPosition({100, 0, 0});  // out of the picture
+    auto pixels = frame();
+    EXPECT_TRUE(boxOf(pixels, isRed).empty()) << "the last frame shows through";
+    GLboolean depthWrites = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    EXPECT_EQ(depthWrites, GL_FALSE);
+}
+
+TEST_F(SceneWindow, ForceLinesDrawOverTheModel) {
+    Aircraft& a = makeAircraft({0, 0, 0}, {-1, 0, 0});
+    camera->position = {0, 40, 0};
+    camera->pitch = -pi / 2;
+    a.engine->thrust = {-20000, 0, 0};  // 6 m of line forward from the centre of mass
+    scene.showForces = true;
+    auto pixels = frame();
+    // The yellow thrust line runs from the centre over the nose, on top of the red box.
+    vector from = projectToPixel(*camera, screen, {0, 0, 0});
+    vector to = projectToPixel(*camera, screen, {-6, 0, 0});
+    auto line = boxOf(pixels, isYellow);
+    ASSERT_FALSE(line.empty());
+    EXPECT_NEAR(line.left, to.x, 2);
+    EXPECT_NEAR((line.bottom + line.top) / 2.0, from.y, 2);
+    EXPECT_NEAR(line.right, from.x, 2);
+}
+
+TEST_F(SceneWindow, TintAndExplosionReachTheAircraftProgram) {
+    Aircraft& a = makeAircraft({0, 0, 0}, {-1, 0, 0});
+    lookFrom({0, 40, 0.001f}, {0, 0, 0});
+    const Pixel centre = frame().at(160, 100);
+    EXPECT_GT(centre.r, 250);
+    rendererOf(a).tint = {0.5f, 1, 1};
+    EXPECT_NEAR(frame().at(160, 100).r, 128, 2);
+    // A quarter second into a half-second explosion the aircraft is half faded over the black
+    // and its pieces have flown 5 m out along their normals: the top face is 5 m nearer.
+    rendererOf(a).tint = {1, 1, 1};
+    a.explosionTime = 0.25f;
+    auto pixels = frame();
+    EXPECT_NEAR(pixels.at(160, 100).r, 128, 2);
+    auto top = expectedBox({{-3, 6, -4}, {3, 6, -4}, {3, 6, 4}, {-3, 6, 4}});
+    auto faded = boxOf(pixels, [](Pixel p) { return p.r > 100 && p.g < 30; });
+    EXPECT_NEAR(faded.left, top.left, 1);
+    EXPECT_NEAR(faded.right, top.right, 1);
+}
+
+}  // namespace
+}  // namespace zelmora
