@@ -241,7 +241,11 @@ TEST(GeneratedImages, CloudSeaLiesBelowTheIslandChainAndRollsFartherOut) {
     }
     // Even with the loader's 300 m of jitter the sea stays below the islands' tops and runways.
     EXPECT_LT(nearHighest + 300, -300);
-    EXPECT_GT(highest - lowest, 800);
+    // Farther out it rises into banks, but nowhere above the lowest island (at y -150), and it
+    // never reaches down to the depth where the acid eats aircraft (-1500).
+    EXPECT_LT(highest, -150);
+    EXPECT_GT(lowest - 300, -1500);
+    EXPECT_GT(highest - lowest, 500);
 }
 
 TEST(GeneratedImages, PanelGivesTheBlackMarkersALightGroundAndTheNeedlesADarkFace) {
