@@ -105,9 +105,7 @@ int runGame() {
     });
     SDL_WM_GrabInput(SDL_GRAB_ON);
     SDL_ShowCursor(0);
-    // The console's font, "typwrng.ttf" at size 13, is loaded here as soon as the build lays
-    // the fonts out in the data tree; until then the console works but shows nothing.
-    createConsole(80, 20, 100, nullptr);
+    createConsole(80, 20, 100, "typwrng.ttf", 13);
     printLine("Desktop width and height: " + toString(desktop.width) + " " +
               toString(desktop.height));
     checkExtensions();

@@ -1,5 +1,7 @@
 #include "game/zelmora.h"
 
+#include <GL/glew.h>
+
 #include "flight/aircraft.h"
 #include "flight/explosion.h"
 #include "flight/resources.h"
@@ -83,7 +85,9 @@ void Zelmora::realTimeUpdate(float) {
 }
 
 void Zelmora::draw() {
-    // The view draws here for the player.
+    // The view draws the frame here for the player; until it exists the frame is black, so that
+    // the console panel drawn on top does not pile up over earlier frames.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void Zelmora::handleMouse(float t) { state->handleMouse(t); }

@@ -6,16 +6,20 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
 #include <thread>
 
+#include "support/gameProcess.h"
 #include "support/testing.h"
 
 namespace zelmora {
 namespace {
+
+using testing::GameProcess;
 
 // The log opens with the desktop line and the four range lines, whatever the driver's numbers;
 // what the game object logs as it sets up follows them.
@@ -37,84 +41,6 @@ bool logStartsWithWindowSetUp(const std::string& log, const std::string& desktop
     return true;
 }
 
-// The game process, started under `timeout -k 5 N` so that a hung game cannot outlive the test.
-class GameProcess {
-public:
-    explicit GameProcess(const testing::TempDir& dir, const char* display = nullptr) : dir_(dir) {
-        linkDataTree();
-        pid_ = fork();
-        if (pid_ == 0) {
-            if (display) setenv("DISPLAY", display, 1);
-            std::string binary = (testing::runDir() / "zelmora").string();
-            int err =
-                open((dir_.path() / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(err, 2);
-            int out = open("/dev/null", O_WRONLY);
-            dup2(out, 1);
-            execlp("timeout", "timeout", "-k", "5", "30", binary.c_str(), nullptr);
-            _exit(127);
-        }
-    }
-    ~GameProcess() {
-        if (pid_ > 0 && !exited_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-
-    // Waits until the log holds `text`, or the game has ended, or 20 s have passed.
-    bool waitForLog(const std::string& text) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (dir_.read("log.txt").find(text) != std::string::npos) return true;
-            if (hasExited()) return dir_.read("log.txt").find(text) != std::string::npos;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-
-    // Waits for the end of the start-up log, then a little longer, so that the frame loop runs.
-    bool waitForFrameLoop() {
-        if (!waitForLog("Smooth line width range: ")) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return true;
-    }
-
-    // The exit status after SIGTERM, or -1 when the game did not end normally.
-    int terminate() {
-        if (!exited_) kill(pid_, SIGTERM);
-        return waitForExit();
-    }
-
-    int waitForExit() {
-        if (!exited_) {
-            waitpid(pid_, &status_, 0);
-            exited_ = true;
-        }
-        return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
-    }
-
-private:
-    bool hasExited() {
-        if (exited_) return true;
-        if (waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
-        return exited_;
-    }
-
-    // The game reads its data from the working directory: show it the run directory's tree.
-    void linkDataTree() const {
-        for (const auto& entry : std::filesystem::directory_iterator(testing::runDir())) {
-            std::string name = entry.path().filename().string();
-            if (name == "zelmora" || name == "log.txt" || name == "settings.txt") continue;
-            std::filesystem::create_symlink(entry.path(), dir_.path() / name);
-        }
-    }
-
-    const testing::TempDir& dir_;
-    pid_t pid_ = -1;
-    int status_ = 0;
-    bool exited_ = false;
-};
 
 // Starts the game with the settings, waits for the end of its start-up log, lets it run a
 // little (only the quit flag ends the loop), then stops it with SIGTERM.
@@ -159,6 +85,36 @@ TEST(GameWindow, QuitCommandEndsTheGame) {
     ASSERT_EQ(std::system("xdotool key grave && xdotool type quit && xdotool key Return"), 0);
     EXPECT_EQ(game.waitForExit(), 0);
     EXPECT_NE(dir.read("log.txt").find("> quit\r\n"), std::string::npos) << dir.read("log.txt");
+}
+
+// The red of one pixel of the whole test display (x from the left, y from the top), read
+// from a screenshot as the player would see it.
+int screenRedAt(int x, int y) {
+    std::string command = "import -window root png:- | convert png:- -crop 1x1+" +
+                          std::to_string(x) + "+" + std::to_string(y) +
+                          " -format '%[fx:int(255*r+0.5)]' info:";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    int red = -1;
+    if (std::fscanf(pipe, "%d", &red) != 1) red = -1;
+    pclose(pipe);
+    return red;
+}
+
+// The console panel shows over the black frame while the console is open, and goes with Escape.
+TEST(GameWindow, ConsolePanelShowsOnScreenWhileOpen) {
+    testing::TempDir dir;
+    dir.write("settings.txt", "resolution 640 400\n");
+    GameProcess game(dir);
+    ASSERT_TRUE(game.waitForFrameLoop()) << dir.read("stderr.txt");
+    EXPECT_EQ(screenRedAt(5, 5), 0);
+    ASSERT_EQ(std::system("xdotool key grave"), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_NEAR(screenRedAt(5, 5), 191, 3);
+    ASSERT_EQ(std::system("xdotool key Escape"), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(screenRedAt(5, 5), 0);
+    EXPECT_EQ(game.terminate(), 0);
 }
 
 TEST(GameWindow, NoDisplayEndsWithStatusOne) {
