@@ -46,7 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             world->step(0.02f, [](float step) { physicsStepAircraft(step); });
             Entity::updateAll(0.02f);
         }
-        if (!isFinite(aircraft->position()) || !isFinite(aircraft->velocity())) std::abort();
+        // An aircraft flung out of the world is taken out of it; one still flying is finite.
+        if (aircraft->alive && (!isFinite(aircraft->position()) || !isFinite(aircraft->velocity())))
+            std::abort();
     }
     Entity::killAll();
     Entity::removeDead();

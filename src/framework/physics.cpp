@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <exception>
@@ -293,6 +294,7 @@ float PhysicsWorld::step(float dt, const std::function<void(float)>& perStep) {
     float simulated = 0;
     while (accumulator >= stepSize) {
         if (perStep) perStep(stepSize);
+        removeRunaways();
         try {
             collideSpace();
             dWorldQuickStep(world, stepSize);
@@ -304,6 +306,19 @@ float PhysicsWorld::step(float dt, const std::function<void(float)>& perStep) {
         simulated += stepSize;
     }
     return simulated;
+}
+
+void PhysicsWorld::removeRunaways() {
+    for (const auto& [id, entity] : Entity::entityRegistry()) {
+        if (!entity->alive || !entity->body) continue;
+        const dReal* p = dBodyGetPosition(entity->body);
+        bool inside = true;
+        for (int i = 0; i < 3; ++i) inside = inside && std::isfinite(p[i]) && std::fabs(p[i]) < worldLimit;
+        if (inside) continue;
+        printLine("Entity " + toString(id) + " (" + entity->kind + ") left the world");
+        entity->alive = false;
+        entity->disable();
+    }
 }
 
 void PhysicsWorld::collideSpace() {

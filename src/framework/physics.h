@@ -215,6 +215,11 @@ public:
 
 private:
     void collideSpace();
+    // Takes out of the world every entity whose body the solver has flung beyond
+    // `worldLimit` or to a non-finite place (it would break the collision space's grid).
+    void removeRunaways();
+    // Metres from the origin; the game's world is a few tens of kilometres across.
+    static constexpr double worldLimit = 1.0e7;
     void makeOrdinaryContacts(Entity& a, Entity& b);
     int contactJoints = 0;
 };

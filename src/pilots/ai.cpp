@@ -146,6 +146,16 @@ void AI::waitFor(int leaderId) {
 
 void AI::deactivate() { active = false; }
 
+Trapeze* AI::hookedTrapeze() const {
+    Entity* carrier = Entity::get(hookTargetId);
+    if (!carrier || carrier->kind != "aircraft") return nullptr;
+    const Aircraft& ship = static_cast<const Aircraft&>(*carrier);
+    for (const auto& t : ship.trapezes) {
+        if (t.get() == hookTrapeze) return hookTrapeze;
+    }
+    return nullptr;
+}
+
 void AI::setTarget(int entityId) { targetId = entityId; }
 
 void AI::addWaypoint(Waypoint& waypoint) { waypointNames.push_back(waypoint.name); }

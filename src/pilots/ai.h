@@ -52,6 +52,9 @@ public:
     // player's update clears every frame, it is never cleared, so the word goes out once.
     [[nodiscard]] bool announcedGoingDown() const override { return goingDownAnnounced; }
 
+    // `hookTrapeze` while the aircraft it belongs to is still about, else null.
+    [[nodiscard]] Trapeze* hookedTrapeze() const;
+
     Aircraft& aircraft;
     std::unique_ptr<LowLevelAI> behaviour;
     std::unique_ptr<AvoidanceAI> avoidance;
@@ -68,6 +71,8 @@ public:
     int targetId = 0;
     int wingmanId = 0;
     int hookTargetId = 0;
+    // The hook target's first trapeze. It belongs to another aircraft, which may be gone by
+    // the next frame: read it through `hookedTrapeze`.
     Trapeze* hookTrapeze = nullptr;
     std::vector<std::string> waypointNames;
 

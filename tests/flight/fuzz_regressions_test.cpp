@@ -44,3 +44,37 @@ TEST(FuzzRegressions, OverstrongTypesStayFinite) {
 
 }  // namespace
 }  // namespace zelmora
+
+namespace zelmora {
+namespace {
+
+// A wing of 10^14 square metres flings its aircraft beyond any sensible world in one step; the
+// collision space's grid cannot hold such a place, so the aircraft leaves the world instead of
+// ending the game, and it goes with the next removal of the dead.
+TEST(FuzzRegressions, RunawayAircraftLeavesTheWorld) {
+    testing::FlightWorld world;
+    Aircraft* aircraft;
+    {
+        testing::CaptureStdout quiet;
+        aircraft = createAircraft(world.resource(regressionText("runaway_wing_area.ac")));
+    }
+    ASSERT_NE(aircraft, nullptr);
+    int32_t id = aircraft->id;
+    aircraft->setPosition({0, 500, 0});
+    aircraft->setSpeed(80);
+    std::string said;
+    {
+        testing::CaptureStdout out;
+        for (int frame = 0; frame < 10; ++frame) world.frame(1.0f / 64);
+        said = out.take();
+    }
+    EXPECT_NE(said.find("Entity " + std::to_string(id) + " (aircraft) left the world"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(Entity::get(id), nullptr);
+    Entity::removeDead();
+    EXPECT_EQ(Entity::registered(id), nullptr);
+}
+
+}  // namespace
+}  // namespace zelmora

@@ -401,5 +401,22 @@ TEST_F(AITest, AnAttackOnOneGoingDownLooksForAnotherPlane) {
     EXPECT_EQ(ai.targetId, plane->id);
 }
 
+TEST_F(AITest, AHookedTrapezeIsOnlyReadWhileItsAircraftIsAbout) {
+    Aircraft* me = at(1, {0, 1000, 0});
+    Aircraft* ship = createAircraft(world().resource(
+        testing::fighterText(1) + "gasbag (0 2 0) 1000 5\ntrapeze (0 -3 0)\n", "carrier"));
+    ASSERT_NE(ship->trapeze(), nullptr);
+    AI& ai = PilotWorld::pilot(me);
+    EXPECT_EQ(ai.hookedTrapeze(), nullptr);
+    ai.hookTargetId = ship->id;
+    ai.hookTrapeze = ship->trapeze();
+    EXPECT_EQ(ai.hookedTrapeze(), ship->trapeze());
+    ship->markDestroyed();
+    EXPECT_EQ(ai.hookedTrapeze(), nullptr);
+    ship->alive = false;
+    Entity::removeDead();  // the trapeze is freed with its aircraft
+    EXPECT_EQ(ai.hookedTrapeze(), nullptr);
+}
+
 }  // namespace
 }  // namespace zelmora

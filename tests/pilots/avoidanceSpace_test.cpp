@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ode/ode.h>
+
 #include <algorithm>
+#include <limits>
 
 #include "flight/engine.h"
 #include "pilots/ai.h"
@@ -118,11 +121,22 @@ TEST(AvoidanceSpace, WrecksParkedAircraftAndBrokenEntitiesDoNotUpsetTheSweep) {
     parked->setVelocity({0, 0, 0});  // a zero-length capsule
     Entity* odd = Entity::registerEntity(std::make_unique<Entity>());
     odd->avoidable = true;  // no radius yet
+    Aircraft* blownUp = sky.fighter(2, {-100, 1000, 0}, {1, 0, 0});
     wreck->markDestroyed();
     sky.avoidance->collide();
     EXPECT_FALSE(neighbours(a, wreck));
     EXPECT_TRUE(neighbours(a, parked));
+    EXPECT_TRUE(neighbours(a, blownUp));
     EXPECT_EQ(odd->avoidanceGeom, nullptr);
+    // A body whose velocity went to NaN leaves the search until it is sound again.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    dBodySetLinearVel(blownUp->body, nan, 0, 0);
+    sky.avoidance->collide();
+    EXPECT_FALSE(neighbours(a, blownUp));
+    EXPECT_TRUE(PilotWorld::pilot(blownUp).neighbourIds.empty());
+    blownUp->setVelocity({90, 0, 0});
+    sky.avoidance->collide();
+    EXPECT_TRUE(neighbours(a, blownUp));
     for (int i = 0; i < 10; ++i) sky.frame(1.0f / 64);
 }
 
