@@ -11,6 +11,7 @@
 #include "framework/console.h"
 #include "framework/entity.h"
 #include "game/zelmora.h"
+#include "pilots/ai.h"
 
 namespace zelmora {
 
@@ -29,7 +30,7 @@ std::function<void()> onCurrent(Action action) {
     };
 }
 
-[[maybe_unused]] Aircraft* aircraftWithHandle(const std::string& handle) {
+Aircraft* aircraftWithHandle(const std::string& handle) {
     auto found = aircraftByHandle.find(handle);
     if (found == aircraftByHandle.end()) {
         printLine("No aircraft with that handle");
@@ -77,6 +78,43 @@ void waypoint() {
     const std::string& name = argString(0);
     createWaypoint(argVector(0), name);
     printLine("Waypoint " + name + " created");
+}
+
+// The orders go to the current aircraft's computer pilot (every spawned aircraft has one).
+template <class Action>
+std::function<void()> onPilot(Action action) {
+    return onCurrent([action](Aircraft& a) {
+        if (AI* ai = pilotOf(a)) action(a, *ai);
+    });
+}
+
+void addWaypoint(Aircraft&, AI& ai) {
+    auto found = waypoints.find(argString(0));
+    if (found == waypoints.end()) {
+        printLine("No such waypoint");
+        return;
+    }
+    ai.addWaypoint(*found->second);
+}
+
+void makeWingmanTo(Aircraft& a, AI& ai) {
+    Aircraft* leader = aircraftWithHandle(argString(0));
+    if (!leader) return;
+    if (leader == &a) {
+        printLine("An aircraft cannot be its own wingman");
+        return;
+    }
+    ai.formation(leader->id, {-40, 0, -40});
+    if (AI* leaderAI = pilotOf(*leader)) leaderAI->wingmanId = a.id;
+}
+
+// attack and rocket_attack: the aircraft with the handle becomes the target.
+template <void (AI::*order)()>
+void attackHandle(Aircraft&, AI& ai) {
+    Aircraft* target = aircraftWithHandle(argString(0));
+    if (!target) return;
+    ai.setTarget(target->id);
+    (ai.*order)();
 }
 
 // The undercarriage commands act on aircraft that have one; the others have nothing to move.
@@ -146,8 +184,9 @@ CommandTable buildTable() {
         {"h", "", help},
         // colour: the sky's colours come with the environment.
         {"colour", "siii", nothing},
-        // ai: the computer pilot's simple autopilot.
-        {"ai", "fff", onCurrent([](Aircraft&) {})},
+        {"ai", "fff", onPilot([](Aircraft&, AI& ai) {
+             ai.simpleAutopilot(argFloat(0), argFloat(1), argFloat(2), true);
+         })},
         {"i", "i", nothing},
         // view: the scene's viewed aircraft.
         {"view", "i", nothing},
@@ -161,16 +200,13 @@ CommandTable buildTable() {
         {"show_target_health", "", nothing},
         {"select", "i", select},
         {"waypoint", "sv", waypoint},
-        // add_waypoint: the computer pilot records it.
-        {"add_waypoint", "s", onCurrent([](Aircraft&) {})},
+        {"add_waypoint", "s", onPilot(addWaypoint)},
         {"handle", "s", onCurrent([](Aircraft& a) { a.setHandle(argString(0)); })},
-        // make_wingman_to: the computer pilot's formation.
-        {"make_wingman_to", "s", onCurrent([](Aircraft&) {})},
+        {"make_wingman_to", "s", onPilot(makeWingmanTo)},
         {"load_rockets", "", onCurrent([](Aircraft& a) {
              if (a.rocketRack) a.rocketRack->reload();
          })},
-        // rocket_attack: the computer pilot.
-        {"rocket_attack", "s", onCurrent([](Aircraft&) {})},
+        {"rocket_attack", "s", onPilot(attackHandle<&AI::rocketAttack>)},
         // camera: the scene's orbit camera.
         {"camera", "vf", nothing},
         {"rename", "sss", onCurrent([](Aircraft& a) {
@@ -182,10 +218,13 @@ CommandTable buildTable() {
              if (a.renderer) a.renderer->tint = {argFloat(0), argFloat(1), argFloat(2)};
          })},
         {"mission_critical", "", onCurrent([](Aircraft& a) { a.missionCritical = true; })},
-        // autopilot, attack, attack_planes: the computer pilot.
-        {"autopilot", "", onCurrent([](Aircraft&) {})},
-        {"attack", "s", onCurrent([](Aircraft&) {})},
-        {"attack_planes", "", onCurrent([](Aircraft&) {})},
+        {"autopilot", "", onPilot([](Aircraft&, AI& ai) { ai.autopilot(); })},
+        {"attack", "s", onPilot(attackHandle<&AI::attack>)},
+        {"attack_planes", "", onPilot([](Aircraft&, AI& ai) {
+             ai.attack();
+             ai.setTarget(0);
+             ai.order = "choose_enemy_plane";
+         })},
         // sensitivity: the player's mouse.
         {"sensitivity", "f", nothing},
         // lightning: the storm's strike interval.

@@ -9,6 +9,7 @@
 #include "framework/entity.h"
 #include "framework/renderer.h"
 #include "game/zelmora.h"
+#include "pilots/ai.h"
 #include "support/testing.h"
 
 namespace zelmora {
@@ -232,6 +233,68 @@ TEST_F(CommandsTest, WaypointsAndGround) {
     EXPECT_EQ(run("lower_undercarriage"), "");
     EXPECT_EQ(run("brakes_off"), "");
     EXPECT_EQ(run("load_rockets"), "");
+}
+
+}  // namespace
+}  // namespace zelmora
+
+namespace zelmora {
+namespace {
+
+TEST_F(CommandsTest, OrdersReachTheComputerPilot) {
+    run("spawn Cmdplane");
+    Aircraft& red = *current();
+    run("handle red");
+    run("spawn Cmdplane");
+    Aircraft& blue = *current();
+    AI& ai = *pilotOf(blue);
+    struct Case {
+        std::string line;
+        std::string order;
+        int target;
+    };
+    const Case cases[] = {
+        {"autopilot", "autopilot", 0},
+        {"ai 0.2 900 0.8", "autopilot", 0},
+        {"attack red", "attack_target", red.id},
+        {"rocket_attack red", "rocket_attack_target", red.id},
+        {"attack_planes", "choose_enemy_plane", 0},
+        {"make_wingman_to red", "formation", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.line), "") << c.line;
+        EXPECT_EQ(ai.order, c.order) << c.line;
+        if (c.target) {
+            EXPECT_EQ(ai.targetId, c.target) << c.line;
+        }
+        EXPECT_TRUE(ai.active) << c.line;
+    }
+    EXPECT_EQ(pilotOf(red)->wingmanId, blue.id);
+}
+
+TEST_F(CommandsTest, HandleLookupsAndRefusals) {
+    run("spawn Cmdplane");
+    run("handle lead");
+    for (const char* line : {"attack nobody", "rocket_attack nobody", "make_wingman_to nobody"})
+        EXPECT_EQ(run(line), "No aircraft with that handle\r\n") << line;
+    std::string own = run("make_wingman_to lead");
+    EXPECT_NE(own, "");
+    EXPECT_NE(pilotOf(*current())->order, "formation");
+    EXPECT_EQ(run("add_waypoint nowhere"), "No such waypoint\r\n");
+    run("waypoint home (1 2 3)");
+    EXPECT_EQ(run("add_waypoint home"), "");
+    EXPECT_EQ(pilotOf(*current())->waypointNames, std::vector<std::string>{"home"});
+}
+
+TEST_F(CommandsTest, AHandleOfARemovedAircraftIsGone) {
+    run("spawn Cmdplane");
+    run("handle gone");
+    {
+        testing::CaptureStdout quiet;
+        game.clearLevel();
+    }
+    run("spawn Cmdplane");
+    EXPECT_EQ(run("attack gone"), "No aircraft with that handle\r\n");
 }
 
 }  // namespace

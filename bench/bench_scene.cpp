@@ -1,0 +1,133 @@
+// What a frame of the 3-D scene costs: 1 and 16 of the game's own aircraft (its meshes and its
+// "aircraft" program, from the run directory) in view of a 1280 x 800 window, each frame the
+// scene's update, its draw and the buffer swap. Needs a display (the test runner's Xvfb, or
+// any other); without one it reports why and measures nothing.
+#include <GL/glew.h>
+#include <SDL/SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "benchmarkMain.h"
+#include "flight/aircraft.h"
+#include "flight/engine.h"
+#include "flight/resources.h"
+#include "framework/camera.h"
+#include "framework/entity.h"
+#include "framework/game.h"
+#include "framework/globals.h"
+#include "framework/physics.h"
+#include "framework/screen.h"
+#include "presentation/aircraftRenderer.h"
+#include "presentation/scene.h"
+
+namespace zelmora {
+namespace {
+
+// Opened once for the program: SDL keeps one window.
+bool openWindow(Screen& window, std::string& why) {
+    static bool opened = false;
+    static std::string failure;
+    static Screen screen;
+    if (!opened && failure.empty()) {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            failure = std::string("no display: ") + SDL_GetError();
+        } else {
+            try {
+                screen.set(1280, 800, 0.0f);
+                screen.openWindow("Zelmora scene bench", false);
+                checkExtensions();
+                opened = true;
+            } catch (const std::exception& e) {
+                failure = e.what();
+            }
+        }
+    }
+    why = failure;
+    window = screen;
+    return opened;
+}
+
+const char* const types[] = {"yak", "meteor", "vampire", "sukhoi", "bomber", "tupolev", "york", "airliner"};
+
+class Flight {
+public:
+    explicit Flight(int count) {
+        world = std::make_unique<PhysicsWorld>(0.01f);
+        Globals::physics = world.get();
+        world->setSpecialKinds({"explosion", "bullet", "rocket", "island"});
+        initResourceCache();
+        initAircraftLists();
+        installAircraftRenderer();
+        scene.create(game);
+        // A grid of aircraft 22 m apart, 45 to 105 m ahead of the camera, all in view and
+        // filling much of it, as a dogfight seen from close by.
+        const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
+        for (int i = 0; i < count; ++i) {
+            const AircraftResource* resource = getAircraftResource(types[i % std::size(types)]);
+            if (!resource) continue;
+            Aircraft* a = createAircraft(*resource);
+            if (!a) continue;
+            const float column = static_cast<float>(i % side) - (side - 1) / 2.0f;
+            const float row = static_cast<float>(i / side);
+            a->setOrientation({-0.7f, 0, -0.7f}, {0, 1, 0});
+            a->setPosition({22 * column, 9 * row - 22, -45 - 20 * row});
+            a->engine->throttle = 0.5f;  // blurred propeller discs
+            ++made;
+        }
+        // The light and fog the environment would set: sky above, sun, cloud glow below.
+        const float sky[] = {0.55f, 0.65f, 0.8f, 1}, horizon[] = {0.8f, 0.75f, 0.65f, 1}, below[] = {0.7f, 0.4f, 0.2f, 1};
+        const float sun[] = {0.5f, 0.6f, 0.3f, 0};
+        glLightfv(GL_LIGHT0, GL_AMBIENT, sky);
+        glLightfv(GL_LIGHT1, GL_AMBIENT, horizon);
+        glLightfv(GL_LIGHT2, GL_AMBIENT, below);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glLightfv(GL_LIGHT1, GL_POSITION, sun);
+        glFogf(GL_FOG_DENSITY, 1.0f / 6000);
+        camera->position = {0, 20, 0};
+        camera->lookAlong({0, -0.25f, -1});
+        scene.camera = camera;
+    }
+    ~Flight() {
+        setAircraftRendererFactory(nullptr);
+        world->shutDown();
+        initAircraftLists();
+    }
+
+    std::unique_ptr<PhysicsWorld> world;
+    Game game;
+    Scene scene;
+    std::shared_ptr<Camera> camera = std::make_shared<Camera>();
+    int made = 0;
+};
+
+void BM_SceneFrame(benchmark::State& state) {
+    Screen screen;
+    std::string why;
+    if (!openWindow(screen, why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    Flight flight(static_cast<int>(state.range(0)));
+    if (flight.made != state.range(0)) {
+        state.SkipWithError("the aircraft files or meshes are missing from the run directory");
+        return;
+    }
+    for (auto _ : state) {
+        flight.scene.update(1.0f / 60.0f, nullptr);
+        flight.scene.draw(screen, nullptr);
+        SDL_GL_SwapBuffers();
+    }
+    glFinish();
+    state.counters["aircraft"] = static_cast<double>(flight.made);
+}
+BENCHMARK(BM_SceneFrame)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
+}  // namespace zelmora
+
+int main(int argc, char** argv) { return zelmora::runBenchmarks(argc, argv); }
