@@ -131,3 +131,85 @@ TEST_F(SceneWindow, TintAndExplosionReachTheAircraftProgram) {
 
 }  // namespace
 }  // namespace zelmora
+
+namespace zelmora {
+namespace {
+
+using namespace testing;
+
+// The game's own aircraft, mesh and "aircraft" program from the run directory, lit as the
+// environment lights the scene.
+class RealAircraft : public ::testing::Test {
+protected:
+    void SetUp() override {
+        screen = openTestWindow(320, 200);
+        installAircraftRenderer();
+        scene.create(game);
+        scene.camera = camera;
+        const float sky[] = {0.55f, 0.65f, 0.8f, 1}, horizon[] = {0.8f, 0.75f, 0.65f, 1};
+        const float below[] = {0.7f, 0.4f, 0.2f, 1}, sun[] = {0.5f, 0.6f, 0.3f, 0};
+        glLightfv(GL_LIGHT0, GL_AMBIENT, sky);
+        glLightfv(GL_LIGHT1, GL_AMBIENT, horizon);
+        glLightfv(GL_LIGHT2, GL_AMBIENT, below);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glLightfv(GL_LIGHT1, GL_POSITION, sun);
+        glFogf(GL_FOG_DENSITY, 1.0f / 6000);
+    }
+    void TearDown() override { setAircraftRendererFactory(nullptr); }
+
+    FlightWorld flight;
+    Screen screen;
+    Game game;
+    Scene scene;
+    std::shared_ptr<Camera> camera = std::make_shared<Camera>();
+};
+
+TEST_F(RealAircraft, TheYakIsWhereTheCameraSaysItIs) {
+    const AircraftResource* yak = getAircraftResource("yak");
+    ASSERT_NE(yak, nullptr) << "the run directory lacks aircraft/yak.ac";
+    ASSERT_NE(yak->mesh, nullptr);
+    Aircraft* a = createAircraft(*yak);
+    ASSERT_NE(a, nullptr);
+    a->setOrientation({-0.6f, 0, -0.8f}, {0, 1, 0});
+    a->setPosition({3, -2, -4});
+    camera->position = {3, 20, -4.001f};
+    camera->lookAlong({0, -1, 0.0001f});
+    scene.update(0, nullptr);
+    scene.draw(screen, nullptr);
+    EXPECT_EQ(takeGlError(), 0u);
+    const Pixels pixels = Pixels::readBack(screen);
+
+    // The body ("main") as the camera projects it.
+    const Mesh& mesh = *yak->mesh;
+    const Mesh::Submesh& main = *mesh.part("main");
+    PixelBox expected{screen.width, screen.height, -1, -1};
+    for (int32_t i = main.firstTriangle * 3; i < (main.firstTriangle + main.triangleCount) * 3; ++i) {
+        const vector p = projectToPixel(*camera, screen, a->localToWorld(fromArray(&mesh.triangleVertices[size_t(i) * 3])));
+        expected.left = std::min(expected.left, int32_t(std::floor(p.x)));
+        expected.right = std::max(expected.right, int32_t(std::floor(p.x)));
+        expected.bottom = std::min(expected.bottom, int32_t(std::floor(p.y)));
+        expected.top = std::max(expected.top, int32_t(std::floor(p.y)));
+    }
+    const PixelBox drawn = boxOf(pixels, isLit);
+    ASSERT_FALSE(drawn.empty()) << "the real program drew nothing";
+    // All of the body shows, and the rest (control surfaces, the propeller at the nose) stays
+    // close around it.
+    EXPECT_LE(drawn.left, expected.left + 1);
+    EXPECT_GE(drawn.right, expected.right - 1);
+    EXPECT_LE(drawn.bottom, expected.bottom + 1);
+    EXPECT_GE(drawn.top, expected.top - 1);
+    const int32_t marginX = (expected.right - expected.left) / 5, marginY = (expected.top - expected.bottom) / 5;
+    EXPECT_GE(drawn.left, expected.left - marginX);
+    EXPECT_LE(drawn.right, expected.right + marginX);
+    EXPECT_GE(drawn.bottom, expected.bottom - marginY);
+    EXPECT_LE(drawn.top, expected.top + marginY);
+    // And it is painted, not blank: most of the body's picture is covered.
+    int covered = 0;
+    for (int32_t y = expected.bottom; y <= expected.top; ++y)
+        for (int32_t x = expected.left; x <= expected.right; ++x) covered += isLit(pixels.at(x, y));
+    EXPECT_GT(covered, (expected.right - expected.left + 1) * (expected.top - expected.bottom + 1) / 5);
+}
+
+}  // namespace
+}  // namespace zelmora
