@@ -37,7 +37,7 @@ void main() {
     float diffuse = max(dot(n, sun), 0.0);
     float highlight = pow(max(dot(n, normalize(sun + toEye)), 0.0), 48.0) * 0.45;
     vec3 sunColour = vec3(1.0, 0.86, 0.62);
-    vec3 lit = colour.rgb * (skyLight(n) * 0.62 + sunColour * diffuse * 0.7) + sunColour * highlight * diffuse;
+    vec3 lit = colour.rgb * (skyLight(n) * 0.5 + sunColour * diffuse * 0.62) + sunColour * highlight * diffuse;
 
     float distance = length(c4.xyz - worldPosition);
     float haze = 1.0 - exp(-distance * gl_Fog.density * 0.6);

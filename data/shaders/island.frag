@@ -30,7 +30,7 @@ void main() {
                   + 0.25 * sin(worldPosition.z * 0.017 + worldPosition.y * 0.03);
     vec3 base = colour.rgb * (0.7 + 0.6 * grain) * (0.88 + 0.24 * patches);
     float diffuse = max(dot(n, sun), 0.0);
-    vec3 lit = base * (skyLight(n) * 0.6 + vec3(1.0, 0.86, 0.62) * diffuse * 0.75);
+    vec3 lit = base * (skyLight(n) * 0.45 + vec3(1.0, 0.86, 0.62) * diffuse * 0.62);
 
     float distance = length(c4.xyz - worldPosition);
     float haze = 1.0 - exp(-distance * gl_Fog.density * 0.6);

@@ -18,18 +18,23 @@ void main() {
     vec3 middle = gl_LightSource[1].ambient.rgb;
     vec3 bottom = gl_LightSource[2].ambient.rgb;
     float e = direction.y;
+    vec3 sun = normalize(gl_LightSource[1].position.xyz);
     vec3 colour;
     if (e >= 0.0) {
         float t = clamp(e / gradient_above_horizon, 0.0, 1.0);
-        colour = mix(middle * 1.08, top * 0.92, pow(t, 0.6));
+        // Pale and bright along the horizon, deepening to amber gold overhead.
+        colour = mix(middle * 1.12, top * vec3(0.86, 0.74, 0.5), pow(t, 0.55));
     } else {
         float t = clamp(e / gradient_below_horizon, 0.0, 1.0);
-        colour = mix(middle * 1.02, bottom * 0.8, pow(t, 0.45));
+        colour = mix(middle * 1.05, bottom * 0.75, pow(t, 0.4));
     }
-    vec3 sun = normalize(gl_LightSource[1].position.xyz);
+    // A band of light on the horizon, strongest on the sun's side.
+    vec2 flat = normalize(direction.xz + vec2(1e-5));
+    vec2 sunFlat = normalize(sun.xz + vec2(1e-5));
+    float sunSide = 0.5 + 0.5 * dot(flat, sunFlat);
+    colour += vec3(1.0, 0.78, 0.45) * exp(-abs(e) * 9.0) * (0.08 + 0.16 * sunSide);
     float toward = max(dot(direction, sun), 0.0);
     colour += vec3(1.0, 0.8, 0.5) * (pow(toward, 8.0) * 0.25 + pow(toward, 400.0) * 0.9);
-    // In the cloud the sky is the cloud; just above it, a veil of it.
     // The sky counts as 2 km away for the cloud fog.
     float veil = (1.0 - exp(-2000.0 / cfog_distance)) * max(cfog_factor, cfog_low_factor * 0.4);
     veil = clamp(veil, 0.0, 1.0);

@@ -185,8 +185,9 @@ void AircraftRenderer::drawShadow(const Sprite& sprite, std::span<Entity* const>
 
 void drawShadows(const std::vector<Aircraft*>& list, std::span<Entity* const> islands) {
     useNoShader();
-    // Made at the first shadow, once the context exists, and kept for the run.
-    static const Sprite sprite("sharp_circle.png", 0, 0, 255, 255, 127, 127);
+    // Its texture comes from the cache each frame (a hash look-up): a sprite kept across the
+    // cache's shut-down would point at a freed texture.
+    const Sprite sprite("sharp_circle.png", 0, 0, 255, 255, 127, 127);
     // Which way a surface normal from the ray faces depends on the island mesh's winding;
     // without culling the disc shows either way.
     glDisable(GL_CULL_FACE);

@@ -48,7 +48,7 @@ void Scene::update(float dt, Player* player) {
     if (!externalCamera) chooseCamera(dt, player);
     if (camera) camera->update(dt);
     // The environment, then the particles, advance here.
-    updateRenderers(dt);
+    if (camera) updateRenderers(dt);
     // Then, in this order: the head-up display, the detached trails, the expiry of last
     // frame's muzzle flames (not while paused), the lightning, and the effect requests this
     // frame's physics queued.

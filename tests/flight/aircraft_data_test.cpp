@@ -3,6 +3,7 @@
 // everything the flight model, the renderer and the pilots read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -97,6 +98,48 @@ TEST(AircraftData, FlyingTypesGiveEverythingTheFlightAndThePilotsRead) {
         EXPECT_GT(r.topSpeed, r.cruiseSpeed);
         EXPECT_GT(r.cruiseSpeed, r.goingDownSpeed);
         EXPECT_GT(r.radius, 0.0f);
+    }
+}
+
+// The distance from a point to a triangle (Ericson, Real-Time Collision Detection, 5.1.5).
+float distanceToTriangle(vector p, vector a, vector b, vector c) {
+    const vector ab = b - a, ac = c - a, ap = p - a;
+    const float d1 = dot(ab, ap), d2 = dot(ac, ap);
+    if (d1 <= 0 && d2 <= 0) return length(p - a);
+    const vector bp = p - b;
+    const float d3 = dot(ab, bp), d4 = dot(ac, bp);
+    if (d3 >= 0 && d4 <= d3) return length(p - b);
+    const float vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0) return length(p - (a + ab * (d1 / (d1 - d3))));
+    const vector cp = p - c;
+    const float d5 = dot(ab, cp), d6 = dot(ac, cp);
+    if (d6 >= 0 && d5 <= d6) return length(p - c);
+    const float vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0) return length(p - (a + ac * (d2 / (d2 - d6))));
+    const float va = d3 * d6 - d5 * d4;
+    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) {
+        return length(p - (b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)))));
+    }
+    const float denom = 1 / (va + vb + vc);
+    return length(p - (a + ab * (vb * denom) + ac * (vc * denom)));
+}
+
+TEST(AircraftData, WheelsStayClearOfTheCollisionMesh) {
+    // A wheel sphere touching its own aircraft's collision mesh makes contacts between two
+    // bodies the suspension already joins, and they fight it.
+    for (const auto& [key, r] : allTypes()) {
+        if (r.wheels.empty() || !r.mesh) continue;
+        SCOPED_TRACE(key);
+        const auto [first, count] = r.mesh->collisionRange();
+        for (const auto& w : r.wheels) {
+            float nearest = 1e9f;
+            for (int32_t t = first; t < first + count; ++t) {
+                const float* v = &r.mesh->triangleVertices[static_cast<size_t>(t) * 9];
+                nearest = std::min(nearest, distanceToTriangle(w.pos, {v[0], v[1], v[2]}, {v[3], v[4], v[5]},
+                                                               {v[6], v[7], v[8]}));
+            }
+            EXPECT_GT(nearest, w.radius) << "wheel " << w.part;
+        }
     }
 }
 

@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "framework/entity.h"
+
 #include "flight/aero.h"
 #include "flight/controls.h"
 #include "flight/engine.h"
 #include "flight/island.h"
 #include "flight/undercarriage.h"
 #include "flight_world.h"
+#include "pilots/ai.h"
 
 namespace zelmora {
 namespace {
@@ -23,30 +26,11 @@ namespace {
 constexpr float cruiseThrottle = 0.75f;
 constexpr float frameTime = 1.0f / 50;
 
-// The computer pilots' fixed-setting autopilot in a few lines: wings level, the climb rate
-// steered towards the height error by the elevator, through the rate-limited controls.
-struct LevelPilot {
-    float altitude;
-    float throttle;
-    vector heading = {-1, 0, 0};
-    void fly(Aircraft& a, float dt) const {
-        Controls demand;
-        // The rudder keeps the nose on the heading, damping the yaw: on the runway a swing that
-        // is not caught early turns into a ground loop.
-        demand.rudder = std::clamp(-300 * a.worldToLocalDir(heading).z + 150 * a.yawRate(), -50.0f, 50.0f);
-        demand.aileron = std::clamp(100 * (0 - a.bankSine()), -50.0f, 50.0f);
-        const float climbRate = std::clamp(altitude - a.position().y, -50.0f, 50.0f);
-        demand.elevator = std::clamp(-0.75f * (climbRate - a.velocity().y), -30.0f, 30.0f);
-        demand.limit(50, 50, 50);
-        demand.apply(a, dt);
-        a.engine->targetThrottle = throttle;
-    }
-};
-
 class FlightCheck : public ::testing::Test, public testing::FlightWorld {
 protected:
     Aircraft* spawn(const std::string& key) {
         testing::CaptureStdout quiet;
+        installPilots();
         AircraftResource* r = getAircraftResource(key);
         if (!r) return nullptr;
         return createAircraft(*r);
@@ -62,12 +46,15 @@ protected:
         a->setOrientation({-1, 0, 0}, {0, 1, 0});
         a->setSpeed(startSpeed);
         a->engine->throttle = throttle;
-        LevelPilot pilot{altitude, throttle};
+        if (!pilotOf(*a)) {
+            ADD_FAILURE() << "no computer pilot";
+            return 0;
+        }
+        pilotOf(*a)->simpleAutopilot(0, altitude, throttle, true);
         double sum = 0;
         int samples = 0;
         const float duration = 240, measured = 20;
         for (float t = 0; t < duration; t += frameTime) {
-            pilot.fly(*a, frameTime);
             frame(frameTime);
             if (t > duration - measured) {
                 sum += a->forwardSpeed();
@@ -99,36 +86,73 @@ TEST_F(FlightCheck, EveryTypeReachesItsTopAndCruiseSpeeds) {
     }
 }
 
+vector vectorWords(const std::vector<std::string>& w, size_t first) {
+    return {std::stof(w.at(first).substr(1)), std::stof(w.at(first + 1)), std::stof(w.at(first + 2))};
+}
+
+// Where a free-flight script sets its type down and which way it points it.
+struct Start {
+    std::string key;
+    vector ground{650, 0.05f, 0};
+    vector direction{-1, 0, 0};
+};
+
+Start scriptedStart(const std::string& script) {
+    Start start;
+    for (const auto& w : testing::readWords(testing::runDir() / "scripts" / (script + ".txt"))) {
+        if (w[0] == "spawn") start.key = w.at(1);
+        if (w[0] == "ground") start.ground = vectorWords(w, 1);
+        if (w[0] == "direction") start.direction = vectorWords(w, 1);
+    }
+    return start;
+}
+
 TEST_F(FlightCheck, EveryTypeWithWheelsTakesOffFromTheRunwayIsland) {
-    Island* island;
-    {
-        testing::CaptureStdout quiet;
-        island = createIsland("island_large", {0, 0, 0});
+    // The island where the world script puts it; the free-flight types where their scripts
+    // set them down, the others at the runway's east end.
+    Island* island = nullptr;
+    for (const auto& w : testing::readWords(testing::runDir() / "scripts" / "world.txt")) {
+        if (w[0] == "island" && w.at(1) == "island_large" && !island) {
+            testing::CaptureStdout quiet;
+            island = createIsland("island_large", vectorWords(w, 2));
+        }
     }
     ASSERT_NE(island, nullptr);
-    for (const char* key : planes) {
-        SCOPED_TRACE(key);
-        Aircraft* a = spawn(key);
+    ASSERT_EQ(island->position().x, 0.0f) << "the runway checks below assume the island at the origin";
+    std::vector<Start> starts;
+    for (const char* label : {"Meteor", "Vampire", "York", "Sukhoi", "Yak", "Tupolev"}) {
+        starts.push_back(scriptedStart(std::string(label) + "flight"));
+    }
+    starts.push_back({"airliner"});
+    starts.push_back({"bomber"});
+    for (const Start& start : starts) {
+        SCOPED_TRACE(start.key);
+        Aircraft* a = spawn(start.key);
         ASSERT_NE(a, nullptr);
-        // Where the free-flight scripts put it: the east end of the runway, nose along it.
-        a->setOrientation({-1, 0, 0}, {0, 1, 0});
-        a->undercarriage->placeOnGround({650, 0.05f, 0});
+        a->setOrientation(start.direction, {0, 1, 0});
+        a->undercarriage->placeOnGround(start.ground);
         a->undercarriage->brakesOn();
         for (float t = 0; t < 2; t += frameTime) frame(frameTime);  // settles on its wheels
         const float rest = a->position().y;
         a->undercarriage->brakesOff();
         a->engine->targetThrottle = 1;
-        LevelPilot pilot{300, 1};
+        ASSERT_NE(pilotOf(*a), nullptr);
+        pilotOf(*a)->simpleAutopilot(0, 300, 1, true);
         vector liftOff{};  // where the wheels left the island, NaN until then
+        vector heading{};  // and which way the nose pointed then
         for (float t = 0; t < 90 && a->position().y < 200; t += frameTime) {
-            pilot.fly(*a, frameTime);
             frame(frameTime);
-            if (!isFinite(liftOff) && a->position().y > rest + 15) liftOff = a->position();
+            if (!isFinite(liftOff) && a->position().y > rest + 15) {
+                liftOff = a->position();
+                heading = a->horizontalForward();
+            }
         }
         ASSERT_TRUE(isFinite(liftOff)) << "never left the ground";
-        // Off the runway (40 m wide, to x = -700) before it flew: a ground loop or a roll
-        // longer than the runway.
-        EXPECT_LT(std::abs(liftOff.z), 20) << "left the runway sideways";
+        // The computer pilot has no rudder on the runway: a little drift off its 40 m is
+        // fine, but not into the trees 150 m out, nor a swing (a ground loop), nor a roll
+        // longer than the runway (to x = -700).
+        EXPECT_LT(std::abs(liftOff.z), 60) << "drifted far off the runway";
+        EXPECT_GT(dot(heading, {-1, 0, 0}), std::cos(toRadians(15))) << "swung off the runway's heading";
         EXPECT_GT(liftOff.x, -700) << "ran past the end of the runway";
         EXPECT_GT(a->position().y, 150) << "did not climb away";
         EXPECT_GT(a->core->health, 0.9f) << "hurt on the way";

@@ -178,5 +178,29 @@ TEST_F(MeshWindow, RecompilingKeepsTheListName) {
     EXPECT_GT(testing::boxOf(pixels, yellow).count(), 0);
 }
 
+TEST_F(MeshWindow, ApplySetsPixelsPerDegreeAndLightZeroFromTheEye) {
+    camera.position = {3, 4, 12};
+    camera.fov = 60;
+    camera.update(0);
+    camera.apply(0.2f, 1000, screen);
+    EXPECT_FLOAT_EQ(camera.pixelsPerDegree, 320.0f / 60.0f);
+    EXPECT_EQ(camera.lightPosition[0], 3);
+    EXPECT_EQ(camera.lightPosition[1], 4);
+    EXPECT_EQ(camera.lightPosition[2], 12);
+    EXPECT_EQ(camera.lightPosition[3], 0);
+    // GL keeps light 0 in eye coordinates: the eye position's direction turned into the view.
+    GLfloat eye[4];
+    glGetLightfv(GL_LIGHT0, GL_POSITION, eye);
+    const vector d = normalize(camera.position);
+    const vector expected = normalize(vector(dot(d, -camera.left), dot(d, camera.up), -dot(d, camera.forward)));
+    EXPECT_NEAR(eye[0] / length(vector(eye[0], eye[1], eye[2])), expected.x, 1e-5f);
+    EXPECT_NEAR(eye[1] / length(vector(eye[0], eye[1], eye[2])), expected.y, 1e-5f);
+    EXPECT_NEAR(eye[2] / length(vector(eye[0], eye[1], eye[2])), expected.z, 1e-5f);
+    EXPECT_EQ(eye[3], 0);
+    // A narrower view makes the same square bigger on screen, as the camera says.
+    mesh->drawPart("front");
+    expectBoxNear(testing::boxOf(testing::Pixels::readBack(screen), red), expectedBox(frontCorners));
+}
+
 }  // namespace
 }  // namespace zelmora

@@ -8,6 +8,8 @@
 
 #include "flight/aircraft.h"
 #include "flight/engine.h"
+#include "flight/explosion.h"
+#include "flight/rockets.h"
 #include "flight/flight_world.h"
 #include "framework/entity.h"
 #include "pilots/ai.h"
@@ -21,6 +23,8 @@ namespace zelmora::testing {
 class PilotWorld : public FlightWorld {
 public:
     PilotWorld() {
+        initRocketList();
+        initExplosionList();
         installPilots();
         avoidance = std::make_unique<AvoidanceSpace>();
     }
@@ -49,7 +53,11 @@ public:
     // One frame as the game runs it: physics steps, entity updates, the avoidance sweep, then
     // the removal of dead entities.
     void frame(float dt) {
-        FlightWorld::frame(dt);
+        world->step(dt, [](float step) {
+            physicsStepAircraft(step);
+            physicsStepRockets(step);
+        });
+        Entity::updateAll(dt);
         avoidance->collide();
         Entity::removeDead();
     }

@@ -12,6 +12,7 @@
 #include "framework/console.h"
 #include "pilots/ai.h"
 #include "pilots/pilot_world.h"
+#include "support/testing.h"
 
 namespace zelmora {
 namespace {
@@ -271,6 +272,90 @@ TEST(PilotsInFlight, TheAutopilotHoldsAltitudeAndHeading) {
     EXPECT_LT(worstAltitude, 15.0f);
     EXPECT_LT(toDegrees(worstHeading), 3.0f);
     EXPECT_NEAR(length(a->velocity()), 90.0f, 5.0f);
+}
+
+// 5 t carried by two gas bags, a big tail plane and fin, small side planes, a slow jet.
+const std::string blimp =
+    "name Blimp\nmass (0 0 0) 5000 40 8 8\nradius 25\nmax_thrust 6000\n"
+    "wing (18 0 0) (0 1 0) 20 0.004\n"
+    "wing (18 3 0) (0 0 1) 15 0.004\n"
+    "wing (0 0 -5) (0 1 0) 4 0.002\n"
+    "wing (0 0 5) (0 1 0) 4 0.002\n"
+    "wing (0 0 0) (0 0 1) 30 0\n"
+    "gasbag (-10 3 0) 2500 6\ngasbag (10 3 0) 2500 6\n"
+    "performance 800 1 10 40 30 600\nfaction 2\n";
+
+// The blimp's hull, 40 x 20 x 20 m, for the rockets' exact hit test (kept for the run, as the
+// game's mesh cache keeps its meshes).
+Mesh* blimpMesh() {
+    static Mesh* mesh = [] {
+        testing::CaptureStdout quiet;
+        return new Mesh("test_blimp_hull", testing::boxObj(20, 10, 10));
+    }();
+    return mesh;
+}
+
+TEST(PilotsInFlight, TheAirshipAutopilotHoldsItsHeightAndTurnsBackOntoItsCourse) {
+    PilotWorld sky;
+    Aircraft* a = createAircraft(sky.resource(blimp, "blimp"));
+    ASSERT_EQ(a->aircraftType, "airship");
+    a->setPosition({0, 500, 0});
+    a->setSpeed(30);
+    a->engine->throttle = a->engine->targetThrottle = 0.3f;
+    PilotWorld::pilot(a).autopilot();
+    sky.frame(frameTime);
+    // Knocked 34 degrees off its course.
+    a->setOrientation({-std::cos(0.6f), 0, std::sin(0.6f)}, {0, 1, 0});
+    a->setSpeed(30);
+    float worstHeight = 0;
+    for (int i = 0; i < 64 * 120; ++i) {
+        sky.frame(frameTime);
+        worstHeight = std::max(worstHeight, std::fabs(a->position().y - 500));
+    }
+    EXPECT_LT(worstHeight, 10.0f);
+    EXPECT_LT(toDegrees(headingError(*a, {-1, 0, 0})), 2.0f);
+    EXPECT_NEAR(length(a->velocity()), 30.0f, 2.0f);
+}
+
+TEST(PilotsInFlight, ARocketRunOnAnAirshipScoresAHit) {
+    testing::TempDir dir;
+    // Finless, so that it flies where it is launched and only drops; the aim point, 50 m above
+    // the target, allows for that.
+    dir.write("aircraft/rocket60lb.ac",
+              "name Rocket\nmass (0 0 0) 30 2 0.3 0.3\nradius 1.5\nmax_thrust 3000\n");
+    // Unguided rockets from 300 to 1000 m scatter: of three runs (three seeds), at least one
+    // puts a rocket into the hull.
+    int runsWithAHit = 0;
+    for (uint32_t seed : {5u, 6u, 7u}) {
+        PilotWorld sky;
+        seedRandom(seed);
+        AircraftResource& blimpType = sky.resource(blimp, "blimp");
+        blimpType.mesh = blimpMesh();
+        Aircraft* ship = createAircraft(blimpType);
+        ship->setPosition({-2500, 1000, 300});
+        ship->setSpeed(30);
+        ship->engine->throttle = ship->engine->targetThrottle = 0.3f;
+        PilotWorld::pilot(ship).autopilot();
+        Aircraft* a = createAircraft(sky.resource(
+            testing::fighterText(1) + "rocket (-1 0 0) 4 (0 -1 2) (0 -1 2.5) (0 -1 3) (0 -1 3.5)\n",
+            "rocketeer"));
+        a->setPosition({0, 1000, 0});
+        a->setSpeed(90);
+        a->engine->throttle = a->engine->targetThrottle = 0.5f;
+        a->rocketRack->reload();
+        AI& pilot = PilotWorld::pilot(a);
+        pilot.setTarget(ship->id);
+        pilot.rocketAttack();
+        sky.words();
+        bool hit = false;
+        for (int i = 0; i < 64 * 60 && !hit; ++i) {
+            sky.frame(frameTime);
+            for (const std::string& w : sky.words()) hit = hit || w == "rocket_hit";
+        }
+        EXPECT_LT(a->rocketRack->remaining, 4) << "seed " << seed;
+        runsWithAHit += hit;
+    }
+    EXPECT_GE(runsWithAHit, 1);
 }
 
 TEST(PilotsInFlight, AWingmanHoldsItsSlotThroughAMinuteOfTurning) {

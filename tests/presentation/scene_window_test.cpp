@@ -1,6 +1,7 @@
 // The scene drawing aircraft for real under the test display: the picture must put the model,
 // its control surfaces and its propellers where the camera says they are.
 #include "aircraft_drawing.h"
+#include "flight/waypoint.h"
 
 namespace zelmora {
 namespace {
@@ -110,6 +111,27 @@ TEST_F(SceneWindow, ForceLinesDrawOverTheModel) {
     EXPECT_NEAR(line.right, from.x, 2);
 }
 
+// Waypoint markers are drawn with the aircraft program, neither tinted nor fading whatever the
+// last aircraft drawn before them was.
+TEST_F(SceneWindow, WaypointsDrawWhereTheyStandInFullColour) {
+    dir.write("meshes/hmas.obj", "v -1 0 -1\nv 1 0 -1\nv 1 0 1\nv -1 0 1\nvn 0 1 0\nusemtl white\no main\n" +
+                                     twoSidedPlate(1, 2, 3, 4));
+    dir.write("meshes/hmas.mtl", "newmtl white\nKd 1 1 1\nNs 100\n");
+    Aircraft& a = makeAircraft({-10, 0, 0}, {-1, 0, 0});
+    rendererOf(a).tint = {1, 0, 0};
+    a.explosionTime = 0.4f;  // alpha 0.2
+    Waypoint* w = nullptr;
+    {
+        CaptureStdout quiet;
+        w = createWaypoint({8, 0, 3}, "home");
+    }
+    ASSERT_NE(w->renderer->mesh, nullptr);
+    lookFrom({0, 40, 0.001f}, {0, 0, 0});
+    auto pixels = frame();
+    auto white = [](Pixel p) { return p.r > 250 && p.g > 250 && p.b > 250; };
+    expectBoxNear(boxOf(pixels, white), expectedBox({{7, 0, 2}, {9, 0, 4}}));
+}
+
 TEST_F(SceneWindow, TintAndExplosionReachTheAircraftProgram) {
     Aircraft& a = makeAircraft({0, 0, 0}, {-1, 0, 0});
     lookFrom({0, 40, 0.001f}, {0, 0, 0});
@@ -127,6 +149,88 @@ TEST_F(SceneWindow, TintAndExplosionReachTheAircraftProgram) {
     auto faded = boxOf(pixels, [](Pixel p) { return p.r > 100 && p.g < 30; });
     EXPECT_NEAR(faded.left, top.left, 1);
     EXPECT_NEAR(faded.right, top.right, 1);
+}
+
+}  // namespace
+}  // namespace zelmora
+
+namespace zelmora {
+namespace {
+
+using namespace testing;
+
+// The game's own aircraft, mesh and "aircraft" program from the run directory, lit as the
+// environment lights the scene.
+class RealAircraft : public ::testing::Test {
+protected:
+    void SetUp() override {
+        screen = openTestWindow(320, 200);
+        installAircraftRenderer();
+        scene.create(game);
+        scene.camera = camera;
+        const float sky[] = {0.55f, 0.65f, 0.8f, 1}, horizon[] = {0.8f, 0.75f, 0.65f, 1};
+        const float below[] = {0.7f, 0.4f, 0.2f, 1}, sun[] = {0.5f, 0.6f, 0.3f, 0};
+        glLightfv(GL_LIGHT0, GL_AMBIENT, sky);
+        glLightfv(GL_LIGHT1, GL_AMBIENT, horizon);
+        glLightfv(GL_LIGHT2, GL_AMBIENT, below);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glLightfv(GL_LIGHT1, GL_POSITION, sun);
+        glFogf(GL_FOG_DENSITY, 1.0f / 6000);
+    }
+    void TearDown() override { setAircraftRendererFactory(nullptr); }
+
+    FlightWorld flight;
+    Screen screen;
+    Game game;
+    Scene scene;
+    std::shared_ptr<Camera> camera = std::make_shared<Camera>();
+};
+
+TEST_F(RealAircraft, TheYakIsWhereTheCameraSaysItIs) {
+    const AircraftResource* yak = getAircraftResource("yak");
+    ASSERT_NE(yak, nullptr) << "the run directory lacks aircraft/yak.ac";
+    ASSERT_NE(yak->mesh, nullptr);
+    Aircraft* a = createAircraft(*yak);
+    ASSERT_NE(a, nullptr);
+    a->setOrientation({-0.6f, 0, -0.8f}, {0, 1, 0});
+    a->setPosition({3, -2, -4});
+    camera->position = {3, 20, -4.001f};
+    camera->lookAlong({0, -1, 0.0001f});
+    scene.update(0, nullptr);
+    scene.draw(screen, nullptr);
+    EXPECT_EQ(takeGlError(), 0u);
+    const Pixels pixels = Pixels::readBack(screen);
+
+    // The body ("main") as the camera projects it.
+    const Mesh& mesh = *yak->mesh;
+    const Mesh::Submesh& main = *mesh.part("main");
+    PixelBox expected{screen.width, screen.height, -1, -1};
+    for (int32_t i = main.firstTriangle * 3; i < (main.firstTriangle + main.triangleCount) * 3; ++i) {
+        const vector p = projectToPixel(*camera, screen, a->localToWorld(fromArray(&mesh.triangleVertices[size_t(i) * 3])));
+        expected.left = std::min(expected.left, int32_t(std::floor(p.x)));
+        expected.right = std::max(expected.right, int32_t(std::floor(p.x)));
+        expected.bottom = std::min(expected.bottom, int32_t(std::floor(p.y)));
+        expected.top = std::max(expected.top, int32_t(std::floor(p.y)));
+    }
+    const PixelBox drawn = boxOf(pixels, isLit);
+    ASSERT_FALSE(drawn.empty()) << "the real program drew nothing";
+    // All of the body shows, and the rest (control surfaces, the propeller at the nose) stays
+    // close around it.
+    EXPECT_LE(drawn.left, expected.left + 1);
+    EXPECT_GE(drawn.right, expected.right - 1);
+    EXPECT_LE(drawn.bottom, expected.bottom + 1);
+    EXPECT_GE(drawn.top, expected.top - 1);
+    const int32_t marginX = (expected.right - expected.left) / 5, marginY = (expected.top - expected.bottom) / 5;
+    EXPECT_GE(drawn.left, expected.left - marginX);
+    EXPECT_LE(drawn.right, expected.right + marginX);
+    EXPECT_GE(drawn.bottom, expected.bottom - marginY);
+    EXPECT_LE(drawn.top, expected.top + marginY);
+    // And it is painted, not blank: most of the body's picture is covered.
+    int covered = 0;
+    for (int32_t y = expected.bottom; y <= expected.top; ++y)
+        for (int32_t x = expected.left; x <= expected.right; ++x) covered += isLit(pixels.at(x, y));
+    EXPECT_GT(covered, (expected.right - expected.left + 1) * (expected.top - expected.bottom + 1) / 5);
 }
 
 }  // namespace

@@ -71,8 +71,8 @@ void addTrees(Mesh& m, Random& r, const IslandShape& s) {
 
 Mesh island(const IslandShape& s) {
     Mesh m(s.name);
-    m.material("grass", 0.36, 0.5, 0.2);
-    m.material("grass_dry", 0.42, 0.52, 0.22);
+    m.material("grass", 0.3, 0.44, 0.17);
+    m.material("grass_dry", 0.38, 0.45, 0.19);
     m.material("earth", 0.42, 0.3, 0.18);
     m.material("rock", 0.5, 0.42, 0.34);
     m.material("rock_dark", 0.36, 0.3, 0.26);
