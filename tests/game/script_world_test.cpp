@@ -8,23 +8,16 @@
 
 #include "flight/aircraft.h"
 #include "flight/resources.h"
-#include "framework/screen.h"
 #include "game/consoleCommands.h"
-#include "game/zelmora.h"
-#include "support/testing.h"
+#include "game_scripts.h"
 
 namespace zelmora {
 namespace {
 
 TEST(ScriptWorld, EveryScriptedWorldHoldsTogetherForItsFirstSeconds) {
-    Zelmora game;
-    {
-        testing::CaptureStdout quiet;
-        game.init(Screen());
-    }
-    for (const char* script : {"intro", "Meteorflight", "Vampireflight", "Yorkflight",
-                               "Sukhoiflight", "Yakflight", "Tupolevflight", "targetpractise",
-                               "patrol", "convoy_defense", "escort"}) {
+    auto owned = testing::headlessGame();
+    Zelmora& game = *owned;
+    for (const char* script : testing::gameScripts) {
         SCOPED_TRACE(script);
         const bool freeFlight = std::string(script).find("flight") != std::string::npos;
         Aircraft* player = nullptr;
