@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "benchmarkMain.h"
 #include "flight/aircraft.h"
 #include "flight/engine.h"
 #include "flight/explosion.h"
@@ -125,4 +126,4 @@ BENCHMARK(BM_FreeForAll)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->Itera
 }  // namespace
 }  // namespace zelmora
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return zelmora::runBenchmarks(argc, argv); }

@@ -61,11 +61,6 @@ private:
     std::vector<std::function<void()>> steps;
 };
 
-uint64_t stopWatchMicroseconds() {
-    using namespace std::chrono;
-    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 Screen openScreen() {
     Screen screen;
     if (fullscreenMode) {
@@ -88,7 +83,17 @@ void drawOnTop(Game& game, const Screen& screen) {
     if (game.showFrameTime) drawFrameTime(game.frameTime, screen);
 }
 
-int runGame() {
+void playUntilQuit(Zelmora& game, const Screen& screen) {
+    FrameLoop loop(game, stopWatchMicroseconds());
+    while (!game.quitting && !quitSignalled) {
+        runFrame(loop, screen);
+        if (quitSignalled) game.quit();
+    }
+}
+
+}  // namespace
+
+int runGame(const Play& play) {
     ShutdownSteps shutdown;
     loadSharedLibraries();
     shutdown.add(shutdownLibraries);
@@ -121,21 +126,17 @@ int runGame() {
     glFinish();
     reclaimMemory();
 
-    FrameLoop loop(game, stopWatchMicroseconds());
-    while (!game.quitting && !quitSignalled) {
-        float realDt = loop.update(stopWatchMicroseconds());
-        drawOnTop(game, screen);
-        loop.finish(realDt);
-        SDL_GL_SwapBuffers();
-        if (quitSignalled) game.quit();
-    }
+    play(game, screen);
     reclaimMemory();
     SDL_WM_GrabInput(SDL_GRAB_OFF);
     SDL_ShowCursor(1);
     return 0;
 }
 
-}  // namespace
+uint64_t stopWatchMicroseconds() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 float capFrameTime(float realDt) { return realDt < maxFrameTime ? realDt : maxFrameTime; }
 
@@ -154,12 +155,20 @@ float FrameLoop::update(uint64_t reading) {
 
 void FrameLoop::finish(float realDt) { game.frameTime = counter.update(realDt); }
 
+float runFrame(FrameLoop& loop, const Screen& screen) {
+    float realDt = loop.update(stopWatchMicroseconds());
+    drawOnTop(loop.game, screen);
+    loop.finish(realDt);
+    SDL_GL_SwapBuffers();
+    return realDt;
+}
+
 int runMain() {
     openLog();
     seedRandomFromClock();
     installQuitSignals();
     try {
-        return runGame();
+        return runGame(playUntilQuit);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
     } catch (...) {

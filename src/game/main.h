@@ -2,14 +2,25 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "framework/console.h"
 #include "framework/game.h"
 
 namespace zelmora {
 
+class Zelmora;
+
 // Runs the whole program and returns its exit status.
 int runMain();
+
+// What runs between start-up and shut-down: the main loop until the quit flag, or a scripted
+// run of frames (the frame-time benchmark).
+using Play = std::function<void(Zelmora& game, const Screen& screen)>;
+
+// Start-up (libraries, settings, window, console, the game object), then `play`, then the
+// shut-down in reverse order, also when an error escapes `play`.
+int runGame(const Play& play);
 
 // A long stall (loading, a dragged window) never feeds more than this into one frame.
 inline constexpr float maxFrameTime = 0.1f;
@@ -33,5 +44,12 @@ public:
     // Time actually simulated in the previous frame.
     float simulated = 0.0f;
 };
+
+// One whole frame: the loop's update, the drawing on top, the frame-time counter and the buffer
+// swap; returns the uncapped frame time in seconds.
+float runFrame(FrameLoop& loop, const Screen& screen);
+
+// The stop watch of the frame loop, in microseconds.
+uint64_t stopWatchMicroseconds();
 
 }  // namespace zelmora

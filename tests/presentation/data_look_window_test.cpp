@@ -7,6 +7,9 @@
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "framework/camera.h"
 #include "framework/heightMap.h"
 #include "framework/mesh.h"
@@ -51,65 +54,75 @@ int difference(testing::Pixel a, testing::Pixel b) {
     return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
 }
 
-TEST(DataLook, ASunsetSceneDrawsWithTheDataShaders) {
-    const Screen screen = testing::openTestWindow(640, 400);
-    testing::clearTestWindow(0);
-    testing::CaptureStdout quiet;
-    seedRandom(1);
+Camera cameraAt(vector position, vector target, float fov) {
     Camera camera;
-    camera.position = {-24, 40, 16};
-    camera.forward = normalize(vector{0, 36, 0} - camera.position);
+    camera.position = position;
+    camera.forward = normalize(target - position);
     camera.left = normalize(cross({0, 1, 0}, camera.forward));
     camera.up = cross(camera.forward, camera.left);
-    camera.fov = 60;
-    sunsetLights();
-    camera.apply(0.2f, 70000, screen);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    camera.fov = fov;
+    return camera;
+}
 
-    Mesh* island = getMesh("island_medium");
-    Mesh* meteor = getMesh("meteor");
-    Mesh* sphere = getMesh("sphere");
-    ASSERT_TRUE(island && meteor && sphere);
+// What the scene's passes do with these programs, in their order: islands, aircraft, sky,
+// clouds. Aircraft are given by mesh, position and heading (degrees about +Y from -X).
+struct Scene {
+    struct Placed {
+        std::string mesh;
+        vector position;
+        float heading = 0;
+        float bank = 0;
+    };
+    std::vector<Placed> islands, aircraft;
 
-    program("island", camera)->setInt("auto_texture", 1);
-    getTexture("grit.png", true)->bindRepeating();
-    glPushMatrix();
-    glTranslatef(260, -30, -220);
-    island->drawPart("");
-    glPopMatrix();
-
-    Shader* plane = program("aircraft", camera);
-    plane->set3f("tint", 1, 1, 1);
-    plane->setFloat("alpha", 1);
-    plane->setFloat("explosion_distance", 0);
-    glPushMatrix();
-    glTranslatef(0, 36, 0);
-    glRotatef(-20, 1, 0, 0);
-    for (const char* part : {"main", "aileron_left", "aileron_right", "rudder", "elevator_left", "elevator_right"}) {
-        meteor->drawPart(part);
+    void draw(Camera camera, const Screen& screen) {
+        sunsetLights();
+        camera.apply(0.2f, 70000, screen);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        program("island", camera)->setInt("auto_texture", 1);
+        getTexture("grit.png", true)->bindRepeating();
+        for (const Placed& i : islands) drawMesh(i, {""});
+        Shader* plane = program("aircraft", camera);
+        plane->set3f("tint", 1, 1, 1);
+        plane->setFloat("alpha", 1);
+        plane->setFloat("explosion_distance", 0);
+        for (const Placed& a : aircraft) {
+            drawMesh(a, {"main", "aileron_left", "aileron_right", "rudder", "rudder_top", "rudder_bottom",
+                         "elevator_left", "elevator_right"});
+        }
+        Shader* sky = program("sky", camera);
+        sky->setFloat("gradient_above_horizon", 0.75f);
+        sky->setFloat("gradient_below_horizon", -1);
+        sky->setVec3("observer_position", camera.position);
+        glPushMatrix();
+        glTranslatef(camera.position.x, 0, camera.position.z);
+        glScalef(50000, 50000, 50000);
+        getMesh("sphere")->drawPart("");
+        glPopMatrix();
+        static HeightMap clouds("new_terrain.bmp", 150000, 150000, 2000);
+        program("cloud", camera)->setFloat("sky_size", 50000);
+        glColor4f(1, 1, 1, 1);
+        clouds.draw();
+        useNoShader();
     }
-    glPopMatrix();
 
-    Shader* sky = program("sky", camera);
-    sky->setFloat("gradient_above_horizon", 0.75f);
-    sky->setFloat("gradient_below_horizon", -1);
-    sky->setVec3("observer_position", camera.position);
-    glPushMatrix();
-    glTranslatef(camera.position.x, 0, camera.position.z);
-    glScalef(50000, 50000, 50000);
-    sphere->drawPart("");
-    glPopMatrix();
+    static void drawMesh(const Placed& p, std::initializer_list<const char*> parts) {
+        Mesh* mesh = getMesh(p.mesh);
+        ASSERT_NE(mesh, nullptr) << p.mesh;
+        glPushMatrix();
+        glTranslatef(p.position.x, p.position.y, p.position.z);
+        glRotatef(p.heading, 0, 1, 0);
+        glRotatef(p.bank, 1, 0, 0);
+        for (const char* part : parts) mesh->drawPart(part);
+        glPopMatrix();
+    }
+};
 
-    HeightMap clouds("new_terrain.bmp", 150000, 150000, 2000);
-    program("cloud", camera)->setFloat("sky_size", 50000);
-    glColor4f(1, 1, 1, 1);
-    clouds.draw();
-    useNoShader();
-    EXPECT_EQ(testing::takeGlError(), 0u);
-
-    const testing::Pixels pixels = testing::Pixels::readBack(screen);
+// Kept in the run directory for a reviewer to open.
+testing::Pixels keepPicture(const Screen& screen, const std::string& file) {
+    testing::Pixels pixels = testing::Pixels::readBack(screen);
     SDL_Surface* shot = SDL_CreateRGBSurface(SDL_SWSURFACE, screen.width, screen.height, 24, 0xff, 0xff00, 0xff0000, 0);
     for (int y = 0; y < screen.height; ++y) {
         for (int x = 0; x < screen.width; ++x) {
@@ -118,8 +131,29 @@ TEST(DataLook, ASunsetSceneDrawsWithTheDataShaders) {
             d[0] = p.r, d[1] = p.g, d[2] = p.b;
         }
     }
-    SDL_SaveBMP(shot, (testing::runDir() / "look_sunset.bmp").string().c_str());
+    SDL_SaveBMP(shot, (testing::runDir() / file).string().c_str());
     SDL_FreeSurface(shot);
+    return pixels;
+}
+
+class DataLook : public ::testing::Test {
+protected:
+    void SetUp() override {
+        screen = testing::openTestWindow(640, 400);
+        testing::clearTestWindow(0);
+        seedRandom(1);
+    }
+    Screen screen;
+    testing::CaptureStdout quiet;
+    Scene scene;
+};
+
+TEST_F(DataLook, ASunsetSceneDrawsWithTheDataShaders) {
+    scene.islands.push_back({"island_medium", {260, -30, -220}});
+    scene.aircraft.push_back({"meteor", {0, 36, 0}, 0, -20});
+    scene.draw(cameraAt({-24, 40, 16}, {0, 36, 0}, 60), screen);
+    EXPECT_EQ(testing::takeGlError(), 0u);
+    const testing::Pixels pixels = keepPicture(screen, "look_sunset.bmp");
 
     const testing::Pixel skyTop = pixels.at(320, 395);
     const testing::Pixel cloudSea = pixels.at(60, 8);
@@ -128,6 +162,33 @@ TEST(DataLook, ASunsetSceneDrawsWithTheDataShaders) {
     EXPECT_TRUE(warm(cloudSea)) << int(cloudSea.r) << " " << int(cloudSea.g) << " " << int(cloudSea.b);
     EXPECT_GT(skyTop.g, cloudSea.g) << "the sky is paler than the cloud sea";
     EXPECT_GT(difference(aircraft, skyTop), 40) << "the aircraft does not stand out";
+}
+
+TEST_F(DataLook, TheTitleFlyByWorldHasIslandsInView) {
+    // The world the title fly-by builds from its script, seen from its tracking camera as the
+    // two Meteors pass over the runway island.
+    for (const auto& w : testing::readWords(testing::runDir() / "scripts" / "world.txt")) {
+        if (w[0] != "island") continue;
+        const vector at = {std::stof(w.at(2).substr(1)), std::stof(w.at(3)), std::stof(w.at(4))};
+        scene.islands.push_back({w[1], at});
+    }
+    ASSERT_GE(scene.islands.size(), 5u);
+    scene.aircraft.push_back({"meteor", {-60, 150, -25}, 0, 5});
+    scene.aircraft.push_back({"meteor", {-40, 150, -10}, 0, 5});
+    scene.aircraft.push_back({"airship", {-1800, 330, 900}, 15, 0});
+    scene.draw(cameraAt({0, 145, 0}, {-60, 150, -25}, 60), screen);
+    EXPECT_EQ(testing::takeGlError(), 0u);
+    const testing::Pixels pixels = keepPicture(screen, "look_flyby.bmp");
+    // Below the horizon the lower third must show islands, not only the cloud sea: count the
+    // greenish pixels of grass.
+    int grass = 0;
+    for (int y = 0; y < 130; ++y) {
+        for (int x = 0; x < 640; x += 2) {
+            const testing::Pixel p = pixels.at(x, y);
+            grass += p.g > p.r && p.g > p.b;
+        }
+    }
+    EXPECT_GT(grass, 500) << "no island in view";
 }
 
 }  // namespace

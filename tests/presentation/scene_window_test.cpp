@@ -1,6 +1,7 @@
 // The scene drawing aircraft for real under the test display: the picture must put the model,
 // its control surfaces and its propellers where the camera says they are.
 #include "aircraft_drawing.h"
+#include "flight/waypoint.h"
 
 namespace zelmora {
 namespace {
@@ -108,6 +109,27 @@ TEST_F(SceneWindow, ForceLinesDrawOverTheModel) {
     EXPECT_NEAR(line.left, to.x, 2);
     EXPECT_NEAR((line.bottom + line.top) / 2.0, from.y, 2);
     EXPECT_NEAR(line.right, from.x, 2);
+}
+
+// Waypoint markers are drawn with the aircraft program, neither tinted nor fading whatever the
+// last aircraft drawn before them was.
+TEST_F(SceneWindow, WaypointsDrawWhereTheyStandInFullColour) {
+    dir.write("meshes/hmas.obj", "v -1 0 -1\nv 1 0 -1\nv 1 0 1\nv -1 0 1\nvn 0 1 0\nusemtl white\no main\n" +
+                                     twoSidedPlate(1, 2, 3, 4));
+    dir.write("meshes/hmas.mtl", "newmtl white\nKd 1 1 1\nNs 100\n");
+    Aircraft& a = makeAircraft({-10, 0, 0}, {-1, 0, 0});
+    rendererOf(a).tint = {1, 0, 0};
+    a.explosionTime = 0.4f;  // alpha 0.2
+    Waypoint* w = nullptr;
+    {
+        CaptureStdout quiet;
+        w = createWaypoint({8, 0, 3}, "home");
+    }
+    ASSERT_NE(w->renderer->mesh, nullptr);
+    lookFrom({0, 40, 0.001f}, {0, 0, 0});
+    auto pixels = frame();
+    auto white = [](Pixel p) { return p.r > 250 && p.g > 250 && p.b > 250; };
+    expectBoxNear(boxOf(pixels, white), expectedBox({{7, 0, 2}, {9, 0, 4}}));
 }
 
 TEST_F(SceneWindow, TintAndExplosionReachTheAircraftProgram) {
