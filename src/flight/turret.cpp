@@ -15,8 +15,11 @@ namespace {
 
 TurretGunnerFactory gunnerFactory;
 
-// Below this the barrels' direction and the mount normal no longer fix a rotation.
-constexpr float minimumCrossLength = 1e-4f;
+// Below this the barrels' direction and the mount normal no longer fix a rotation. The entity's
+// own orientation keeps its old rotation below 1e-3; an aim it would refuse must not be taken
+// here either, or the barrels would stay pointing elsewhere. Twice that leaves room for rounding
+// in the carrier's frame change.
+constexpr float minimumCrossLength = 2e-3f;
 
 bool fixesRotation(vector forward, vector up) {
     return length(cross(normalize(up), normalize(forward))) > minimumCrossLength;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/entity.h"
+
 #include "flight/aero.h"
 #include "flight/controls.h"
 #include "flight/engine.h"
@@ -84,20 +86,51 @@ TEST_F(FlightCheck, EveryTypeReachesItsTopAndCruiseSpeeds) {
     }
 }
 
+vector vectorWords(const std::vector<std::string>& w, size_t first) {
+    return {std::stof(w.at(first).substr(1)), std::stof(w.at(first + 1)), std::stof(w.at(first + 2))};
+}
+
+// Where a free-flight script sets its type down and which way it points it.
+struct Start {
+    std::string key;
+    vector ground{650, 0.05f, 0};
+    vector direction{-1, 0, 0};
+};
+
+Start scriptedStart(const std::string& script) {
+    Start start;
+    for (const auto& w : testing::readWords(testing::runDir() / "scripts" / (script + ".txt"))) {
+        if (w[0] == "spawn") start.key = w.at(1);
+        if (w[0] == "ground") start.ground = vectorWords(w, 1);
+        if (w[0] == "direction") start.direction = vectorWords(w, 1);
+    }
+    return start;
+}
+
 TEST_F(FlightCheck, EveryTypeWithWheelsTakesOffFromTheRunwayIsland) {
-    Island* island;
-    {
-        testing::CaptureStdout quiet;
-        island = createIsland("island_large", {0, 0, 0});
+    // The island where the world script puts it; the free-flight types where their scripts
+    // set them down, the others at the runway's east end.
+    Island* island = nullptr;
+    for (const auto& w : testing::readWords(testing::runDir() / "scripts" / "world.txt")) {
+        if (w[0] == "island" && w.at(1) == "island_large" && !island) {
+            testing::CaptureStdout quiet;
+            island = createIsland("island_large", vectorWords(w, 2));
+        }
     }
     ASSERT_NE(island, nullptr);
-    for (const char* key : planes) {
-        SCOPED_TRACE(key);
-        Aircraft* a = spawn(key);
+    ASSERT_EQ(island->position().x, 0.0f) << "the runway checks below assume the island at the origin";
+    std::vector<Start> starts;
+    for (const char* label : {"Meteor", "Vampire", "York", "Sukhoi", "Yak", "Tupolev"}) {
+        starts.push_back(scriptedStart(std::string(label) + "flight"));
+    }
+    starts.push_back({"airliner"});
+    starts.push_back({"bomber"});
+    for (const Start& start : starts) {
+        SCOPED_TRACE(start.key);
+        Aircraft* a = spawn(start.key);
         ASSERT_NE(a, nullptr);
-        // Where the free-flight scripts put it: the east end of the runway, nose along it.
-        a->setOrientation({-1, 0, 0}, {0, 1, 0});
-        a->undercarriage->placeOnGround({650, 0.05f, 0});
+        a->setOrientation(start.direction, {0, 1, 0});
+        a->undercarriage->placeOnGround(start.ground);
         a->undercarriage->brakesOn();
         for (float t = 0; t < 2; t += frameTime) frame(frameTime);  // settles on its wheels
         const float rest = a->position().y;

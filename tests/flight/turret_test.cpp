@@ -88,6 +88,23 @@ TEST_F(TurretTest, RidesOnItsCarrierWithAWellFormedOrientation) {
     EXPECT_TRUE(isFinite(t->localToWorldDir({0, 1, 0})));
 }
 
+// An aim the turret takes is an aim its barrels follow: a direction so near the mount normal
+// that no rotation can be built from the two must be refused, not taken while the turret keeps
+// its old orientation and fires somewhere else.
+TEST_F(TurretTest, EveryAcceptedAimIsWhereTheBarrelsPoint) {
+    Aircraft* ship = spawn("testship", {0, 800, 0});
+    Turret* t = turretOf(*ship);
+    ASSERT_NE(t, nullptr);
+    for (float degrees : {0.005f, 0.02f, 0.05f, 0.1f, 1.0f}) {
+        t->aimAt({0.5f, 1, 0});
+        t->followParent();
+        t->aimAt(offNormal(degrees));
+        t->followParent();
+        EXPECT_NEAR(length(t->forward() - ship->localToWorldDir(normalize(t->aimDir))), 0, 1e-4)
+            << degrees << " degrees off the mount normal";
+    }
+}
+
 TEST_F(TurretTest, FactionIsTheCarriersAtCreation) {
     dir.write("aircraft/redship.ac", testing::weaponsPlaneText("faction 2\nturret testturret (0 1 0) (0 1 0) 60\n"));
     Aircraft* ship = spawn("redship", {0, 800, 0});

@@ -136,12 +136,19 @@ testing::Pixels keepPicture(const Screen& screen, const std::string& file) {
     return pixels;
 }
 
-TEST(DataLook, ASunsetSceneDrawsWithTheDataShaders) {
-    const Screen screen = testing::openTestWindow(640, 400);
-    testing::clearTestWindow(0);
+class DataLook : public ::testing::Test {
+protected:
+    void SetUp() override {
+        screen = testing::openTestWindow(640, 400);
+        testing::clearTestWindow(0);
+        seedRandom(1);
+    }
+    Screen screen;
     testing::CaptureStdout quiet;
-    seedRandom(1);
     Scene scene;
+};
+
+TEST_F(DataLook, ASunsetSceneDrawsWithTheDataShaders) {
     scene.islands.push_back({"island_medium", {260, -30, -220}});
     scene.aircraft.push_back({"meteor", {0, 36, 0}, 0, -20});
     scene.draw(cameraAt({-24, 40, 16}, {0, 36, 0}, 60), screen);
@@ -157,14 +164,9 @@ TEST(DataLook, ASunsetSceneDrawsWithTheDataShaders) {
     EXPECT_GT(difference(aircraft, skyTop), 40) << "the aircraft does not stand out";
 }
 
-TEST(DataLook, TheTitleFlyByWorldHasIslandsInView) {
+TEST_F(DataLook, TheTitleFlyByWorldHasIslandsInView) {
     // The world the title fly-by builds from its script, seen from its tracking camera as the
     // two Meteors pass over the runway island.
-    const Screen screen = testing::openTestWindow(640, 400);
-    testing::clearTestWindow(0);
-    testing::CaptureStdout quiet;
-    seedRandom(1);
-    Scene scene;
     for (const auto& w : testing::readWords(testing::runDir() / "scripts" / "world.txt")) {
         if (w[0] != "island") continue;
         const vector at = {std::stof(w.at(2).substr(1)), std::stof(w.at(3)), std::stof(w.at(4))};

@@ -76,7 +76,7 @@ void ghosts(Image& img) {
     for (int i = 0; i < 4; ++i) sheet.strokes(textStrokes(lines[i], at[i], text, -2.0f + i), style);
     sheet.stroke(ellipsePoints({800, 250}, 70, 40, 0, 300, 30), style);
     sheet.stroke({{420, 200}, {520, 160}, {560, 180}}, style);
-    sheet.rubOnto(img, rgb(0.7f, 0.75f, 0.72f, 0.055f));
+    sheet.rubOnto(img, rgb(0.7f, 0.75f, 0.72f, 0.035f));
 }
 
 // Wood with its grain running along the piece (along x when `horizontal`).

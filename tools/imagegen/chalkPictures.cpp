@@ -127,13 +127,10 @@ Image chalkBomber() {
                                  box),
                  style, true);
     for (float x : {-0.62f, -0.32f, 0.32f, 0.62f}) {
+        // Engine nacelles as bumps across the leading edge, propellers just ahead of them.
         const float leading = 0.37f + (std::abs(x) - 0.055f) / (1 - 0.055f) * 0.1f;
-        sheet.stroke(placed({{x - 0.04f, leading + 0.02f}, {x - 0.04f, leading - 0.1f},
-                             {x + 0.04f, leading - 0.1f}, {x + 0.04f, leading + 0.02f}},
-                            box),
-                     style);
-        sheet.stroke(placed({{x - 0.09f, leading - 0.13f}, {x + 0.09f, leading - 0.13f}}, box),
-                     style);
+        sheet.stroke(placed(unitOval({x, leading - 0.03f}, 0.035f, 0.075f), box), style, true);
+        sheet.stroke(placed({{x - 0.075f, leading - 0.14f}, {x + 0.075f, leading - 0.14f}}, box), style);
     }
     return sheet.picture();
 }

@@ -32,7 +32,7 @@ std::vector<Island> islands() {
     std::vector<Island> out = {
         {missionMark(394, 119), 21}, {missionMark(434, 243), 17}, {missionMark(452, 192), 14},
         {missionMark(272, 242), 25}, {{395, 165}, 9},   {{565, 128}, 15},  {{600, 268}, 19},
-        {{248, 160}, 15},            {{205, 290}, 11},  {{640, 335}, 9},   {{148, 118}, 13},
+        {{248, 160}, 15},            {{205, 290}, 11},  {{640, 335}, 9},   {{178, 225}, 13},
         {{430, 300}, 10},            {{665, 190}, 12},  {{118, 240}, 9},   {{300, 330}, 7},
         {{540, 320}, 8},             {{360, 205}, 6},   {{455, 60}, 5},    {{610, 75}, 9},
     };
@@ -88,9 +88,11 @@ void paper(Image& img) {
             const float ragged = edge + fractalNoise(p.x * 0.05f, p.y * 0.05f, 506, 3) * 7;
             const float burn = 1 - smooth(4, 40, ragged);
             float k = 1 + stain * 0.07f + fibre * 0.015f - burn * 0.28f;
-            // Two folds: a pale ridge with a shadow beside it.
-            const float fold = std::min(std::abs(p.x - 365), std::abs(p.y - 205) * 1.2f);
-            k -= 0.05f * (1 - smooth(0, 3, fold)) - 0.03f * (1 - smooth(3, 7, fold)) * 0;
+            // Two folds, worn darker along the crease and lighter on one side of it.
+            const float foldX = p.x - 365, foldY = (p.y - 205) * 1.2f;
+            const float fold = std::min(std::abs(foldX), std::abs(foldY));
+            k -= 0.05f * (1 - smooth(0, 2.5f, fold));
+            k += 0.025f * (1 - smooth(2.5f, 8, fold)) * (std::abs(foldX) < std::abs(foldY) ? (foldX > 0) : (foldY > 0));
             Rgba c = rgb(0.88f * k, 0.8f * k, 0.63f * k * (1 - burn * 0.15f));
             c.a = smooth(1, 6, ragged);
             img.at(x, y) = c;
@@ -193,10 +195,12 @@ void frame(Image& img) {
         line(img, {inner, y}, {width - inner, y}, 0.6f, {rgb(ink.r, ink.g, ink.b, 0.22f), true});
 }
 
-void compassRose(Image& img, Vec2 c, float r) {
-    // Rhumb lines across the whole chart first, then the rose over them.
+void rhumbLines(Image& img, Vec2 c) {
     for (int i = 0; i < 16; ++i)
         line(img, c, polar(c, 900, i * 22.5f), 0.5f, {rgb(ink.r, ink.g, ink.b, 0.16f), true});
+}
+
+void compassRose(Image& img, Vec2 c, float r) {
     fillCircle(img, c, r * 1.02f, {rgb(0.9f, 0.83f, 0.66f, 0.8f), true});
     ring(img, c, r, 1.2f, {ink, true});
     ring(img, c, r * 0.9f, 0.7f, {ink, true});
@@ -227,28 +231,30 @@ void lettering(Image& img, const std::string& text, Vec2 topLeft, float size, fl
 }
 
 void cartouche(Image& img) {
-    const Box b{30, 28, 204, 84};
-    fillRoundedBox(img, b, 6, {rgb(0.93f, 0.87f, 0.7f, 0.85f), true});
-    const Polyline outline = {{b.x0, b.y0}, {b.x1, b.y0}, {b.x1, b.y1}, {b.x0, b.y1}};
-    polyline(img, outline, 1.3f, {ink, true}, true);
-    polyline(img, {{b.x0 + 4, b.y0 + 4}, {b.x1 - 4, b.y0 + 4}, {b.x1 - 4, b.y1 - 4}, {b.x0 + 4, b.y1 - 4}},
+    // Low on the left, inside the part of the chart that a 4:3 screen shows and clear of the
+    // menus and the mission's title.
+    const Box b{100, 318, 210, 372};
+    fillRoundedBox(img, b, 5, {rgb(0.93f, 0.87f, 0.7f, 0.85f), true});
+    polyline(img, {{b.x0, b.y0}, {b.x1, b.y0}, {b.x1, b.y1}, {b.x0, b.y1}}, 1.2f, {ink, true}, true);
+    polyline(img, {{b.x0 + 3.5f, b.y0 + 3.5f}, {b.x1 - 3.5f, b.y0 + 3.5f}, {b.x1 - 3.5f, b.y1 - 3.5f},
+                   {b.x0 + 3.5f, b.y1 - 3.5f}},
              0.6f, {ink, true}, true);
+    const float mid = (b.x0 + b.x1) / 2;
     TextStyle title;
-    title.height = 11;
-    title.spacing = 2.2f;
-    const std::string name = "THE CLOUD SEA";
-    strokes(img, centredText(name, {(b.x0 + b.x1) / 2, b.y0 + 21}, title), 1.6f, {ink, true});
+    title.height = 8;
+    title.spacing = 2;
+    strokes(img, centredText("THE CLOUD SEA", {mid, b.y0 + 16}, title), 1.3f, {ink, true});
     TextStyle sub;
-    sub.height = 6;
+    sub.height = 4.5f;
     sub.slant = 0.2f;
-    sub.spacing = 2.2f;
-    strokes(img, centredText("AND THE ISLES OF THE CHAIN", {(b.x0 + b.x1) / 2, b.y0 + 38}, sub), 0.9f, {ink, true});
-    strokes(img, centredText("SURVEYED 1949", {(b.x0 + b.x1) / 2, b.y0 + 47}, sub), 0.8f,
+    sub.spacing = 2;
+    strokes(img, centredText("ISLES OF THE CHAIN", {mid, b.y0 + 29}, sub), 0.75f, {ink, true});
+    strokes(img, centredText("SURVEYED 1949", {mid, b.y0 + 40}, sub), 0.7f,
             {rgb(ink.r, ink.g, ink.b, 0.8f), true});
 }
 
 void scaleBar(Image& img) {
-    const float x0 = 560, y = 372, seg = 22;
+    const float x0 = 520, y = 368, seg = 19;
     for (int i = 0; i < 5; ++i) {
         const Box b{x0 + i * seg, y, x0 + (i + 1) * seg, y + 4};
         if (i % 2 == 0) fillPolygon(img, {{b.x0, b.y0}, {b.x1, b.y0}, {b.x1, b.y1}, {b.x0, b.y1}}, {ink, true});
@@ -286,16 +292,18 @@ Image missionChart() {
     const std::vector<Island> list = islands();
     paper(img);
     frame(img);
-    compassRose(img, {102, 322}, 40);
+    const Vec2 rose{142, 92};
+    rhumbLines(img, rose);
     const CoastField coastAt = coastField(list);
     cloudSea(img, coastAt);
     land(img, coastAt, list);
+    compassRose(img, rose, 36);
     route(img, {missionMark(394, 119) + Vec2{-18, 10}, {395, 165}, missionMark(272, 242) + Vec2{20, -14}});
     route(img, {missionMark(394, 119) + Vec2{18, 6}, {530, 150}, {565, 128}});
     cartouche(img);
     scaleBar(img);
-    lettering(img, "PORT OF LEITH", missionMark(394, 119) + Vec2{-98, -4}, 6, 0.9f);
-    lettering(img, "PORT MAXWELL", {580, 148}, 6, 0.9f);
+    lettering(img, "PORT OF LEITH", missionMark(394, 119) + Vec2{-104, -4}, 6, 0.9f);
+    lettering(img, "PORT MAXWELL", {532, 100}, 6, 0.9f);
     lettering(img, "TAVORENGA", {205, 136}, 6, 0.9f);
     lettering(img, "THE REFINERY", missionMark(272, 242) + Vec2{-34, 30}, 6, 0.9f);
     lettering(img, "MARE NEBULARUM", {470, 395 - 100}, 9, 1.1f, 0.25f, rgb(ink.r, ink.g, ink.b, 0.55f));

@@ -143,9 +143,7 @@ void attitudeIndicator(Image& img) {
     const Vec2 c = at(0, 0);
     const float r = 47;
     dialBase(img, c, r, 7);
-    // A barely-blue sky half so the white ground shading reads as earth below the bar.
-    paintShape(img, {c.x - r, c.y - r, c.x + r, c.y}, {rgb(0.06f, 0.09f, 0.14f)}, 1,
-               [&](Vec2 p) { return std::max(length(p - c) - r + 2, p.y - c.y); });
+    // A plain dark face: the game shades the ground below its moving horizon bar.
     // The bank scale on the lower bezel, where the game's index swings.
     for (float b : {-60.0f, -45.0f, -30.0f, -20.0f, -10.0f, 0.0f, 10.0f, 20.0f, 30.0f, 45.0f, 60.0f}) {
         const bool major = b == 0 || std::abs(b) == 30 || std::abs(b) == 60;

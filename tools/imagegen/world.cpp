@@ -84,10 +84,10 @@ Image cloudHeights() {
         for (int i = 0; i < cloudMapSize; ++i) {
             const float x = i * cell - cloudMapSpan / 2, z = j * cell - cloudMapSpan / 2;
             const float km = std::hypot(x, z) / 1000;
-            const float swell = fractalNoise(x / 9000, z / 9000, 201, 4, 0.5f);
-            const float billow = 1 - std::abs(fractalNoise(x / 14000, z / 14000, 202, 4, 0.55f));
+            const float swell = fractalNoise(x / 12000, z / 12000, 201, 3, 0.5f);
+            const float billow = 1 - std::abs(fractalNoise(x / 22000, z / 22000, 202, 3, 0.5f));
             const float far = smooth(12, 45, km);
-            float metres = -870 + swell * 110 + far * (120 + billow * billow * 520 + swell * 120);
+            float metres = -870 + swell * 110 + far * (100 + billow * billow * 380 + swell * 100);
             metres = std::clamp(metres, -1000.0f, -200.0f);
             const float grey = (metres + 1000) * 256 / 2000 / 255;
             img.at(i, j) = rgb(grey, grey, grey);
