@@ -46,8 +46,9 @@ int32_t nextPowerOfTwo(int32_t n) {
 }
 
 int32_t powerOfTwo(int32_t n) {
+    // 2^31 does not fit a signed 32-bit int: stop at 2^30, as nextPowerOfTwo does.
     int32_t p = 1;
-    for (int32_t i = 0; i < n && i < 31; ++i) p *= 2;
+    for (int32_t i = 0; i < n && i < 30; ++i) p *= 2;
     return p;
 }
 

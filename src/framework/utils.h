@@ -69,6 +69,7 @@ inline constexpr float km(float x) { return x * 1000.0f; }
 // True when `angle` lies on the arc running in the positive direction from `from` to `to`,
 // ends included, whatever multiples of 2 pi the three carry.
 bool angleInRange(float angle, float from, float to);
+// Both stop at 2^30, the largest power of two an int32_t holds.
 int32_t nextPowerOfTwo(int32_t n);
 int32_t powerOfTwo(int32_t n);
 inline constexpr int32_t max(int32_t a, int32_t b) { return a > b ? a : b; }

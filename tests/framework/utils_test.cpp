@@ -56,6 +56,11 @@ TEST(Scalars, PowersOfTwo) {
     EXPECT_EQ(powerOfTwo(0), 1);
     EXPECT_EQ(powerOfTwo(3), 8);
     EXPECT_EQ(powerOfTwo(-2), 1);
+    // Both stop at the largest power of two a signed 32-bit int holds instead of overflowing.
+    EXPECT_EQ(powerOfTwo(30), 1 << 30);
+    EXPECT_EQ(powerOfTwo(31), 1 << 30);
+    EXPECT_EQ(powerOfTwo(100), 1 << 30);
+    EXPECT_EQ(nextPowerOfTwo((1 << 30) + 1), 1 << 30);
 }
 
 TEST(Scalars, AngleInRange) {

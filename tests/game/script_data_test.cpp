@@ -9,16 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "support/testing.h"
+#include "game_scripts.h"
 
 namespace zelmora {
 namespace {
 
 namespace fs = std::filesystem;
-
-const char* const gameScripts[] = {"intro", "Meteorflight", "Vampireflight", "Yorkflight",
-                                   "Sukhoiflight", "Yakflight", "Tupolevflight", "targetpractise",
-                                   "patrol", "convoy_defense", "escort"};
 
 std::vector<std::vector<std::string>> commands(const std::string& script) {
     return testing::readWords(testing::runDir() / "scripts" / (script + ".txt"));
@@ -35,7 +31,7 @@ void flatten(const std::string& script, std::vector<std::vector<std::string>>& o
 }
 
 TEST(ScriptData, EveryScriptReferencesOnlyWhatExists) {
-    for (const char* script : gameScripts) {
+    for (const char* script : testing::gameScripts) {
         SCOPED_TRACE(script);
         std::vector<std::vector<std::string>> all;
         flatten(script, all);
@@ -62,7 +58,7 @@ TEST(ScriptData, EveryScriptReferencesOnlyWhatExists) {
 
 TEST(ScriptData, FlightsPutThePlayerInAnAircraftAndTheFlyByDoesNot) {
     // The fly-by keeps its own cameras: `inhabit` or `view` would take them over.
-    for (const char* script : gameScripts) {
+    for (const char* script : testing::gameScripts) {
         std::vector<std::vector<std::string>> all;
         flatten(script, all);
         int inhabit = 0, view = 0;

@@ -6,9 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "framework/screen.h"
-#include "game/zelmora.h"
-#include "support/testing.h"
+#include "game_scripts.h"
 
 namespace zelmora {
 namespace {
@@ -20,14 +18,9 @@ const char* const complaints[] = {"not understood", "Possible syntax", "not avai
                                   "WARNING", "could not"};
 
 TEST(ScriptRun, EveryGameScriptRunsClean) {
-    Zelmora game;
-    {
-        testing::CaptureStdout quiet;
-        game.init(Screen());
-    }
-    for (const char* script : {"intro", "Meteorflight", "Vampireflight", "Yorkflight",
-                               "Sukhoiflight", "Yakflight", "Tupolevflight", "targetpractise",
-                               "patrol", "convoy_defense", "escort"}) {
+    auto owned = testing::headlessGame();
+    Zelmora& game = *owned;
+    for (const char* script : testing::gameScripts) {
         SCOPED_TRACE(script);
         testing::CaptureStdout out;
         game.clearLevel();

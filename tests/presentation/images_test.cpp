@@ -270,6 +270,33 @@ TEST(GeneratedImages, PanelGivesTheBlackMarkersALightGroundAndTheNeedlesADarkFac
     for (int y = 0; y < 256; y += 7) EXPECT_EQ(p.at(480, y).a, 0.0f);
 }
 
+TEST(GeneratedImages, DialScalesLieUnderTheGamesNeedles) {
+    // The game turns the airspeed needle to 270 − k²/200 degrees below 100 knots and to
+    // 270 − (k − 50) above, and the altimeter's long hand to 90 − h × 0.36; angles count
+    // counter-clockwise from the right in panel units (origin at column 222.5, row 63, y up).
+    // Each major mark must sit where the needle points at that value, and nothing between.
+    const Picture p = load("instruments.png");
+    ASSERT_EQ(p.width, 512);
+    auto greyAt = [&](float dialX, float degrees, float radius) {
+        const float a = degrees * 3.14159265f / 180;
+        const int x = static_cast<int>(std::floor(222.5f + dialX + radius * std::cos(a)));
+        const int y = static_cast<int>(std::floor(63 - radius * std::sin(a)));
+        return p.at(x, y).grey();
+    };
+    for (int knots = 100; knots <= 400; knots += 50) {
+        SCOPED_TRACE(knots);
+        const float angle = 270.0f - (knots - 50);
+        EXPECT_GT(greyAt(-160, angle, 44.5f), 0.5f);
+        EXPECT_LT(greyAt(-160, angle + 5, 44.5f), 0.25f);
+    }
+    for (int hundreds = 0; hundreds < 10; ++hundreds) {
+        SCOPED_TRACE(hundreds);
+        const float angle = 90.0f - hundreds * 36;
+        EXPECT_GT(greyAt(160, angle, 44.5f), 0.5f);
+        EXPECT_LT(greyAt(160, angle + 3.6f, 44.5f), 0.25f);
+    }
+}
+
 std::string bytesOf(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -88,9 +88,11 @@ void paper(Image& img) {
             const float ragged = edge + fractalNoise(p.x * 0.05f, p.y * 0.05f, 506, 3) * 7;
             const float burn = 1 - smooth(4, 40, ragged);
             float k = 1 + stain * 0.07f + fibre * 0.015f - burn * 0.28f;
-            // Two folds: a pale ridge with a shadow beside it.
-            const float fold = std::min(std::abs(p.x - 365), std::abs(p.y - 205) * 1.2f);
-            k -= 0.05f * (1 - smooth(0, 3, fold)) - 0.03f * (1 - smooth(3, 7, fold)) * 0;
+            // Two folds, worn darker along the crease and lighter on one side of it.
+            const float foldX = p.x - 365, foldY = (p.y - 205) * 1.2f;
+            const float fold = std::min(std::abs(foldX), std::abs(foldY));
+            k -= 0.05f * (1 - smooth(0, 2.5f, fold));
+            k += 0.025f * (1 - smooth(2.5f, 8, fold)) * (std::abs(foldX) < std::abs(foldY) ? (foldX > 0) : (foldY > 0));
             Rgba c = rgb(0.88f * k, 0.8f * k, 0.63f * k * (1 - burn * 0.15f));
             c.a = smooth(1, 6, ragged);
             img.at(x, y) = c;
