@@ -41,6 +41,8 @@ T leadingNumber(std::string_view field) {
         negative = field.front() == '-';
         field.remove_prefix(1);
     }
+    // One sign only: from_chars would take a second minus as the number's own.
+    if (!field.empty() && (field.front() == '+' || field.front() == '-')) return T{};
     T value{};
     auto result = std::from_chars(field.data(), field.data() + field.size(), value);
     if (result.ec != std::errc()) return T{};

@@ -47,6 +47,11 @@ std::shared_ptr<Messenger> newMessenger() {
 
 void resetMessengers() {
     printLine("Messengers reset");
+    // What was waiting is lost with the level: a holder that reads its old messenger after the
+    // reset must not see the last level's hits and scores.
+    for (const std::weak_ptr<Messenger>& entry : messengers) {
+        if (const std::shared_ptr<Messenger> messenger = entry.lock()) messenger->clear();
+    }
     messengers.clear();
 }
 

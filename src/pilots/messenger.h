@@ -42,8 +42,8 @@ void announce(int sourceId, std::string_view message, int otherId = 0, float val
 // leaves the bus by itself, and one still held after a reset is never freed under its holder.
 [[nodiscard]] std::shared_ptr<Messenger> newMessenger();
 
-// Prints "Messengers reset" and unregisters every messenger: later announcements reach only
-// messengers made afterwards.
+// Prints "Messengers reset", empties every registered inbox and unregisters every messenger:
+// later announcements reach only messengers made afterwards.
 void resetMessengers();
 
 // How many registered messengers are still held (for the level clear's checks and the tests).

@@ -33,15 +33,17 @@ AutopilotAI::AutopilotAI(AI& ai) : LowLevelAI(ai) {
     altitude = aircraft.position().y;
     speed = length(aircraft.velocity());
     heading = aircraft.horizontalForward();
-    side = aircraft.horizontalSide();
     if (length(heading) == 0.0f) {
         // Engaged pointing straight up or down: the nose has no course, so hold the way the
         // aircraft is moving over the ground, or else any fixed one.
         vector v = aircraft.velocity();
         v.y = 0.0f;
         heading = length(v) > 0.0f ? normalize(v) : vector(-1, 0, 0);
-        side = cross(vector(0, 1, 0), heading);
     }
+    // The course's left, square to it. The wings' own horizontal side is that only in level
+    // flight: taken in a climbing turn it would lean off the course and the bank law would
+    // settle on a heading twenty degrees away, and taken in a knife edge it would be zero.
+    side = cross(vector(0, 1, 0), heading);
 }
 
 void AutopilotAI::update(float dt) {

@@ -189,11 +189,14 @@ void drawShadows(const std::vector<Aircraft*>& list, std::span<Entity* const> is
     // cache's shut-down would point at a freed texture.
     const Sprite sprite("sharp_circle.png", 0, 0, 255, 255, 127, 127);
     // Which way a surface normal from the ray faces depends on the island mesh's winding;
-    // without culling the disc shows either way.
+    // without culling the disc shows either way. The passes after this one expect the culling
+    // the aircraft pass left them.
+    const GLboolean culling = glIsEnabled(GL_CULL_FACE);
     glDisable(GL_CULL_FACE);
     for (Aircraft* a : list)
         if (AircraftRenderer* renderer = visibleRenderer(*a)) renderer->drawShadow(sprite, islands);
     glColor4f(1, 1, 1, 1);
+    if (culling) glEnable(GL_CULL_FACE);
 }
 
 namespace {

@@ -162,5 +162,17 @@ TEST_F(FlightCheck, EveryTypeWithWheelsTakesOffFromTheRunwayIsland) {
     }
 }
 
+TEST_F(FlightCheck, AnAirshipWhoseCoreIsDeadSinks) {
+    // Its bags lift a little less than its weight: with the engines dead it must go down,
+    // or a beaten airship would hang in the sky for ever, never counted as destroyed.
+    Aircraft* a = spawn("airship");
+    ASSERT_NE(a, nullptr);
+    a->setPosition({0, 600, 0});
+    a->core->health = 0;
+    for (float t = 0; t < 120; t += frameTime) frame(frameTime);
+    EXPECT_LT(a->velocity().y, -1.0f);
+    EXPECT_LT(a->position().y, 450.0f);
+}
+
 }  // namespace
 }  // namespace zelmora

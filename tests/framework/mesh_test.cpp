@@ -155,10 +155,11 @@ TEST(MeshParsing, TwoBlanksMakeAnEmptyField) {
 }
 
 TEST(MeshParsing, NumbersReadTheirLeadingPrefix) {
-    auto parsed = parse("v +1.5 -2e1 3abc\nv x 0 0\nvn 1 0 0\n");
-    ASSERT_EQ(parsed.mesh->positions.size(), 2u);
+    auto parsed = parse("v +1.5 -2e1 3abc\nv x 0 0\nv --1 +-2 -+3\nvn 1 0 0\n");
+    ASSERT_EQ(parsed.mesh->positions.size(), 3u);
     EXPECT_EQ(parsed.mesh->positions[0], vector(1.5f, -20.0f, 3.0f));
     EXPECT_EQ(parsed.mesh->positions[1], vector(0, 0, 0));
+    EXPECT_EQ(parsed.mesh->positions[2], vector(0, 0, 0)) << "a second sign ends the number";
 }
 
 // A mesh's positions go into collision: a non-finite or missing number is reported and read as

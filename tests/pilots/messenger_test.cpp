@@ -85,11 +85,11 @@ TEST_F(MessengerTest, ResetPrintsEveryTimeAndUnregistersButNeverFreesAHeldMessen
         resetMessengers();
         EXPECT_EQ(out.take(), "Messengers reset\r\nMessengers reset\r\n");
     }
-    // The holder still references the old messenger: it stays valid, keeps what it had and
-    // receives nothing new.
+    // The holder still references the old messenger: it stays valid, but what was waiting in
+    // it went with the level, and it receives nothing new.
     auto fresh = newMessenger();
     announce(2, "rocket_hit");
-    EXPECT_EQ(words(old->inbox), (std::vector<std::string>{"damaged"}));
+    EXPECT_TRUE(old->inbox.empty());
     EXPECT_EQ(words(fresh->inbox), (std::vector<std::string>{"rocket_hit"}));
     EXPECT_EQ(messengerCount(), 1u);
 }

@@ -10,6 +10,7 @@
 #include "flight/engine.h"
 #include "flight/explosion.h"
 #include "flight/rockets.h"
+#include "flight/turret.h"
 #include "flight/flight_world.h"
 #include "framework/entity.h"
 #include "pilots/ai.h"
@@ -31,7 +32,9 @@ public:
     ~PilotWorld() {
         avoidance.reset();
         releaseLineOfFireRay();
+        // Later worlds in the same program (the flight tests' own) fly without pilots or gunners.
         setPilotFactory({});
+        setTurretGunnerFactory({});
     }
 
     // A plane of the faction at p flying level at `speed` along the horizontal direction dir,

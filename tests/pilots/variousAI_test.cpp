@@ -274,6 +274,34 @@ TEST(PilotsInFlight, TheAutopilotHoldsAltitudeAndHeading) {
     EXPECT_NEAR(length(a->velocity()), 90.0f, 5.0f);
 }
 
+TEST(PilotsInFlight, TheAutopilotEngagedInAClimbingTurnHoldsTheHeadingItTook) {
+    // Engaged 20 degrees nose up and banked 45 degrees to the right: the course is the
+    // horizontal part of the nose, and its side the horizontal square to it on the left.
+    const float pitch = toRadians(20);
+    const float bank = toRadians(45);
+    const vector forward{-std::cos(pitch), std::sin(pitch), 0};
+    const vector levelUp{std::sin(pitch), std::cos(pitch), 0};
+    const vector up = levelUp * std::cos(bank) - vector(0, 0, 1) * std::sin(bank);
+    PilotWorld sky;
+    Aircraft* a = sky.fighter(1, {0, 1000, 0}, {-1, 0, 0});
+    a->setOrientation(forward, up);
+    a->setSpeed(90);
+    ASSERT_GT(a->bankSine(), 0.6f);
+    AI& pilot = PilotWorld::pilot(a);
+    pilot.autopilot();
+    const auto& autopilot = dynamic_cast<const AutopilotAI&>(*pilot.behaviour);
+    EXPECT_NEAR(autopilot.heading.x, -1.0f, 1e-5f);
+    EXPECT_NEAR(dot(autopilot.side, autopilot.heading), 0.0f, 1e-5f);
+    EXPECT_NEAR(autopilot.side.z, 1.0f, 1e-5f);
+    float worstHeading = 0;
+    for (int i = 0; i < 64 * 90; ++i) {
+        sky.frame(frameTime);
+        if (i < 64 * 30) continue;
+        worstHeading = std::max(worstHeading, headingError(*a, {-1, 0, 0}));
+    }
+    EXPECT_LT(toDegrees(worstHeading), 3.0f);
+}
+
 // 5 t carried by two gas bags, a big tail plane and fin, small side planes, a slow jet.
 const std::string blimp =
     "name Blimp\nmass (0 0 0) 5000 40 8 8\nradius 25\nmax_thrust 6000\n"

@@ -88,6 +88,20 @@ TEST_F(Shadows, NoDiscFromFourRadiiUpNorForHiddenAircraft) {
     EXPECT_TRUE(boxOf(drawShadowsOnIsland(), shaded).empty());
 }
 
+// The shadows draw without culling, but every pass after them gets the culling the aircraft
+// pass left on.
+TEST_F(Shadows, LeaveFaceCullingAsTheyFoundIt) {
+    makeAircraft({0, 6, 0}, {-1, 0, 0});
+    Entity* islands[] = {island};
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on ? "culling on" : "culling off");
+        on ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
+        drawShadows(aircraftList(), islands);
+        EXPECT_EQ(glIsEnabled(GL_CULL_FACE), on ? GL_TRUE : GL_FALSE);
+    }
+    EXPECT_FALSE(boxOf(drawShadowsOnIsland(), shaded).empty()) << "no shadow was drawn at all";
+}
+
 // Below the painted aircraft's right side (+z, seen from above): the gear fairing (white, part
 // "undercarriage") and a wheel (magenta, part "wheel", modelled in place); a rack of two rocket
 // pairs beside them (orange blocks); a turret (cyan block) on top.
