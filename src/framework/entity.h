@@ -137,7 +137,8 @@ public:
     [[nodiscard]] float yawRate() const;
 
     // ---- forces --------------------------------------------------------------------------------------
-    // A world-frame force at a model-frame point, this step.
+    // A world-frame force at a model-frame point, this step; a force that is not finite is
+    // not applied.
     void addForceAtLocalPoint(vector force, vector p);
     [[nodiscard]] vector force() const;
     // force / mass; the mass is read once (a mass of 0 counts as 1).
