@@ -137,8 +137,7 @@ public:
     [[nodiscard]] float yawRate() const;
 
     // ---- forces --------------------------------------------------------------------------------------
-    // A world-frame force at a model-frame point, this step; a force that is not finite is
-    // not applied.
+    // A world-frame force at a model-frame point, this step; non-finite input is not applied.
     void addForceAtLocalPoint(vector force, vector p);
     [[nodiscard]] vector force() const;
     // force / mass; the mass is read once (a mass of 0 counts as 1).
