@@ -126,7 +126,8 @@ Undercarriage::~Undercarriage() {
 }
 
 void Undercarriage::lower() {
-    if (lowered || timer > 0) return;
+    // A destroyed aircraft's body is frozen; wheels joined to it would wake it again.
+    if (lowered || timer > 0 || !aircraft.active) return;
     for (Wheel* wheel : wheels) wheel->attach(aircraft, jointGroup);
     lowered = true;
     timer = gearLockout;

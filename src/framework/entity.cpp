@@ -225,6 +225,9 @@ float Entity::rollRate() const { return -worldToLocalDir(angularVelocity()).x; }
 float Entity::yawRate() const { return worldToLocalDir(angularVelocity()).y; }
 
 void Entity::addForceAtLocalPoint(vector f, vector p) {
+    // A force beyond the float range (an absurd wing of a hand-written type) or a NaN would make
+    // the body's rotation NaN, and through its contacts every body it touches: it is dropped.
+    if (!isFinite(f) || !isFinite(p)) return;
     const vector q = p + centreOffset;
     dBodyAddForceAtRelPos(body, f.x, f.y, f.z, q.x, q.y, q.z);
 }

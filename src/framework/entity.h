@@ -137,7 +137,7 @@ public:
     [[nodiscard]] float yawRate() const;
 
     // ---- forces --------------------------------------------------------------------------------------
-    // A world-frame force at a model-frame point, this step.
+    // A world-frame force at a model-frame point, this step; non-finite input is not applied.
     void addForceAtLocalPoint(vector force, vector p);
     [[nodiscard]] vector force() const;
     // force / mass; the mass is read once (a mass of 0 counts as 1).

@@ -78,3 +78,40 @@ TEST(FuzzRegressions, RunawayAircraftLeavesTheWorld) {
 
 }  // namespace
 }  // namespace zelmora
+
+namespace zelmora {
+namespace {
+
+// A wing of 10^35 square metres makes a force beyond the range of a float: an infinite force
+// used to reach the physics engine, which stopped the step half done on a rotation it could not
+// normalise (and left what the step had allocated behind). A force that is not finite is not
+// applied, so the aircraft flies on with its other forces.
+TEST(FuzzRegressions, ForceBeyondTheFloatRangeNeverReachesThePhysicsEngine) {
+    const std::string texts[] = {
+        regressionText("overflowing_wing_force.ac"),
+        "name S\nmass (0 0 0) 1000 6 2 8\nwing (0 0 8) (0 1 0) 2e35 0\n",
+    };
+    for (const std::string& text : texts) {
+        testing::FlightWorld world;
+        Aircraft* aircraft;
+        {
+            testing::CaptureStdout quiet;
+            aircraft = createAircraft(world.resource(text));
+        }
+        ASSERT_NE(aircraft, nullptr);
+        aircraft->setPosition({0, 500, 0});
+        aircraft->setSpeed(80);
+        std::string said;
+        {
+            testing::CaptureStdout out;
+            for (int frame = 0; frame < 10; ++frame) world.frame(1.0f / 64);
+            said = out.take();
+        }
+        EXPECT_EQ(said.find("ODE"), std::string::npos) << said;
+        EXPECT_TRUE(isFinite(aircraft->position()));
+        EXPECT_TRUE(isFinite(aircraft->velocity()));
+    }
+}
+
+}  // namespace
+}  // namespace zelmora

@@ -137,6 +137,20 @@ TEST_F(UndercarriageTest, SetDownOnAnIslandItComesToRestAndTakesOffAtFullThrottl
     EXPECT_TRUE(isFinite(a->position()));
 }
 
+// A wreck stays where it was destroyed: the gear of a destroyed aircraft no longer moves, for
+// wheels joined to it would wake its frozen body again.
+TEST_F(UndercarriageTest, TheGearOfAWreckStaysUp) {
+    Aircraft* a = spawn("testplane", {0, 500, 0});
+    a->markDestroyed();
+    frame(1.5f);  // past the lock-out
+    const vector wreck = a->position();
+    a->undercarriage->lower();
+    EXPECT_FALSE(a->undercarriage->lowered);
+    run(1);
+    EXPECT_NEAR(length(a->position() - wreck), 0, 1e-3);
+    for (const Wheel* w : a->undercarriage->wheels) EXPECT_FALSE(w->active);
+}
+
 TEST_F(UndercarriageTest, RemovedWithItsAircraft) {
     Aircraft* a = spawn("testplane", {0, 500, 0});
     a->undercarriage->lower();

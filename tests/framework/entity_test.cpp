@@ -8,6 +8,7 @@
 #include <set>
 
 #include "framework/world_fixture.h"
+#include "support/testing.h"
 
 namespace zelmora {
 namespace {
@@ -366,6 +367,36 @@ TEST_F(WorldTest, AccelerationReadsTheMassOnce) {
     dBodySetMass(e->body, &m);
     expectNear(e->acceleration(), {2, 0, 0});
     EXPECT_FLOAT_EQ(e->massData().mass, 4);
+}
+
+TEST_F(WorldTest, AForceThatIsNotFiniteIsDroppedAndHarmsNoNeighbour) {
+    world->setSpecialKinds({"explosion", "bullet", "rocket", "island"});
+    dMass m;
+    dMassSetSphereTotal(&m, 10, 1);
+    std::array<Entity*, 2> pair{};
+    for (size_t i = 0; i < pair.size(); ++i) {
+        Entity* e = makeEntity();
+        e->geom2 = testing::ownedGeom(*e, Geom::sphere(world->space, 1), {1}, {1, 2, 3});
+        e->geom = testing::ownedGeom(*e, Geom::sphere(nullptr, 1), {4}, {});
+        dBodySetMass(e->body, &m);
+        e->setPosition({static_cast<float>(i), 0, 0});  // touching: contacts every step
+        pair[i] = e;
+    }
+    Entity& a = *pair[0];
+    a.addForceAtLocalPoint({3, 0, 0}, {0, 0, 0});
+    a.addForceAtLocalPoint({nan32, 0, 0}, {0, 0, 0});
+    a.addForceAtLocalPoint({1, 0, 0}, {0, nan32, 0});
+    expectNear(a.force(), {3, 0, 0});
+    testing::CaptureStdout out;
+    for (int i = 0; i < 8; ++i) {
+        world->step(1.0f / 64, [&](float) { a.addForceAtLocalPoint({nan32, 0, 0}, {0, 0, 0}); });
+    }
+    const std::string printed = out.take();
+    EXPECT_EQ(printed, "");
+    for (Entity* e : pair) {
+        EXPECT_TRUE(isFinite(e->position())) << toString(e->position());
+        EXPECT_TRUE(e->alive);
+    }
 }
 
 TEST_F(WorldTest, GravityOffKeepsTheBodyStill) {
