@@ -42,6 +42,20 @@ float avoidanceElevator(bool threatBelow, float time) {
     return threatBelow ? -strength : strength;
 }
 
+bool threatBelow(const Entity& us, const Entity& threat) {
+    // Judged by each pilot's own wing plane, two aircraft that meet nose to nose (the usual
+    // gun pass: each aims at the other) see each other on the same side, just below or just
+    // above the nose, and both dodge the same way into each other. Judged across the plane
+    // that the two wing planes share, what one sees below the other sees above, and the pair
+    // always splits; a dead-level meeting is settled by the ids.
+    const vector ourUp = us.localToWorldDir({0, 1, 0});
+    vector common = ourUp + threat.localToWorldDir({0, 1, 0});
+    if (!(length(common) > 1e-3f)) common = ourUp;  // back to back: our own wing plane
+    const float side = dot(threat.position() - us.position(), common);
+    if (side != 0.0f) return side < 0.0f;
+    return threat.id > us.id;
+}
+
 AvoidanceAI::AvoidanceAI(AI& ai) : LowLevelAI(ai) {}
 
 void AvoidanceAI::findThreat(float horizon) {
@@ -66,7 +80,7 @@ void AvoidanceAI::update(float dt) {
     const Target t = Target::onPoint(aircraft, threatId, {0, 0, 0});
     if (!t.valid) return;
     controls.reset();
-    controls.elevator = avoidanceElevator(t.localDir.y < 0.0f, threatTime);
+    controls.elevator = avoidanceElevator(threatBelow(aircraft, *t.target), threatTime);
     throttle = 1.0f;
     applyControls(dt);
 }

@@ -31,6 +31,10 @@ public:
 // The two entities as spheres of their radius at their positions, moving at their velocities.
 [[nodiscard]] float timeToCollision(const Entity& a, const Entity& b, float horizon);
 
+// Whether the reflex pulls up away from `threat` (it lies below) or pushes down: judged across
+// the mean of the two wing planes, so that two pilots dodging each other always split apart.
+[[nodiscard]] bool threatBelow(const Entity& us, const Entity& threat);
+
 // Elevator of the reflex for a collision due in `time` seconds (of a 2 s horizon).
 [[nodiscard]] float avoidanceElevator(bool threatBelow, float time);
 

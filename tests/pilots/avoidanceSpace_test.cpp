@@ -5,6 +5,7 @@
 #include <ode/ode.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "flight/engine.h"
@@ -78,6 +79,38 @@ TEST(AvoidanceSpace, TheReflexPullsUpOrPushesDownHarderTheSooner) {
             EXPECT_EQ(ai.avoidance->controls.aileron, 0.0f);
             EXPECT_EQ(ai.avoidance->controls.rudder, 0.0f);
             EXPECT_EQ(plane->engine->targetThrottle, 1.0f);
+        }
+    }
+}
+
+TEST(AvoidanceSpace, TwoPilotsMeetingNoseToNoseDodgeApart) {
+    // The gun pass: both at one height, both a little nose up, so that each sees the other
+    // just below its own wing plane. Judged by its own wings each would pull up, into the other.
+    struct Case { const char* what; float pitchDegrees, rise; };
+    const Case cases[] = {
+        {"both 1 degree nose up, one height", 1, 0},
+        {"both 1 degree nose up, b 2 m higher", 1, 2},
+        {"both 1 degree nose down, b 2 m lower", -1, -2},
+        {"dead level", 0, 0},
+    };
+    for (const Case& c : cases) {
+        HeadOn pair(300, c.rise);
+        const float p = toRadians(c.pitchDegrees);
+        pair.a->setOrientation({-std::cos(p), std::sin(p), 0}, {std::sin(p), std::cos(p), 0});
+        pair.b->setOrientation({std::cos(p), std::sin(p), 0}, {-std::sin(p), std::cos(p), 0});
+        pair.sky.avoidance->collide();
+        AI& a = PilotWorld::pilot(pair.a);
+        AI& b = PilotWorld::pilot(pair.b);
+        a.update(1.0f / 64);
+        b.update(1.0f / 64);
+        ASSERT_NE(a.avoidance->threatId, 0) << c.what;
+        ASSERT_NE(b.avoidance->threatId, 0) << c.what;
+        const float ea = a.avoidance->controls.elevator;
+        const float eb = b.avoidance->controls.elevator;
+        EXPECT_GT(std::fabs(ea), 10.0f) << c.what;
+        EXPECT_LT(ea * eb, 0.0f) << c.what << ": one pulls up, the other pushes down";
+        if (c.rise != 0) {
+            EXPECT_EQ(eb < 0, c.rise > 0) << c.what << ": the higher one climbs";
         }
     }
 }

@@ -11,6 +11,7 @@
 #include "flight/rockets.h"
 #include "framework/console.h"
 #include "pilots/ai.h"
+#include "pilots/avoidanceAI.h"
 #include "pilots/pilot_world.h"
 #include "support/testing.h"
 
@@ -300,6 +301,27 @@ TEST(PilotsInFlight, TheAutopilotEngagedInAClimbingTurnHoldsTheHeadingItTook) {
         worstHeading = std::max(worstHeading, headingError(*a, {-1, 0, 0}));
     }
     EXPECT_LT(toDegrees(worstHeading), 3.0f);
+}
+
+TEST(PilotsInFlight, TwoAutopilotsMeetingHeadOnAtOneHeightDodgeEachOther) {
+    // Mirror images of each other 2 km apart: whatever one pilot sees, so does the other, and
+    // only a reflex that splits the pair keeps their 5 m spheres apart.
+    PilotWorld sky;
+    Aircraft* a = sky.fighter(1, {0, 1000, 0}, {-1, 0, 0});
+    Aircraft* b = sky.fighter(1, {-2000, 1000, 0}, {1, 0, 0});
+    PilotWorld::pilot(a).autopilot();
+    PilotWorld::pilot(b).autopilot();
+    float closest = 1e9f;
+    bool dodged = false;
+    for (int i = 0; i < 64 * 20; ++i) {
+        sky.frame(frameTime);
+        closest = std::min(closest, length(a->position() - b->position()));
+        dodged = dodged || PilotWorld::pilot(a).avoidance->threatId != 0;
+    }
+    EXPECT_TRUE(dodged);
+    // The reflex lets go as soon as the spheres' paths no longer meet, so they pass close to
+    // the 10 m of the two radii, less a little for the controls' lag.
+    EXPECT_GT(closest, 9.0f);
 }
 
 // 5 t carried by two gas bags, a big tail plane and fin, small side planes, a slow jet.
