@@ -149,9 +149,9 @@ int run(int argc, char** argv) {
         spawned = allAircraft.size();
     });
     closeLog();
-    report(figures.out, times, spawned);
+    report(figures.out(), times, spawned);
     if (spawned != 2 * aircraftPerSide) {
-        figures.out << "The scene made " << spawned << " aircraft instead of " << 2 * aircraftPerSide << "\n";
+        figures.out() << "The scene made " << spawned << " aircraft instead of " << 2 * aircraftPerSide << "\n";
         return 1;
     }
     return status;

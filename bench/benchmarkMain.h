@@ -14,8 +14,8 @@ inline int runBenchmarks(int argc, char** argv) {
     Figures figures;
     benchmark::ConsoleReporter reporter(figures.terminal ? benchmark::ConsoleReporter::OO_ColorTabular
                                                          : benchmark::ConsoleReporter::OO_Tabular);
-    reporter.SetOutputStream(&figures.out);
-    reporter.SetErrorStream(&figures.out);
+    reporter.SetOutputStream(&figures.out());
+    reporter.SetErrorStream(&figures.out());
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

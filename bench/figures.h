@@ -7,15 +7,50 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
+#include <ostream>
 #include <stdexcept>
-#include <string>
+#include <streambuf>
 
 namespace zelmora {
 
+// Writes straight to a descriptor of the original standard output. It shares that output's
+// file position, so that lines written by others to the same file (a runner's headings) are
+// neither overwritten nor overwrite these.
+class DescriptorBuffer : public std::streambuf {
+public:
+    explicit DescriptorBuffer(int fd) : fd(fd) {}
+    ~DescriptorBuffer() override { close(fd); }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        char byte = traits_type::to_char_type(c);
+        return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        std::streamsize written = 0;
+        while (written < n) {
+            ssize_t r = write(fd, s + written, static_cast<size_t>(n - written));
+            if (r <= 0) break;
+            written += r;
+        }
+        return written;
+    }
+
+private:
+    int fd;
+};
+
 class Figures {
 public:
-    Figures() {
+    Figures() : buffer(setOutputAside(terminal)), stream(&buffer) {}
+
+    std::ostream& out() { return stream; }
+    // The figures go to a terminal (colour is welcome).
+    bool terminal = false;
+
+private:
+    static int setOutputAside(bool& terminal) {
         std::fflush(stdout);
         int saved = dup(STDOUT_FILENO);
         int null = open("/dev/null", O_WRONLY);
@@ -23,13 +58,11 @@ public:
         terminal = isatty(saved);
         dup2(null, STDOUT_FILENO);
         close(null);
-        // Appending: a fresh open of a regular file would start writing over what is there.
-        out.open("/proc/self/fd/" + std::to_string(saved), std::ios::app);
-        close(saved);
+        return saved;
     }
 
-    std::ofstream out;
-    bool terminal = false;
+    DescriptorBuffer buffer;
+    std::ostream stream;
 };
 
 }  // namespace zelmora

@@ -17,6 +17,19 @@ std::string regressionText(const std::string& name) {
     return text.str();
 }
 
+// The type made from the text, flying level at 80 m/s, 500 m up; none when it cannot be made.
+Aircraft* launch(testing::FlightWorld& world, const std::string& text) {
+    Aircraft* aircraft;
+    {
+        testing::CaptureStdout quiet;
+        aircraft = createAircraft(world.resource(text));
+    }
+    if (!aircraft) return nullptr;
+    aircraft->setPosition({0, 500, 0});
+    aircraft->setSpeed(80);
+    return aircraft;
+}
+
 // Types whose wings are far too strong for their mass and inertia: explicit wing forces used to
 // spin or speed them up further every step until the state overflowed to NaN.
 TEST(FuzzRegressions, OverstrongTypesStayFinite) {
@@ -27,14 +40,8 @@ TEST(FuzzRegressions, OverstrongTypesStayFinite) {
     };
     for (const std::string& text : texts) {
         testing::FlightWorld world;
-        Aircraft* aircraft;
-        {
-            testing::CaptureStdout quiet;
-            aircraft = createAircraft(world.resource(text));
-        }
+        Aircraft* aircraft = launch(world, text);
         ASSERT_NE(aircraft, nullptr);
-        aircraft->setPosition({0, 500, 0});
-        aircraft->setSpeed(80);
         for (int frame = 0; frame < 100; ++frame) world.frame(1.0f / 64);
         EXPECT_TRUE(isFinite(aircraft->position())) << text;
         EXPECT_TRUE(isFinite(aircraft->velocity())) << text;
@@ -53,15 +60,9 @@ namespace {
 // ending the game, and it goes with the next removal of the dead.
 TEST(FuzzRegressions, RunawayAircraftLeavesTheWorld) {
     testing::FlightWorld world;
-    Aircraft* aircraft;
-    {
-        testing::CaptureStdout quiet;
-        aircraft = createAircraft(world.resource(regressionText("runaway_wing_area.ac")));
-    }
+    Aircraft* aircraft = launch(world, regressionText("runaway_wing_area.ac"));
     ASSERT_NE(aircraft, nullptr);
     int32_t id = aircraft->id;
-    aircraft->setPosition({0, 500, 0});
-    aircraft->setSpeed(80);
     std::string said;
     {
         testing::CaptureStdout out;
