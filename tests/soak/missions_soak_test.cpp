@@ -23,6 +23,7 @@
 #include "framework/console.h"
 #include "framework/entity.h"
 #include "framework/utils.h"
+#include "game/missions.h"
 #include "game/zelmora.h"
 #include "pilots/messenger.h"
 #include "presentation/effects.h"
@@ -44,6 +45,12 @@ bool finite(const dReal* v, int n) {
 
 // Bullets, rockets and explosions come and go with the fighting; everything else the script
 // made (aircraft, wheels, turrets, islands, waypoints) must stay as many as it was.
+Mission* missionWithScript(const std::string& script) {
+    for (const auto& mission : missionList)
+        if (mission->script == script) return mission.get();
+    return nullptr;
+}
+
 bool isTransient(const std::string& kind) { return kind == "bullet" || kind == "rocket" || kind == "explosion"; }
 
 // What the world holds at one moment.
@@ -65,6 +72,10 @@ Census takeCensus() {
     census.counts["live aircraft"] = liveAircraft.size();
     census.counts["handles"] = aircraftByHandle.size();
     census.counts["messengers"] = messengerCount();
+    // The training mission keeps an inbox of its own, read by its rule.
+    for (const auto& mission : missionList)
+        if (auto* practise = dynamic_cast<PractiseMission*>(mission.get()); practise && practise->messenger)
+            census.counts["inbox of " + mission->name] = practise->messenger->inbox.size();
     census.heapBytes = mallinfo2().uordblks;
     return census;
 }
@@ -94,9 +105,13 @@ protected:
         // The same fight every run: the pilots' choices and the guns' spread draw from it.
         seedRandom(20261218);
         game.init(Screen());
-        game.runScript(GetParam());
-        // Announcements are read every frame, as the mission's screen reads its own.
-        watcher = newMessenger();
+        mission = missionWithScript(GetParam());
+        ASSERT_NE(mission, nullptr) << "no mission flies " << GetParam();
+        // What the mission's flight does with its mission: a fresh start, the flight's script,
+        // and an inbox that it reads every frame.
+        mission->reset();
+        game.runScript(mission->createMissionState().script);
+        inbox = newMessenger();
         for (Aircraft* aircraft : allAircraft) known.insert(aircraft->id);
         for (Aircraft* aircraft : liveAircraft) live.insert(aircraft->id);
     }
@@ -155,12 +170,16 @@ protected:
             EXPECT_FALSE(aircraft->active) << aircraft->name << " is still active after its destruction";
             ++losses;
         }
-        for (const Announcement& announcement : watcher->drain())
+        for (const Announcement& announcement : inbox->drain()) {
             if (announcement.message == "destroyed") ++destroyedAnnouncements;
+            mission->handleAnnouncement(announcement);
+        }
+        mission->evaluate(&game);
     }
 
     Zelmora game;
-    std::shared_ptr<Messenger> watcher;
+    Mission* mission = nullptr;
+    std::shared_ptr<Messenger> inbox;
     std::set<int32_t> known;
     std::set<int32_t> live;
     size_t losses = 0;
@@ -224,7 +243,8 @@ TEST_P(MissionSoak, TenMinutesStayFiniteLoseOnlyByDamageAndDoNotGrow) {
     // The figures, for whoever watches the run.
     std::cerr << GetParam() << ": " << losses << " of " << known.size() << " aircraft destroyed in " << clock
               << " s over " << frames << " frames; after the first minute, transients " << settled.transients << " -> peak "
-              << peakTransients << ", heap " << settled.heapBytes << " -> peak " << peakHeap << " bytes\n";
+              << peakTransients << ", heap " << settled.heapBytes << " -> peak " << peakHeap << " bytes; mission score "
+              << mission->score << (mission->status.empty() ? "" : ", " + mission->status) << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Missions, MissionSoak,
