@@ -60,6 +60,8 @@ RocketRack::RocketRack(const RocketRackData& data, Aircraft& owner_) : owner(own
 void RocketRack::reload() { remaining = capacity; }
 
 void RocketRack::fire() {
+    // A destroyed aircraft's wreck fires nothing, whoever still presses the button.
+    if (!owner.active) return;
     if (remaining <= 0) {
         reload();
         return;

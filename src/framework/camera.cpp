@@ -18,7 +18,10 @@ void Camera::turn(float dYaw, float dPitch) {
     pitch = clamp(pitch + dPitch, -maxCameraPitch, maxCameraPitch);
 }
 
+// A direction that is not one (a target at the eye, a position gone non-finite) keeps the
+// angles the camera had: NaN angles would stay for good under `turn`.
 void Camera::lookAlong(vector d) {
+    if (!isFinite(d) || length(d) == 0.0f) return;
     yaw = heading(d);
     pitch = elevation(d);
 }

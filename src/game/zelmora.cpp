@@ -17,6 +17,7 @@
 #include "pilots/avoidanceSpace.h"
 #include "pilots/lowLevelAI.h"
 #include "pilots/messenger.h"
+#include "presentation/effects.h"
 #include "presentation/aircraftRenderer.h"
 
 namespace zelmora {
@@ -77,7 +78,11 @@ void Zelmora::updateState(float t) {
 }
 
 void Zelmora::updateView(float) {
-    // The view updates here with the time, the player and the pause flag.
+    // The view updates here with the time, the player and the pause flag, and turns the frame's
+    // effect requests into flames, particles and sounds. Until it does, they are dropped here,
+    // so that a long fight does not pile them up.
+    initEffectQueues();
+    flameQueue.clear();
 }
 
 void Zelmora::realTimeUpdate(float) {
@@ -121,7 +126,9 @@ void Zelmora::clearLevel() {
     clearAircraftRecords();
     clearAircraftHandles();
     if (avoidanceSpace) avoidanceSpace->reset();
-    // The view's level state is reset here.
+    // The rest of the view's level state is reset here.
+    initEffectQueues();
+    flameQueue.clear();
     reclaimMemory();
 }
 

@@ -144,7 +144,15 @@ void AI::waitFor(int leaderId) {
     replaceBehaviour(std::make_unique<KeepOnBeamAI>(*this, leaderId), "wait", "Waiting");
 }
 
-void AI::deactivate() { active = false; }
+void AI::deactivate() {
+    active = false;
+    // Nothing runs the gun timing of an inactive pilot: a burst under way would go on until
+    // somebody else happened to let go of the trigger.
+    if (behaviour->firing) {
+        behaviour->firing = false;
+        if (behaviour->hasGuns()) aircraft.cannon->stopFiring();
+    }
+}
 
 Trapeze* AI::hookedTrapeze() const {
     Entity* carrier = Entity::get(hookTargetId);

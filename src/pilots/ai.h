@@ -36,6 +36,7 @@ public:
     virtual void rocketAttack();  // attacks the entity already in targetId
     virtual void attack();        // likewise
     virtual void waitFor(int leaderId);
+    // The order, behaviour and target stay; a burst under way ends.
     virtual void deactivate();
 
     virtual void setTarget(int entityId);

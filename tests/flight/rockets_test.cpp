@@ -57,6 +57,18 @@ TEST_F(RocketTest, ARackWithoutRocketsNeverLaunches) {
     EXPECT_TRUE(rocketList.empty());
 }
 
+// A wreck fires nothing: its guns stop with its update, its turrets with it, and its rack too.
+TEST_F(RocketTest, ADestroyedAircraftLaunchesNoRockets) {
+    Aircraft* a = spawn("testplane", {0, 500, 0});
+    RocketRack& rack = *a->rocketRack;
+    rack.reload();
+    a->markDestroyed();
+    rack.fire();
+    EXPECT_TRUE(rocketList.empty());
+    EXPECT_TRUE(rocketExhaustQueue.empty());
+    EXPECT_EQ(rack.remaining, 2);
+}
+
 TEST_F(RocketTest, ACountThatTheLaunchPointsDoNotBackIsCutDown) {
     Aircraft* a = spawn("testtarget", {0, 500, 0});
     struct Case {

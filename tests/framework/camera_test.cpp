@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace zelmora {
 namespace {
 
@@ -57,6 +59,21 @@ TEST(Camera, LookAlongSetsTheFrame) {
     expectNear(camera.forward, {1, 0, 0});
     expectNear(camera.left, {0, 0, -1});
     expectValidFrame(camera);
+}
+
+TEST(Camera, LookAlongSomethingThatIsNoDirectionKeepsTheAngles) {
+    for (vector d : {vector(0, 0, 0), vector(nan32, 0, -1), vector(1, std::numeric_limits<float>::infinity(), 0)}) {
+        SCOPED_TRACE(testing::Message() << d.x << " " << d.y << " " << d.z);
+        Camera camera;
+        camera.yaw = 0.3f;
+        camera.pitch = -0.2f;
+        camera.lookAlong(d);
+        EXPECT_EQ(camera.yaw, 0.3f);
+        EXPECT_EQ(camera.pitch, -0.2f);
+        camera.turn(0.1f, 0.1f);
+        camera.update(0);
+        expectValidFrame(camera);
+    }
 }
 
 TEST(Camera, LimitYawEasesBackTowardsTheNearerEnd) {

@@ -6,6 +6,7 @@
 #include "framework/entity.h"
 #include "framework/globals.h"
 #include "game/missions.h"
+#include "presentation/effects.h"
 #include "support/testing.h"
 
 namespace zelmora {
@@ -328,6 +329,32 @@ TEST_F(ZelmoraTest, StartMissionWithAnUnknownNameOnlySaysSo) {
     EXPECT_EQ(out.take(), "No mission called picnic\r\n");
     EXPECT_EQ(game.mission, findMission("patrol"));
     EXPECT_EQ(game.state->next, nullptr);
+}
+
+}  // namespace
+}  // namespace zelmora
+
+namespace zelmora {
+namespace {
+
+// Guns, rockets and island contacts leave effect requests every frame; nothing may let them
+// pile up over a long fight, nor keep one (with its island pointer) across a level clear.
+TEST_F(ZelmoraTest, EffectRequestsDoNotOutliveTheirFrameOrTheLevel) {
+    cannonFireQueue.push_back({});
+    dustPuffQueue.push_back({});
+    flameQueue.push_back({});
+    game.updateView(0.01f);
+    EXPECT_TRUE(cannonFireQueue.empty());
+    EXPECT_TRUE(dustPuffQueue.empty());
+    EXPECT_TRUE(flameQueue.empty());
+    explosionQueue.push_back({});
+    rocketExhaustQueue.push_back({});
+    {
+        testing::CaptureStdout quiet;
+        game.clearLevel();
+    }
+    EXPECT_TRUE(explosionQueue.empty());
+    EXPECT_TRUE(rocketExhaustQueue.empty());
 }
 
 }  // namespace

@@ -181,6 +181,24 @@ TEST_F(AITest, LayersFlyInOrderAndTheGunsAlwaysRun) {
     EXPECT_EQ(behaviour.updates, 1);
 }
 
+TEST_F(AITest, DeactivatedInTheMiddleOfABurstLetsGoOfTheTrigger) {
+    Aircraft* me = at(1, {0, 1000, 0});
+    Aircraft* enemy = at(2, {-500, 1000, 0});
+    AI& ai = PilotWorld::pilot(me);
+    ai.setTarget(enemy->id);
+    ai.attack();
+    ai.rethinkTimer = 100;
+    ai.behaviour->firing = true;
+    ai.behaviour->burstTimer = 0.5f;
+    world().frame(1.0f / 64);
+    ASSERT_TRUE(me->cannon->firing);
+    ai.deactivate();  // the player takes over
+    EXPECT_FALSE(me->cannon->firing);
+    for (int i = 0; i < 64; ++i) world().frame(1.0f / 64);
+    EXPECT_FALSE(me->cannon->firing) << "nobody holds the trigger";
+    EXPECT_EQ(ai.order, "attack_target");
+}
+
 // Holds the going-down conditions (sinking 1 m/s, yawing at 0.6 rad/s, 30 m/s forward) for
 // `frames` frames, breaking them in the frames listed.
 void fallFor(Aircraft* a, int frames, const std::set<int>& breaks = {},

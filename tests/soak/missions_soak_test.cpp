@@ -23,6 +23,7 @@
 #include "framework/console.h"
 #include "framework/entity.h"
 #include "framework/utils.h"
+#include "game/missions.h"
 #include "game/zelmora.h"
 #include "pilots/messenger.h"
 #include "presentation/effects.h"
@@ -44,6 +45,12 @@ bool finite(const dReal* v, int n) {
 
 // Bullets, rockets and explosions come and go with the fighting; everything else the script
 // made (aircraft, wheels, turrets, islands, waypoints) must stay as many as it was.
+Mission* missionWithScript(const std::string& script) {
+    for (const auto& mission : missionList)
+        if (mission->script == script) return mission.get();
+    return nullptr;
+}
+
 bool isTransient(const std::string& kind) { return kind == "bullet" || kind == "rocket" || kind == "explosion"; }
 
 // What the world holds at one moment.
@@ -65,6 +72,10 @@ Census takeCensus() {
     census.counts["live aircraft"] = liveAircraft.size();
     census.counts["handles"] = aircraftByHandle.size();
     census.counts["messengers"] = messengerCount();
+    // The training mission keeps an inbox of its own, read by its rule.
+    for (const auto& mission : missionList)
+        if (auto* practise = dynamic_cast<PractiseMission*>(mission.get()); practise && practise->messenger)
+            census.counts["inbox of " + mission->name] = practise->messenger->inbox.size();
     census.heapBytes = mallinfo2().uordblks;
     return census;
 }
@@ -94,9 +105,13 @@ protected:
         // The same fight every run: the pilots' choices and the guns' spread draw from it.
         seedRandom(20261218);
         game.init(Screen());
-        game.runScript(GetParam());
-        // Announcements are read every frame, as the mission's screen reads its own.
-        watcher = newMessenger();
+        mission = missionWithScript(GetParam());
+        ASSERT_NE(mission, nullptr) << "no mission flies " << GetParam();
+        // What the mission's flight does with its mission: a fresh start, the flight's script,
+        // and an inbox that it reads every frame.
+        mission->reset();
+        game.runScript(mission->createMissionState().script);
+        inbox = newMessenger();
         for (Aircraft* aircraft : allAircraft) known.insert(aircraft->id);
         for (Aircraft* aircraft : liveAircraft) live.insert(aircraft->id);
     }
@@ -106,17 +121,27 @@ protected:
     }
 
     // One frame in the main loop's order, without the events and the drawing, which need a
-    // window. The scene empties the effect queues once a frame; without a window nothing
-    // else does.
+    // window.
     float frame(float simulatedBefore) {
         game.updateState(simulatedBefore);
         game.realTimeUpdate(frameTime);
         float simulated = game.simulate(frameTime);
         game.updateView(simulated);
         Entity::removeDead();
-        initEffectQueues();
-        flameQueue.clear();
         return simulated;
+    }
+
+    // The view turns a frame's effect requests into flames, particles and sounds and empties
+    // the queues; a frame makes a few dozen requests at most, so queues that are never emptied
+    // pass this within seconds of fighting.
+    static constexpr size_t maxQueuedRequests = 4096;
+    void checkEffectQueues(float clock) {
+        const std::pair<const char*, size_t> queues[] = {
+            {"cannon fire", cannonFireQueue.size()}, {"rocket exhaust", rocketExhaustQueue.size()},
+            {"explosion", explosionQueue.size()},    {"dust puff", dustPuffQueue.size()},
+            {"flame", flameQueue.size()}};
+        for (const auto& [what, size] : queues)
+            EXPECT_LE(size, maxQueuedRequests) << what << " requests pile up at " << clock << " s";
     }
 
     void checkFinite(float clock) {
@@ -155,12 +180,16 @@ protected:
             EXPECT_FALSE(aircraft->active) << aircraft->name << " is still active after its destruction";
             ++losses;
         }
-        for (const Announcement& announcement : watcher->drain())
+        for (const Announcement& announcement : inbox->drain()) {
             if (announcement.message == "destroyed") ++destroyedAnnouncements;
+            mission->handleAnnouncement(announcement);
+        }
+        mission->evaluate(&game);
     }
 
     Zelmora game;
-    std::shared_ptr<Messenger> watcher;
+    Mission* mission = nullptr;
+    std::shared_ptr<Messenger> inbox;
     std::set<int32_t> known;
     std::set<int32_t> live;
     size_t losses = 0;
@@ -193,6 +222,7 @@ TEST_P(MissionSoak, TenMinutesStayFiniteLoseOnlyByDamageAndDoNotGrow) {
         checkFinite(clock);
         checkLosses(clock);
         checkTransients(clock);
+        checkEffectQueues(clock);
         if (HasFailure()) {
             // The failures went into the capture with the game's own lines: show its end.
             std::string output = quiet.take();
@@ -224,7 +254,8 @@ TEST_P(MissionSoak, TenMinutesStayFiniteLoseOnlyByDamageAndDoNotGrow) {
     // The figures, for whoever watches the run.
     std::cerr << GetParam() << ": " << losses << " of " << known.size() << " aircraft destroyed in " << clock
               << " s over " << frames << " frames; after the first minute, transients " << settled.transients << " -> peak "
-              << peakTransients << ", heap " << settled.heapBytes << " -> peak " << peakHeap << " bytes\n";
+              << peakTransients << ", heap " << settled.heapBytes << " -> peak " << peakHeap << " bytes; mission score "
+              << mission->score << (mission->status.empty() ? "" : ", " + mission->status) << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Missions, MissionSoak,
