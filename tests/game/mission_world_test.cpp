@@ -142,6 +142,50 @@ TEST_F(MissionWorld, EachMissionBuildsWhatItsBriefingAndRuleNeed) {
     }
 }
 
+TEST_F(MissionWorld, TheConvoyFliesAsTheBoardDrawsIt) {
+    // The board: the convoy heads left (west), two abreast, Perelandra and Port of Leith in the
+    // lead, Phaeton and Empress next, Boadicea at the tail; the Vampires behind her; the raiders
+    // come from the lower left (the southwest), on the convoy's left front.
+    Mission* mission = findMission("defend");
+    ASSERT_NE(mission, nullptr);
+    build(*mission);
+    Aircraft* tail = named("Boadicea");
+    ASSERT_NE(tail, nullptr);
+    const vector forward = tail->horizontalForward();
+    const vector right = normalize(cross(forward, vector(0, 1, 0)));
+    auto ahead = [&](const char* name) {
+        Aircraft* a = named(name);
+        EXPECT_NE(a, nullptr) << name;
+        return a ? dot(a->position() - tail->position(), forward) : 0.0f;
+    };
+    auto toTheRight = [&](const char* name) {
+        Aircraft* a = named(name);
+        return a ? dot(a->position() - tail->position(), right) : 0.0f;
+    };
+    for (const char* ship : {"Perelandra", "Port of Leith", "Phaeton", "Empress"}) {
+        SCOPED_TRACE(ship);
+        EXPECT_GT(dot(named(ship)->horizontalForward(), forward), 0.99f) << "not in line";
+    }
+    EXPECT_GT(ahead("Phaeton"), 200.0f);
+    EXPECT_GT(ahead("Empress"), 200.0f);
+    EXPECT_GT(ahead("Perelandra"), ahead("Phaeton") + 200.0f);
+    EXPECT_GT(ahead("Port of Leith"), ahead("Empress") + 200.0f);
+    EXPECT_GT(toTheRight("Perelandra"), toTheRight("Port of Leith"));
+    EXPECT_GT(toTheRight("Phaeton"), toTheRight("Empress"));
+    EXPECT_LT(ahead("Red 1"), 0.0f);
+    EXPECT_LT(ahead("Red 2"), 0.0f);
+    int raiders = 0;
+    for (Aircraft* a : liveAircraft) {
+        if (a->faction != 2) continue;
+        ++raiders;
+        SCOPED_TRACE(a->name);
+        const vector d = a->position() - tail->position();
+        EXPECT_LT(dot(d, right), -2000.0f) << "not on the convoy's left";
+        EXPECT_GT(dot(d, forward), ahead("Perelandra")) << "not ahead of the convoy";
+    }
+    EXPECT_EQ(raiders, 5);
+}
+
 TEST_F(MissionWorld, EveryAircraftStartsInClearAirAboveTheIslands) {
     for (const char* script : testing::gameScripts) {
         SCOPED_TRACE(script);
