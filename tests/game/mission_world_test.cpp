@@ -14,6 +14,8 @@
 #include "flight/island.h"
 #include "flight/resources.h"
 #include "flight/undercarriage.h"
+#include "framework/console.h"
+#include "framework/physics.h"
 #include "game/missions.h"
 #include "game_scripts.h"
 #include "pilots/ai.h"
@@ -184,6 +186,36 @@ TEST_F(MissionWorld, TheConvoyFliesAsTheBoardDrawsIt) {
         EXPECT_GT(dot(d, forward), ahead("Perelandra")) << "not ahead of the convoy";
     }
     EXPECT_EQ(raiders, 5);
+}
+
+TEST_F(MissionWorld, TheFlyByPassesClearOfTheIntrosWorld) {
+    // The title's two Meteors fly straight along -x at 150 m from x = 300, at z = -25 and -10,
+    // for as long as the fly-by lasts: nothing the intro builds may stand in their way.
+    {
+        testing::CaptureStdout quiet;
+        game->clearLevel();
+        game->runScript("intro");
+    }
+    ASSERT_FALSE(islands.empty());
+    const float length = 8000, meteorRadius = 8;
+    std::unique_ptr<Geom> ray = Geom::ray(nullptr, length);
+    for (float z : {-25.0f, -10.0f}) {
+        for (vector offset : {vector(0, 0, 0), vector(0, meteorRadius, 0), vector(0, -meteorRadius, 0),
+                              vector(0, 0, meteorRadius), vector(0, 0, -meteorRadius)}) {
+            const vector start = vector(300, 150, z) + offset;
+            ray->setRay(start, start + vector(-length, 0, 0));
+            for (const auto& [id, island] : islands) {
+                ASSERT_NE(island->geom, nullptr);
+                EXPECT_TRUE(collideGeoms(*ray, *island->geom, 1).empty())
+                    << "an island at " << toString(island->position()) << " in the way of "
+                    << toString(start);
+            }
+            for (Aircraft* a : liveAircraft) {
+                const vector d = a->position() - start;
+                EXPECT_GT(std::hypot(d.y, d.z), a->radius) << a->name << " in the way";
+            }
+        }
+    }
 }
 
 TEST_F(MissionWorld, EveryAircraftStartsInClearAirAboveTheIslands) {
