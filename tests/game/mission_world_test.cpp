@@ -218,6 +218,49 @@ TEST_F(MissionWorld, TheFlyByPassesClearOfTheIntrosWorld) {
     }
 }
 
+TEST_F(MissionWorld, TheTrainingTargetsStayOnTheTrainingGround) {
+    // Four minutes after the start the drone still circles near where it began, at its height,
+    // and out of reach of Boadicea's gunners, and the hulk has drifted no further than a trainee
+    // can follow; the player's Vampire is on the autopilot meanwhile.
+    Mission* mission = findMission("practise");
+    ASSERT_NE(mission, nullptr);
+    build(*mission);
+    Aircraft* drone = named("target drone");
+    Aircraft* hulk = named("target hulk");
+    Aircraft* player = named("Blue 1");
+    Aircraft* boadicea = named("Boadicea");
+    ASSERT_TRUE(drone && hulk && player && boadicea);
+    pilotOf(*player)->autopilot();
+    const vector droneStart = drone->position(), hulkStart = hulk->position();
+    float droneFarthest = 0, hulkFarthest = 0, droneLow = 1e9f, droneHigh = -1e9f;
+    float droneFromBoadicea = 1e9f;
+    {
+        testing::CaptureStdout quiet;
+        for (float t = 0; t < 240; t += 1.0f / 50) {
+            game->simulate(1.0f / 50);
+            ASSERT_TRUE(drone->alive && hulk->alive);
+            const vector d = drone->position() - droneStart, h = hulk->position() - hulkStart;
+            droneFarthest = std::max(droneFarthest, std::hypot(d.x, d.z));
+            hulkFarthest = std::max(hulkFarthest, std::hypot(h.x, h.z));
+            droneFromBoadicea =
+                std::min(droneFromBoadicea, length(drone->position() - boadicea->position()));
+            if (t > 30) {
+                droneLow = std::min(droneLow, drone->position().y);
+                droneHigh = std::max(droneHigh, drone->position().y);
+            }
+        }
+    }
+    EXPECT_LT(droneFarthest, 5000.0f) << "the drone flew off";
+    EXPECT_GT(droneFarthest, 1000.0f) << "the drone does not fly a circle";
+    EXPECT_GT(droneLow, 700.0f);
+    EXPECT_LT(droneHigh, 900.0f);
+    EXPECT_LT(hulkFarthest, 3500.0f) << "the hulk sailed off";
+    EXPECT_GT(hulk->position().y, 450.0f) << "the hulk sinks towards the islands";
+    // Her turrets reach 800 m or so: the drone is the trainee's to shoot down.
+    EXPECT_GT(droneFromBoadicea, 2000.0f) << "Boadicea's gunners can reach the drone";
+    EXPECT_GT(boadicea->position().y, 550.0f);
+}
+
 TEST_F(MissionWorld, EveryAircraftStartsInClearAirAboveTheIslands) {
     for (const char* script : testing::gameScripts) {
         SCOPED_TRACE(script);
