@@ -135,6 +135,13 @@ void direction(Aircraft& aircraft) {
     aircraft.setOrientation(forward, up);
 }
 
+void colour() {
+    const std::string& which = argString(0);
+    if (which != "top" && which != "middle" && which != "bottom") printLine("Not recognized: " + which);
+    // The environment takes the named colour, each integer reduced to its low byte, here and
+    // then applies its colours.
+}
+
 void help() {
     printLine("Commands:");
     for (const CommandEntry& entry : commandTable()) printLine("  " + syntaxLine(entry));
@@ -182,8 +189,7 @@ CommandTable buildTable() {
              a.engine->targetThrottle = argFloat(0);
          })},
         {"h", "", help},
-        // colour: the sky's colours come with the environment.
-        {"colour", "siii", nothing},
+        {"colour", "siii", colour},
         {"ai", "fff", onPilot([](Aircraft&, AI& ai) {
              ai.simpleAutopilot(argFloat(0), argFloat(1), argFloat(2), true);
          })},

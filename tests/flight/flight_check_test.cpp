@@ -17,6 +17,7 @@
 #include "flight/island.h"
 #include "flight/undercarriage.h"
 #include "flight_world.h"
+#include "flight/turret.h"
 #include "pilots/ai.h"
 
 namespace zelmora {
@@ -28,6 +29,12 @@ constexpr float frameTime = 1.0f / 50;
 
 class FlightCheck : public ::testing::Test, public testing::FlightWorld {
 protected:
+    // The pilots installed for the check leave with it, so that later tests in the same program
+    // build their aircraft and turrets without them.
+    void TearDown() override {
+        setPilotFactory({});
+        setTurretGunnerFactory({});
+    }
     Aircraft* spawn(const std::string& key) {
         testing::CaptureStdout quiet;
         installPilots();

@@ -299,3 +299,15 @@ TEST_F(CommandsTest, AHandleOfARemovedAircraftIsGone) {
 
 }  // namespace
 }  // namespace zelmora
+
+namespace zelmora {
+namespace {
+
+TEST_F(CommandsTest, ColourNamesOnlyTheThreeSkyBands) {
+    EXPECT_EQ(run("colour sky 1 2 3"), "Not recognized: sky\r\n");
+    for (const char* line : {"colour top 256 0 511", "colour middle 1 2 3", "colour bottom 0 0 0"})
+        EXPECT_EQ(run(line), "") << line;
+}
+
+}  // namespace
+}  // namespace zelmora

@@ -121,17 +121,27 @@ protected:
     }
 
     // One frame in the main loop's order, without the events and the drawing, which need a
-    // window. The scene empties the effect queues once a frame; without a window nothing
-    // else does.
+    // window.
     float frame(float simulatedBefore) {
         game.updateState(simulatedBefore);
         game.realTimeUpdate(frameTime);
         float simulated = game.simulate(frameTime);
         game.updateView(simulated);
         Entity::removeDead();
-        initEffectQueues();
-        flameQueue.clear();
         return simulated;
+    }
+
+    // The view turns a frame's effect requests into flames, particles and sounds and empties
+    // the queues; a frame makes a few dozen requests at most, so queues that are never emptied
+    // pass this within seconds of fighting.
+    static constexpr size_t maxQueuedRequests = 4096;
+    void checkEffectQueues(float clock) {
+        const std::pair<const char*, size_t> queues[] = {
+            {"cannon fire", cannonFireQueue.size()}, {"rocket exhaust", rocketExhaustQueue.size()},
+            {"explosion", explosionQueue.size()},    {"dust puff", dustPuffQueue.size()},
+            {"flame", flameQueue.size()}};
+        for (const auto& [what, size] : queues)
+            EXPECT_LE(size, maxQueuedRequests) << what << " requests pile up at " << clock << " s";
     }
 
     void checkFinite(float clock) {
@@ -212,6 +222,7 @@ TEST_P(MissionSoak, TenMinutesStayFiniteLoseOnlyByDamageAndDoNotGrow) {
         checkFinite(clock);
         checkLosses(clock);
         checkTransients(clock);
+        checkEffectQueues(clock);
         if (HasFailure()) {
             // The failures went into the capture with the game's own lines: show its end.
             std::string output = quiet.take();
