@@ -5,12 +5,12 @@
 //
 // Runs from the run directory; plays in a temporary copy of its data tree that adds a windowed
 // "settings.txt" and the scene's script, so that nothing of the run directory is changed.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <ostream>
+#include <stdexcept>
 #include <filesystem>
 #include <fstream>
 #include <numeric>

@@ -84,7 +84,7 @@ void BM_ScriptLines(benchmark::State& state) {
         for (const std::string& line : splitTextLines(fileText(path)))
             if (!line.empty()) lines.push_back(line);
     if (lines.empty()) {
-        state.SkipWithError("no scripts in scripts/: run from the run directory");
+        state.SkipWithError("no files in scripts/: run from the run directory");
         return;
     }
     runLines(state, lines);
@@ -109,16 +109,24 @@ void readMesh(benchmark::State& state, const std::string& name, const std::strin
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
+void missingData(benchmark::State& state, const std::string& folder) {
+    state.SkipWithError(("no files in " + folder + "/: run from the run directory").c_str());
+}
+
 // One benchmark per shipped file, named after it.
 void registerDataBenchmarks() {
-    for (const auto& path : dataFiles("aircraft", ".ac"))
+    const auto types = dataFiles("aircraft", ".ac");
+    for (const auto& path : types)
         benchmark::RegisterBenchmark(("BM_AircraftResource/" + path.stem().string()).c_str(), readResource,
                                      fileText(path))
             ->Unit(benchmark::kMicrosecond);
-    for (const auto& path : dataFiles("meshes", ".obj"))
+    if (types.empty()) benchmark::RegisterBenchmark("BM_AircraftResource", missingData, std::string("aircraft"));
+    const auto meshes = dataFiles("meshes", ".obj");
+    for (const auto& path : meshes)
         benchmark::RegisterBenchmark(("BM_Mesh/" + path.stem().string()).c_str(), readMesh,
                                      path.stem().string(), fileText(path))
             ->Unit(benchmark::kMicrosecond);
+    if (meshes.empty()) benchmark::RegisterBenchmark("BM_Mesh", missingData, std::string("meshes"));
 }
 
 }  // namespace

@@ -41,7 +41,6 @@ bool logStartsWithWindowSetUp(const std::string& log, const std::string& desktop
     return true;
 }
 
-
 // Starts the game with the settings, waits for the end of its start-up log, lets it run a
 // little (only the quit flag ends the loop), then stops it with SIGTERM.
 void expectStartAndStop(const std::string& settings, const std::string& desktopLine) {
@@ -115,6 +114,24 @@ TEST(GameWindow, ConsolePanelShowsOnScreenWhileOpen) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(screenRedAt(5, 5), 0);
     EXPECT_EQ(game.terminate(), 0);
+}
+
+// A driver without point sprites only gets its warning, and the game runs on with smooth points
+// although the settings ask for sprites.
+TEST(GameWindow, MissingPointSpritesAreWarnedAndTheGameGoesOn) {
+    setenv("MESA_EXTENSION_OVERRIDE", "-GL_ARB_point_sprite", 1);
+    testing::TempDir dir;
+    dir.write("settings.txt", "resolution 640 400\nuse_point_sprites\n");
+    testing::GameProcess game(dir);
+    ASSERT_TRUE(game.waitForFrameLoop()) << dir.read("stderr.txt");
+    EXPECT_EQ(game.terminate(), 0);
+    const std::string log = dir.read("log.txt");
+    EXPECT_EQ(log.rfind("Desktop width and height: 0 0\r\n"
+                        "OpenGL extension ARB_Point_Sprite is not available.\r\n",
+                        0),
+              0u)
+        << log;
+    EXPECT_NE(log.find("Smooth line width range: "), std::string::npos) << log;
 }
 
 TEST(GameWindow, NoDisplayEndsWithStatusOne) {

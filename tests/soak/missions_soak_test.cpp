@@ -43,14 +43,14 @@ bool finite(const dReal* v, int n) {
     return true;
 }
 
-// Bullets, rockets and explosions come and go with the fighting; everything else the script
-// made (aircraft, wheels, turrets, islands, waypoints) must stay as many as it was.
 Mission* missionWithScript(const std::string& script) {
     for (const auto& mission : missionList)
         if (mission->script == script) return mission.get();
     return nullptr;
 }
 
+// Bullets, rockets and explosions come and go with the fighting; everything else the script
+// made (aircraft, wheels, turrets, islands, waypoints) must stay as many as it was.
 bool isTransient(const std::string& kind) { return kind == "bullet" || kind == "rocket" || kind == "explosion"; }
 
 // What the world holds at one moment.
