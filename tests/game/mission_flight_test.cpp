@@ -150,10 +150,10 @@ TEST_P(MissionFlown, DISABLED_TheEnemiesEngageAndTheRuleSeesTheScore) {
         }
         for (Aircraft* a : liveAircraft) {
             AI* ai = pilotOf(*a);
-            if (a->rocketRack) report << "  (" << a->rocketRack->remaining << " rocket pairs left)";
             report << "  " << a->name << " f" << a->faction << " y " << a->position().y
-                   << " health " << a->core->health << " order " << (ai ? ai->order : "-")
-                   << "\n";
+                   << " health " << a->core->health << " order " << (ai ? ai->order : "-");
+            if (a->rocketRack) report << ", " << a->rocketRack->remaining << " rocket pairs left";
+            report << "\n";
         }
     }
     std::cout << report.str();
