@@ -4,9 +4,10 @@
 // nothing may have fallen out of the sky before the first shot, and the mission's own rule must
 // have seen the score that the fighting earned.
 //
-// Disabled for now: flown this way the fighters of both sides dive from their starting heights
-// into the acid below -1500 m within the first minute of a dogfight (the patrol loses both
-// Meteors and a Sukhoi at -2000 m before a round has hit), and the Meteors' guns seldom connect.
+// Disabled for now: flown this way the dogfights sink from the starting heights into the island
+// chain within the first minute (in the patrol both Meteors fly into the rock of the long island
+// at 200 m/s, 44 s in, come to a stop there unhurt and then sink into the acid, before a round
+// has hit), the fighters' guns seldom connect, and rocket runs at an airship aim past it.
 // Run it with --gtest_also_run_disabled_tests; it prints what each flight looked like.
 #include <gtest/gtest.h>
 
