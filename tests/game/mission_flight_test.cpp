@@ -20,6 +20,7 @@
 #include "framework/console.h"
 #include "framework/utils.h"
 #include "flight/cannon.h"
+#include "flight/rockets.h"
 #include "game/consoleCommands.h"
 #include "game/missions.h"
 #include "game_scripts.h"
@@ -149,6 +150,7 @@ TEST_P(MissionFlown, DISABLED_TheEnemiesEngageAndTheRuleSeesTheScore) {
         }
         for (Aircraft* a : liveAircraft) {
             AI* ai = pilotOf(*a);
+            if (a->rocketRack) report << "  (" << a->rocketRack->remaining << " rocket pairs left)";
             report << "  " << a->name << " f" << a->faction << " y " << a->position().y
                    << " health " << a->core->health << " order " << (ai ? ai->order : "-")
                    << "\n";

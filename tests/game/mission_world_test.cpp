@@ -14,6 +14,8 @@
 #include "flight/island.h"
 #include "flight/resources.h"
 #include "flight/undercarriage.h"
+#include "framework/console.h"
+#include "framework/physics.h"
 #include "game/missions.h"
 #include "game_scripts.h"
 #include "pilots/ai.h"
@@ -140,6 +142,123 @@ TEST_F(MissionWorld, EachMissionBuildsWhatItsBriefingAndRuleNeed) {
             EXPECT_GE(enemies, 2);
         }
     }
+}
+
+TEST_F(MissionWorld, TheConvoyFliesAsTheBoardDrawsIt) {
+    // The board: the convoy heads left (west), two abreast, Perelandra and Port of Leith in the
+    // lead, Phaeton and Empress next, Boadicea at the tail; the Vampires behind her; the raiders
+    // come from the lower left (the southwest), on the convoy's left front.
+    Mission* mission = findMission("defend");
+    ASSERT_NE(mission, nullptr);
+    build(*mission);
+    Aircraft* tail = named("Boadicea");
+    ASSERT_NE(tail, nullptr);
+    const vector forward = tail->horizontalForward();
+    const vector right = normalize(cross(forward, vector(0, 1, 0)));
+    auto ahead = [&](const char* name) {
+        Aircraft* a = named(name);
+        EXPECT_NE(a, nullptr) << name;
+        return a ? dot(a->position() - tail->position(), forward) : 0.0f;
+    };
+    auto toTheRight = [&](const char* name) {
+        Aircraft* a = named(name);
+        return a ? dot(a->position() - tail->position(), right) : 0.0f;
+    };
+    for (const char* ship : {"Perelandra", "Port of Leith", "Phaeton", "Empress"}) {
+        SCOPED_TRACE(ship);
+        EXPECT_GT(dot(named(ship)->horizontalForward(), forward), 0.99f) << "not in line";
+    }
+    EXPECT_GT(ahead("Phaeton"), 200.0f);
+    EXPECT_GT(ahead("Empress"), 200.0f);
+    EXPECT_GT(ahead("Perelandra"), ahead("Phaeton") + 200.0f);
+    EXPECT_GT(ahead("Port of Leith"), ahead("Empress") + 200.0f);
+    EXPECT_GT(toTheRight("Perelandra"), toTheRight("Port of Leith"));
+    EXPECT_GT(toTheRight("Phaeton"), toTheRight("Empress"));
+    EXPECT_LT(ahead("Red 1"), 0.0f);
+    EXPECT_LT(ahead("Red 2"), 0.0f);
+    int raiders = 0;
+    for (Aircraft* a : liveAircraft) {
+        if (a->faction != 2) continue;
+        ++raiders;
+        SCOPED_TRACE(a->name);
+        const vector d = a->position() - tail->position();
+        EXPECT_LT(dot(d, right), -2000.0f) << "not on the convoy's left";
+        EXPECT_GT(dot(d, forward), ahead("Perelandra")) << "not ahead of the convoy";
+    }
+    EXPECT_EQ(raiders, 5);
+}
+
+TEST_F(MissionWorld, TheFlyByPassesClearOfTheIntrosWorld) {
+    // The title's two Meteors fly straight along -x at 150 m from x = 300, at z = -25 and -10,
+    // for as long as the fly-by lasts: nothing the intro builds may stand in their way.
+    {
+        testing::CaptureStdout quiet;
+        game->clearLevel();
+        game->runScript("intro");
+    }
+    ASSERT_FALSE(islands.empty());
+    const float length = 8000, meteorRadius = 8;
+    std::unique_ptr<Geom> ray = Geom::ray(nullptr, length);
+    for (float z : {-25.0f, -10.0f}) {
+        for (vector offset : {vector(0, 0, 0), vector(0, meteorRadius, 0), vector(0, -meteorRadius, 0),
+                              vector(0, 0, meteorRadius), vector(0, 0, -meteorRadius)}) {
+            const vector start = vector(300, 150, z) + offset;
+            ray->setRay(start, start + vector(-length, 0, 0));
+            for (const auto& [id, island] : islands) {
+                ASSERT_NE(island->geom, nullptr);
+                EXPECT_TRUE(collideGeoms(*ray, *island->geom, 1).empty())
+                    << "an island at " << toString(island->position()) << " in the way of "
+                    << toString(start);
+            }
+            for (Aircraft* a : liveAircraft) {
+                const vector d = a->position() - start;
+                EXPECT_GT(std::hypot(d.y, d.z), a->radius) << a->name << " in the way";
+            }
+        }
+    }
+}
+
+TEST_F(MissionWorld, TheTrainingTargetsStayOnTheTrainingGround) {
+    // Four minutes after the start the drone still circles near where it began, at its height,
+    // and out of reach of Boadicea's gunners, and the hulk has drifted no further than a trainee
+    // can follow; the player's Vampire is on the autopilot meanwhile.
+    Mission* mission = findMission("practise");
+    ASSERT_NE(mission, nullptr);
+    build(*mission);
+    Aircraft* drone = named("target drone");
+    Aircraft* hulk = named("target hulk");
+    Aircraft* player = named("Blue 1");
+    Aircraft* boadicea = named("Boadicea");
+    ASSERT_TRUE(drone && hulk && player && boadicea);
+    pilotOf(*player)->autopilot();
+    const vector droneStart = drone->position(), hulkStart = hulk->position();
+    float droneFarthest = 0, hulkFarthest = 0, droneLow = 1e9f, droneHigh = -1e9f;
+    float droneFromBoadicea = 1e9f;
+    {
+        testing::CaptureStdout quiet;
+        for (float t = 0; t < 240; t += 1.0f / 50) {
+            game->simulate(1.0f / 50);
+            ASSERT_TRUE(drone->alive && hulk->alive);
+            const vector d = drone->position() - droneStart, h = hulk->position() - hulkStart;
+            droneFarthest = std::max(droneFarthest, std::hypot(d.x, d.z));
+            hulkFarthest = std::max(hulkFarthest, std::hypot(h.x, h.z));
+            droneFromBoadicea =
+                std::min(droneFromBoadicea, length(drone->position() - boadicea->position()));
+            if (t > 30) {
+                droneLow = std::min(droneLow, drone->position().y);
+                droneHigh = std::max(droneHigh, drone->position().y);
+            }
+        }
+    }
+    EXPECT_LT(droneFarthest, 5000.0f) << "the drone flew off";
+    EXPECT_GT(droneFarthest, 1000.0f) << "the drone does not fly a circle";
+    EXPECT_GT(droneLow, 700.0f);
+    EXPECT_LT(droneHigh, 900.0f);
+    EXPECT_LT(hulkFarthest, 3500.0f) << "the hulk sailed off";
+    EXPECT_GT(hulk->position().y, 450.0f) << "the hulk sinks towards the islands";
+    // Her turrets reach 800 m or so: the drone is the trainee's to shoot down.
+    EXPECT_GT(droneFromBoadicea, 2000.0f) << "Boadicea's gunners can reach the drone";
+    EXPECT_GT(boadicea->position().y, 550.0f);
 }
 
 TEST_F(MissionWorld, EveryAircraftStartsInClearAirAboveTheIslands) {
