@@ -182,6 +182,7 @@ protected:
         }
         for (const Announcement& announcement : inbox->drain()) {
             if (announcement.message == "destroyed") ++destroyedAnnouncements;
+            ++announced[announcement.message];
             mission->handleAnnouncement(announcement);
         }
         mission->evaluate(&game);
@@ -194,6 +195,7 @@ protected:
     std::set<int32_t> live;
     size_t losses = 0;
     size_t destroyedAnnouncements = 0;
+    std::map<std::string, size_t> announced;
 };
 
 // An allowance per bullet, rocket or explosion beyond those of the first minute's end: an
@@ -255,7 +257,9 @@ TEST_P(MissionSoak, TenMinutesStayFiniteLoseOnlyByDamageAndDoNotGrow) {
     std::cerr << GetParam() << ": " << losses << " of " << known.size() << " aircraft destroyed in " << clock
               << " s over " << frames << " frames; after the first minute, transients " << settled.transients << " -> peak "
               << peakTransients << ", heap " << settled.heapBytes << " -> peak " << peakHeap << " bytes; mission score "
-              << mission->score << (mission->status.empty() ? "" : ", " + mission->status) << "\n";
+              << mission->score << (mission->status.empty() ? "" : ", " + mission->status) << "; announced:";
+    for (const auto& [word, count] : announced) std::cerr << " " << word << " " << count;
+    std::cerr << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Missions, MissionSoak,
