@@ -261,6 +261,23 @@ TEST_F(MissionWorld, TheTrainingTargetsStayOnTheTrainingGround) {
     EXPECT_GT(boadicea->position().y, 550.0f);
 }
 
+TEST_F(MissionWorld, TheIslandsOfTheWorldStandApart) {
+    // Rock grown into rock would show as flickering faces where the two meshes cross.
+    {
+        testing::CaptureStdout quiet;
+        game->clearLevel();
+        game->runScript("world");
+    }
+    ASSERT_GE(islands.size(), 5u);
+    for (const auto& [id, a] : islands) {
+        for (const auto& [otherId, b] : islands) {
+            if (otherId <= id) continue;
+            EXPECT_TRUE(collideGeoms(*a->geom, *b->geom, 1).empty())
+                << "islands at " << toString(a->position()) << " and " << toString(b->position());
+        }
+    }
+}
+
 TEST_F(MissionWorld, EveryAircraftStartsInClearAirAboveTheIslands) {
     for (const char* script : testing::gameScripts) {
         SCOPED_TRACE(script);
