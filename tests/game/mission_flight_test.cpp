@@ -1,17 +1,19 @@
 // Each mission flown by the computer pilots alone, the player's aircraft included: its script's
-// world is built in the headless game, the player's aircraft is given the order a player would
-// follow, and a few simulated minutes later the enemies must have engaged (hits on both sides),
-// nothing may have fallen out of the sky before the first shot, and the mission's own rule must
-// have seen the score that the fighting earned.
+// world is built in the headless game and the player's aircraft is given the order a player
+// would follow. The two sides must meet before anything is lost; and a few simulated minutes
+// later the enemies must have engaged (hits on both sides), nothing may have fallen out of the
+// sky before the first shot, and the mission's own rule must have seen the score earned.
 //
-// Disabled for now: flown this way the dogfights sink from the starting heights into the island
+// That second check is disabled for now: flown this way the dogfights sink from the starting heights into the island
 // chain within the first minute (in the patrol both Meteors fly into the rock of the long island
 // at 200 m/s, 44 s in, come to a stop there unhurt and then sink into the acid, before a round
 // has hit), the fighters' guns seldom connect, and rocket runs at an airship aim past it.
 // Run it with --gtest_also_run_disabled_tests; it prints what each flight looked like.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
+#include <memory>
 #include <map>
 #include <set>
 #include <sstream>
@@ -73,95 +75,158 @@ struct Case {
     float minutes;
 };
 
-class MissionFlown : public ::testing::TestWithParam<Case> {};
+class MissionFlown : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override {
+        registerMissions();
+        mission = findMission(GetParam().mission);
+        ASSERT_NE(mission, nullptr);
+        game = testing::headlessGame();
+    }
 
-TEST_P(MissionFlown, DISABLED_TheEnemiesEngageAndTheRuleSeesTheScore) {
-    const Case& c = GetParam();
-    registerMissions();
-    Mission* mission = findMission(c.mission);
-    ASSERT_NE(mission, nullptr);
-    auto owned = testing::headlessGame();
-    Zelmora& game = *owned;
-    std::shared_ptr<Messenger> inbox;
-    std::map<int, Known> known;
-    Tally tally;
-    std::ostringstream report;
-    {
+    void TearDown() override {
         testing::CaptureStdout quiet;
-        game.clearLevel();
+        game->clearLevel();
+        if (mission) mission->reset();
+    }
+
+    // Builds the mission's world and gives the player's aircraft its order (quietly).
+    void startFlight() {
         mission->reset();
         const MissionFlight flight = mission->createMissionState();
+        game->clearLevel();
         inbox = newMessenger();
-        game.runScript(flight.script);
+        game->runScript(flight.script);
         for (Aircraft* a : liveAircraft) known[a->id] = {a->name, a->faction};
-        Aircraft* player = playerOf();
+        player = playerOf();
         ASSERT_NE(player, nullptr);
         seedRandom(1951);
-        if (std::string(c.playerOrder) == "rocket_attack") {
+        if (std::string(GetParam().playerOrder) == "rocket_attack") {
             // The training flight's first lesson: a rocket into the hulk, then the guns.
-            Aircraft* hulk = nullptr;
-            for (Aircraft* a : liveAircraft) {
-                if (a->name == "target hulk") hulk = a;
-            }
+            hulk = named("target hulk");
             ASSERT_NE(hulk, nullptr);
             pilotOf(*player)->setTarget(hulk->id);
             pilotOf(*player)->rocketAttack();
         } else {
-            give(game, *player, c.playerOrder);
+            give(*game, *player, GetParam().playerOrder);
         }
-        float t = 0;
-        std::set<int> seenBullets;
-        std::map<int, int> shots, hitsOn;
-        std::map<int, vector> lastAt;
-        for (; t < c.minutes * 60 && mission->status.empty(); t += frameTime) {
-            for (Aircraft* a : liveAircraft) lastAt[a->id] = a->position();
-            game.simulate(frameTime);
-            for (const auto& [id, bullet] : bullets) {
-                if (seenBullets.insert(id).second) shots[bullet->shooterId]++;
-            }
-            for (const Announcement& a : inbox->drain()) {
-                mission->handleAnnouncement(a);
-                auto who = known.find(a.sourceId);
-                const bool ours = who != known.end() && who->second.faction == 1;
-                if (a.message == "bullet_hit" || a.message == "rocket_hit") {
-                    hitsOn[a.sourceId]++;
-                    (ours ? tally.hitsOnOurs : tally.hitsOnTheirs)++;
-                    tally.rocketHits += a.message == "rocket_hit";
-                    if (tally.firstHit < 0) tally.firstHit = t;
-                }
-                if (a.message == "destroyed" && who != known.end()) {
-                    std::ostringstream line;
-                    line << who->second.name << " (faction " << who->second.faction << ") at "
-                         << static_cast<int>(t) << " s at " << toString(lastAt[a.sourceId]);
-                    tally.losses.push_back(line.str());
-                    if (tally.firstHit < 0) tally.lossesBeforeAnyHit.push_back(line.str());
-                }
-                if (a.message == "mission_critical_destroyed") tally.criticalLost = true;
-            }
-            mission->evaluate(&game);
+    }
+
+    static Aircraft* named(const std::string& name) {
+        for (Aircraft* a : liveAircraft) {
+            if (a->name == name) return a;
         }
-        report << c.mission << ": " << static_cast<int>(t) << " s flown, status '"
-               << mission->status << "', score " << mission->score << ", first hit at "
-               << tally.firstHit << " s, hits on ours " << tally.hitsOnOurs << ", on theirs "
-               << tally.hitsOnTheirs << " (rockets " << tally.rocketHits << ")\n";
-        for (const auto& loss : tally.losses) report << "  lost " << loss << "\n";
+        return nullptr;
+    }
+
+    // One frame of the flight, with what it announced.
+    void step() {
+        for (Aircraft* a : liveAircraft) lastAt[a->id] = a->position();
+        game->simulate(frameTime);
+        t += frameTime;
+        for (const auto& [id, bullet] : bullets) {
+            if (seenBullets.insert(id).second) shots[bullet->shooterId]++;
+        }
+        for (const Announcement& a : inbox->drain()) {
+            mission->handleAnnouncement(a);
+            auto who = known.find(a.sourceId);
+            const bool ours = who != known.end() && who->second.faction == 1;
+            if (a.message == "bullet_hit" || a.message == "rocket_hit") {
+                hitsOn[a.sourceId]++;
+                (ours ? tally.hitsOnOurs : tally.hitsOnTheirs)++;
+                tally.rocketHits += a.message == "rocket_hit";
+                if (tally.firstHit < 0) tally.firstHit = t;
+            }
+            if (a.message == "destroyed" && who != known.end()) {
+                std::ostringstream line;
+                line << who->second.name << " (faction " << who->second.faction << ") at "
+                     << static_cast<int>(t) << " s at " << toString(lastAt[a.sourceId]);
+                tally.losses.push_back(line.str());
+                if (tally.firstHit < 0) tally.lossesBeforeAnyHit.push_back(line.str());
+            }
+            if (a.message == "mission_critical_destroyed") tally.criticalLost = true;
+        }
+        mission->evaluate(game.get());
+    }
+
+    // The nearest an aircraft of the other side (the hulk, in training) is to one of ours.
+    float closestApproach() const {
+        float closest = 1e9f;
+        for (Aircraft* a : liveAircraft) {
+            if (a->faction != 1) continue;
+            for (Aircraft* b : liveAircraft) {
+                if (b->faction == 2 || b == hulk) {
+                    closest = std::min(closest, length(b->position() - a->position()));
+                }
+            }
+        }
+        return closest;
+    }
+
+    std::string report() {
+        std::ostringstream out;
+        out << GetParam().mission << ": " << static_cast<int>(t) << " s flown, status '"
+            << mission->status << "', score " << mission->score << ", first hit at "
+            << tally.firstHit << " s, hits on ours " << tally.hitsOnOurs << ", on theirs "
+            << tally.hitsOnTheirs << " (rockets " << tally.rocketHits << ")\n";
+        for (const auto& loss : tally.losses) out << "  lost " << loss << "\n";
         for (const auto& [id, k] : known) {
-            report << "  " << k.name << ": " << shots[id] << " rounds fired, hit " << hitsOn[id]
-                   << " times\n";
+            out << "  " << k.name << ": " << shots[id] << " rounds fired, hit " << hitsOn[id]
+                << " times\n";
         }
         for (Aircraft* a : liveAircraft) {
             AI* ai = pilotOf(*a);
-            report << "  " << a->name << " f" << a->faction << " y " << a->position().y
-                   << " health " << a->core->health << " order " << (ai ? ai->order : "-");
-            if (a->rocketRack) report << ", " << a->rocketRack->remaining << " rocket pairs left";
-            report << "\n";
+            out << "  " << a->name << " f" << a->faction << " y " << a->position().y
+                << " health " << a->core->health << " order " << (ai ? ai->order : "-");
+            if (a->rocketRack) out << ", " << a->rocketRack->remaining << " rocket pairs left";
+            out << "\n";
+        }
+        return out.str();
+    }
+
+    Mission* mission = nullptr;
+    std::unique_ptr<Zelmora> game;
+    std::shared_ptr<Messenger> inbox;
+    Aircraft* player = nullptr;
+    Aircraft* hulk = nullptr;
+    std::map<int, Known> known;
+    std::map<int, vector> lastAt;
+    std::set<int> seenBullets;
+    std::map<int, int> shots, hitsOn;
+    Tally tally;
+    float t = 0;
+};
+
+TEST_P(MissionFlown, TheSidesMeetBeforeAnythingIsLost) {
+    // Where the script puts them and what it tells them to do brings the two sides together
+    // within a minute and a half (the trainee to the hulk within rocket range), and nothing
+    // falls out of the sky on the way.
+    float closest = 1e9f;
+    {
+        testing::CaptureStdout quiet;
+        startFlight();
+        ASSERT_NE(player, nullptr);
+        while (t < 90 && closest > 1000) {
+            step();
+            closest = std::min(closest, closestApproach());
         }
     }
-    std::cout << report.str();
+    EXPECT_LE(closest, 1000.0f) << "the sides never met";
+    EXPECT_TRUE(tally.losses.empty()) << "lost on the way: " << tally.losses.front();
+}
+
+TEST_P(MissionFlown, DISABLED_TheEnemiesEngageAndTheRuleSeesTheScore) {
+    {
+        testing::CaptureStdout quiet;
+        startFlight();
+        ASSERT_NE(player, nullptr);
+        while (t < GetParam().minutes * 60 && mission->status.empty()) step();
+    }
+    std::cout << report();
     EXPECT_TRUE(tally.lossesBeforeAnyHit.empty()) << "lost before a shot was fired: "
                                                   << tally.lossesBeforeAnyHit.front();
     EXPECT_GT(tally.firstHit, 0.0f) << "nobody ever hit anybody";
-    if (std::string(c.mission) == "practise") {
+    if (std::string(GetParam().mission) == "practise") {
         // The targets do not shoot back; the flight ends when the rule is met.
         EXPECT_GT(tally.rocketHits, 0) << "no rocket reached the hulk";
         EXPECT_EQ(mission->status, "success");
@@ -169,9 +234,6 @@ TEST_P(MissionFlown, DISABLED_TheEnemiesEngageAndTheRuleSeesTheScore) {
         EXPECT_GT(tally.hitsOnOurs, 0) << "the enemies never engaged";
         EXPECT_GT(tally.hitsOnTheirs, 0) << "our side never hit back";
     }
-    testing::CaptureStdout quiet;
-    game.clearLevel();
-    mission->reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMission, MissionFlown,
