@@ -1,6 +1,7 @@
 // Every generated mesh is read the way the mesh loader reads it, and holds to the loader's
 // rules: named parts, faces after a complete material, v//vn corners in range, no degenerate
-// triangle (the loader warns about each), and solids that close (they are collision meshes).
+// triangle (the loader warns about each), and solids that close (they are collision meshes);
+// the generator writes the same bytes on every run.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,11 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "framework/mesh.h"
+#include "support/generatedData.h"
 #include "support/testing.h"
 
 namespace zelmora {
@@ -133,6 +136,13 @@ TEST(MeshData, EveryMeshLoadsWithoutAWarning) {
 TEST(MeshData, TheMeshesTheGameNamesExist) {
     for (const char* name : {"sphere", "flame", "exhaust", "hmas", "rocket", "turret"}) {
         EXPECT_TRUE(fs::exists(testing::runDir() / "meshes" / (std::string(name) + ".obj"))) << name;
+    }
+}
+
+TEST(MeshData, TheGeneratorWritesTheSameBytesOnEveryRun) {
+    const std::set<std::string> names = testing::expectSameBytesOnEveryRun("meshgen", "meshes");
+    for (const char* name : {"meteor.obj", "meteor.mtl", "island_large.obj", "sphere.obj"}) {
+        EXPECT_TRUE(names.count(name)) << name;
     }
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/generatedData.h"
 #include "support/testing.h"
 
 namespace zelmora {
@@ -297,36 +298,9 @@ TEST(GeneratedImages, DialScalesLieUnderTheGamesNeedles) {
     }
 }
 
-std::string bytesOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::set<std::string> namesIn(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
-    return names;
-}
-
 TEST(GeneratedImages, TheGeneratorWritesTheSameBytesOnEveryRun) {
-    const fs::path generator = testing::runDir().parent_path() / "tools" / "imagegen";
-    ASSERT_TRUE(fs::exists(generator)) << generator;
-    testing::TempDir temp;
-    for (const char* dir : {"first", "second"}) {
-        const std::string command = "\"" + generator.string() + "\" \"" + (temp.path() / dir).string() + "\"";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    }
-    const std::set<std::string> names = namesIn(temp.path() / "first");
-    EXPECT_EQ(names, namesIn(temp.path() / "second"));
+    const std::set<std::string> names = testing::expectSameBytesOnEveryRun("imagegen", "graphics");
     for (const Expected& e : images) EXPECT_TRUE(names.count(e.name)) << e.name;
-    for (const std::string& name : names) {
-        SCOPED_TRACE(name);
-        const std::string first = bytesOf(temp.path() / "first" / name);
-        EXPECT_FALSE(first.empty());
-        EXPECT_TRUE(first == bytesOf(temp.path() / "second" / name));
-        // The build ran the same program: the run directory holds the same pictures.
-        EXPECT_TRUE(first == bytesOf(testing::runDir() / "graphics" / name));
-    }
 }
 
 }  // namespace
