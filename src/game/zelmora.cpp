@@ -22,6 +22,16 @@
 
 namespace zelmora {
 
+namespace {
+
+// Every pending effect request and this frame's flames.
+void dropEffectRequests() {
+    initEffectQueues();
+    flameQueue.clear();
+}
+
+}  // namespace
+
 Zelmora::Zelmora() = default;
 // The pilots' line-of-fire ray is an engine geometry: it goes with the game, before the physics
 // engine closes.
@@ -81,8 +91,7 @@ void Zelmora::updateView(float) {
     // The view updates here with the time, the player and the pause flag, and turns the frame's
     // effect requests into flames, particles and sounds. Until it does, they are dropped here,
     // so that a long fight does not pile them up.
-    initEffectQueues();
-    flameQueue.clear();
+    dropEffectRequests();
 }
 
 void Zelmora::realTimeUpdate(float) {
@@ -127,8 +136,7 @@ void Zelmora::clearLevel() {
     clearAircraftHandles();
     if (avoidanceSpace) avoidanceSpace->reset();
     // The rest of the view's level state is reset here.
-    initEffectQueues();
-    flameQueue.clear();
+    dropEffectRequests();
     reclaimMemory();
 }
 

@@ -206,6 +206,15 @@ void LowLevelAI::matchRoll(const Target& t) {
 
 void LowLevelAI::levelWings() { controls.aileron -= 40.0f * aircraft.bankSine(); }
 
+void LowLevelAI::aimGunsAndRoll(const Target& t) {
+    aimGuns(t);
+    if (t.range < 2000.0f) {
+        matchRoll(t);
+    } else {
+        levelWings();
+    }
+}
+
 void LowLevelAI::throttleForSpeed(float speed) {
     throttleEstimate = nextThrottleEstimate(throttleEstimate, aircraft.engine->throttle);
     throttle = speedThrottle(speed, length(aircraft.velocity()), throttleEstimate);

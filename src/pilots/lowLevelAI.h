@@ -87,6 +87,8 @@ public:
     [[nodiscard]] bool canReach(const Target& t) const;
     void matchRoll(const Target& t);
     void levelWings();
+    // Fine gun aiming with the target's roll matched within 2000 m, wings level beyond.
+    void aimGunsAndRoll(const Target& t);
     void throttleForSpeed(float speed);
     void throttleToKeep(const Target& t, float distance);
     // A banked turn around the target at a held speed; -1 means the type's cruise speed.

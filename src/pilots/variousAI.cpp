@@ -130,12 +130,7 @@ void FormationAI::update(float dt) {
         matchRoll(t);
         keepDistance(t);
     } else if (t.ahead(-0.94f)) {
-        aimGuns(t);
-        if (t.range < 2000.0f) {
-            matchRoll(t);
-        } else {
-            levelWings();
-        }
+        aimGunsAndRoll(t);
         keepDistance(t);
     } else {
         steer(t);
@@ -156,12 +151,7 @@ void DogFightAI::update(float dt) {
     if (!canReach(t)) {
         climbTowards(t, -1.0f);
     } else if (t.ahead(-0.94f)) {
-        aimGuns(t);
-        if (t.range < 2000.0f) {
-            matchRoll(t);
-        } else {
-            levelWings();
-        }
+        aimGunsAndRoll(t);
         fireIfAimed(t);
     } else if (t.weAreFaster() && !t.ahead(-0.5f) &&
                t.distance < 1.5f * aircraft.resource->extendDistance) {
