@@ -9,7 +9,9 @@
 #include "framework/console.h"
 #include "framework/entity.h"
 #include "framework/globals.h"
+#include "framework/music.h"
 #include "framework/parser.h"
+#include "framework/sound.h"
 #include "framework/utils.h"
 #include "game/consoleCommands.h"
 #include "game/missions.h"
@@ -136,6 +138,8 @@ void Zelmora::clearLevel() {
     clearAircraftHandles();
     if (avoidanceSpace) avoidanceSpace->reset();
     // The rest of the view's level state is reset here.
+    // Every sound of the level ends; the view's next sound update deletes them.
+    removeAllSounds();
     dropEffectRequests();
     reclaimMemory();
 }
