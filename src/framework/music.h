@@ -35,7 +35,8 @@ public:
     virtual int32_t play(int32_t loops, float volume);
     virtual int32_t playOnce(float volume);
 
-    // From the cache; null when music is off or the file could not be loaded.
+    // From the cache; null when music is off or the file could not be loaded. Freed by
+    // closeMusic, so no Music plays after it (the game object goes before shut-down).
     Mix_Chunk* chunk = nullptr;
     int32_t channel = -1;
 };

@@ -53,9 +53,13 @@ void ScreenFader::finish() {
     if (action) action();
 }
 
-bool ScreenFader::visible() const { return currentColour[3] >= invisibleAlpha || flashTime > 0.0f; }
+bool ScreenFader::visible() const {
+    return currentColour[3] >= invisibleAlpha || flashTime > 0.0f;
+}
 
-FaderColour ScreenFader::shownColour() const { return flashTime > 0.0f ? flashColour : currentColour; }
+FaderColour ScreenFader::shownColour() const {
+    return flashTime > 0.0f ? flashColour : currentColour;
+}
 
 void ScreenFader::draw(const Screen& window) {
     if (!visible()) return;

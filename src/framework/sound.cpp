@@ -40,7 +40,8 @@ ALCdevice* openDevice() {
             line += std::string(name) + ", ";
         printLine(line);
         if (ALCdevice* found = alcOpenDevice(preferredDevice)) return found;
-        printLine(std::string("WARNING: cannot find the OpenALsoft device (") + preferredDevice + ")");
+        printLine(std::string("WARNING: cannot find the OpenALsoft device (") + preferredDevice +
+                  ")");
         printLine("WARNING: will try the default device; it may not work well");
     } else {
         printLine("WARNING: cannot enumerate OpenAL sound devices; will try the default");

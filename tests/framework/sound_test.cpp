@@ -341,7 +341,8 @@ TEST(ConvertSamples, TakesEightAndSixteenBitInOpenAlsSignednessAndRefusesTheRest
         {AUDIO_U8, 0, {1}, 0, {}},
     };
     for (const ConversionCase& c : cases) {
-        std::optional<SoundSamples> got = convertSamples(c.format, c.channels, c.in.data(), c.in.size());
+        std::optional<SoundSamples> got =
+            convertSamples(c.format, c.channels, c.in.data(), c.in.size());
         if (c.alFormat == 0) {
             EXPECT_FALSE(got) << std::hex << c.format << " with " << c.channels << " channels";
             continue;

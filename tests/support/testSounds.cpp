@@ -20,7 +20,8 @@ std::string wavFile(float seconds, int32_t channels, int32_t bits, int32_t rate)
         const double wave = std::sin(2.0 * M_PI * 440.0 * i / rate) * 0.5;
         for (int32_t c = 0; c < channels; ++c) {
             if (bits == 8) putLittleEndian(samples, static_cast<uint32_t>(128 + wave * 127), 1);
-            else putLittleEndian(samples, static_cast<uint32_t>(static_cast<int16_t>(wave * 32767)), 2);
+            else
+                putLittleEndian(samples, static_cast<uint32_t>(static_cast<int16_t>(wave * 32767)), 2);
         }
     }
     std::string out = "RIFF";
