@@ -6,6 +6,7 @@
 #include <string>
 
 #include "framework/game.h"
+#include "framework/gui.h"
 #include "framework/physics.h"
 #include "game/state.h"
 
@@ -28,6 +29,11 @@ public:
     std::unique_ptr<AvoidanceSpace> avoidanceSpace;
     // Fixed physics step in seconds.
     float stepSize = 0.01f;
+    // The window, as init was given it.
+    Screen screen;
+    // The root of the current screen's overlays; never null after init. Declared before the
+    // screen, whose end empties it.
+    std::unique_ptr<Gui> gui;
     // The current screen; never null after init.
     std::unique_ptr<State> state;
     // The mission last started (the mission registry owns it); null until one starts.
