@@ -85,8 +85,7 @@ Pixels Pixels::readBack(const Screen& screen) {
 
 Pixels keepPicture(const Screen& screen, const std::string& file) {
     Pixels pixels = Pixels::readBack(screen);
-    SDL_Surface* shot = SDL_CreateRGBSurface(SDL_SWSURFACE, screen.width, screen.height, 24, 0xff,
-                                             0xff00, 0xff0000, 0);
+    SDL_Surface* shot = SDL_CreateRGBSurface(SDL_SWSURFACE, screen.width, screen.height, 24, 0xff, 0xff00, 0xff0000, 0);
     for (int y = 0; y < screen.height; ++y) {
         for (int x = 0; x < screen.width; ++x) {
             const Pixel p = pixels.at(x, screen.height - 1 - y);

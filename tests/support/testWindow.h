@@ -49,7 +49,7 @@ public:
     std::vector<Pixel> data;
 };
 
-// The back buffer, also written as a BMP file of that name into the run directory for a
+// The back buffer read back and also kept as a BMP of that name in the run directory, for a
 // reviewer to open.
 Pixels keepPicture(const Screen& screen, const std::string& file);
 
