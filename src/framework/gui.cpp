@@ -59,7 +59,8 @@ void initGui(Screen window) {
 int32_t toPixels(float units) {
     const double pixels = static_cast<double>(units) * pixelsPerUnit;
     if (!std::isfinite(pixels)) return 0;
-    return static_cast<int32_t>(std::round(std::clamp(pixels, double(INT32_MIN), double(INT32_MAX))));
+    const double inRange = std::clamp(pixels, double(INT32_MIN), double(INT32_MAX));
+    return static_cast<int32_t>(std::round(inRange));
 }
 
 float fromPixels(float pixels) { return pixels / pixelsPerUnit; }

@@ -77,8 +77,9 @@ bool Overlay::shown() const {
 }
 
 bool Overlay::contains(float pixelX, float pixelY) const {
-    return static_cast<float>(toPixels(x)) <= pixelX && pixelX < static_cast<float>(toPixels(x + width)) &&
-           static_cast<float>(toPixels(y)) <= pixelY && pixelY < static_cast<float>(toPixels(y + height));
+    const auto edge = [](float units) { return static_cast<float>(toPixels(units)); };
+    return edge(x) <= pixelX && pixelX < edge(x + width) && edge(y) <= pixelY &&
+           pixelY < edge(y + height);
 }
 
 void Overlay::drawSelf() {

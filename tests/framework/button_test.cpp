@@ -46,6 +46,8 @@ struct MouseFrame {
     bool over;  // over the button, else well away from it
     bool left;
 };
+constexpr MouseFrame downOver{true, true}, upOver{true, false}, downAway{false, true},
+    upAway{false, false};
 
 struct ClickCase {
     const char* name;
@@ -54,12 +56,18 @@ struct ClickCase {
 };
 
 const ClickCase clickCases[] = {
-    {"pressed and released over it", {{true, true}, {true, false}, {true, false}, {true, false}, {true, false}, {true, false}}, 4},
-    {"released and moved away at once", {{true, true}, {true, false}, {false, false}, {false, false}, {false, false}}, 4},
-    {"pressed elsewhere and released over it", {{false, true}, {true, true}, {true, false}, {true, false}, {true, false}, {true, false}, {true, false}}, 5},
-    {"moved off while pressed", {{true, true}, {false, true}, {false, false}, {false, false}, {false, false}, {false, false}}, -1},
-    {"held without release", {{true, true}, {true, true}, {true, true}, {true, true}, {true, true}, {true, true}}, -1},
-    {"released without a press", {{true, false}, {true, false}, {true, false}, {true, false}, {true, false}}, -1},
+    {"pressed and released over it",
+     {downOver, upOver, upOver, upOver, upOver, upOver}, 4},
+    {"released and moved away at once",
+     {downOver, upOver, upAway, upAway, upAway}, 4},
+    {"pressed elsewhere and released over it",
+     {downAway, downOver, upOver, upOver, upOver, upOver, upOver}, 5},
+    {"moved off while pressed",
+     {downOver, downAway, upAway, upAway, upAway, upAway}, -1},
+    {"held without release",
+     {downOver, downOver, downOver, downOver, downOver, downOver}, -1},
+    {"released without a press",
+     {upOver, upOver, upOver, upOver, upOver}, -1},
 };
 
 TEST_F(ButtonTest, AReleaseOverTheButtonFiresOnceAfterTheDelay) {
@@ -133,7 +141,8 @@ TEST_F(ButtonTest, OfTwoOverlappingButtonsOnlyOneTakesTheClick) {
 TEST_F(ButtonTest, AHiddenButtonTakesNoClick) {
     auto panel = std::make_shared<Overlay>();
     root->add(panel, 0, 0);
-    auto own = Button::create("Own", menuFont(), [this](const std::string& v) { fired.push_back(v); }, "");
+    auto own = Button::create(
+        "Own", menuFont(), [this](const std::string& v) { fired.push_back(v); }, "");
     panel->add(own, 100, 100);
     // First the button itself is invisible, then only its parent.
     for (bool parentHidden : {false, true}) {
@@ -229,7 +238,8 @@ TEST_F(ButtonTest, AnActionMayReplaceTheWholeTree) {
 
 TEST_F(ButtonTest, ASiblingRemovedByAnActionIsNotUpdatedAfterwards) {
     std::shared_ptr<Button> later;
-    auto button = Button::create("Hide", menuFont(), [&](const std::string&) { root->remove(*later); }, "");
+    auto button = Button::create(
+        "Hide", menuFont(), [&](const std::string&) { root->remove(*later); }, "");
     root->add(button, 100, 100);
     later = addButton(100, 100, "Later");  // under the same mouse point
     later->width = button->width;

@@ -77,7 +77,8 @@ TEST_F(GuiTest, ToPixelsRoundsHalvesAwayFromZero) {
     const struct {
         float units;
         int32_t pixels;
-    } cases[] = {{2.5f, 3}, {-2.5f, -3}, {2.49f, 2}, {-0.4f, 0}, {0, 0}, {nan32, 0}, {inf, 0}, {-inf, 0}};
+    } cases[] = {{2.5f, 3}, {-2.5f, -3}, {2.49f, 2}, {-0.4f, 0},
+                 {0, 0},    {nan32, 0}, {inf, 0},   {-inf, 0}};
     for (const auto& c : cases) EXPECT_EQ(toPixels(c.units), c.pixels) << c.units;
     setWindow(640, 480);  // 1.2 pixels per unit
     EXPECT_EQ(toPixels(10), 12);
@@ -92,6 +93,15 @@ TEST_F(GuiTest, TheMouseIsScaledFromTheWindowToTheGuiScreen) {
     const GuiPoint mouse = mouseInGuiPixels();
     EXPECT_FLOAT_EQ(mouse.x, 355.5f);
     EXPECT_FLOAT_EQ(mouse.y, 200);
+}
+
+// The cursor jumps when it is hidden after being moved in the open: that jump is no flying input.
+TEST_F(GuiTest, HidingTheCursorDropsTheNextMotion) {
+    ignoreNextMotion = false;
+    showCursor();
+    EXPECT_FALSE(ignoreNextMotion);
+    hideCursor();
+    EXPECT_TRUE(ignoreNextMotion);
 }
 
 }  // namespace

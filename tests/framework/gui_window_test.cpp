@@ -57,7 +57,8 @@ protected:
     testing::Pixels drawn(const std::string& keep = "") {
         testing::clearTestWindow(0);
         gui.render(screen);
-        return keep.empty() ? testing::Pixels::readBack(screen) : testing::keepPicture(screen, keep);
+        if (keep.empty()) return testing::Pixels::readBack(screen);
+        return testing::keepPicture(screen, keep);
     }
     // The window rectangle (y up, inclusive) of an overlay's GUI box.
     PixelBox windowBox(const Overlay& o) const {

@@ -129,7 +129,8 @@ TEST_F(GuiTest, HoverIsAHalfOpenRectangleInGuiPixels) {
         for (const HoverCase& c : hoverCases) {
             mouseAt(c.mouseX, c.mouseY);
             root.update(0.01f);
-            EXPECT_EQ(o->hovered, c.hovered) << c.mouseX << ", " << c.mouseY << " hidden " << hidden;
+            EXPECT_EQ(o->hovered, c.hovered)
+                << c.mouseX << ", " << c.mouseY << " hidden " << hidden;
         }
     }
 }

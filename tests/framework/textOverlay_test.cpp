@@ -52,7 +52,8 @@ TEST_F(GuiTest, EachFormatLaysTheTextOutFromItsEdge) {
     struct Case {
         const char* format;
         std::vector<GlyphQuad> expected;
-    } cases[] = {{"left", {}}, {"right", {}}, {"centre", {}}, {"wrap", {}}, {"none", {}}, {"center", {}}};
+    } cases[] = {{"left", {}}, {"right", {}}, {"centre", {}},
+                 {"wrap", {}}, {"none", {}},  {"center", {}}};
     font.layoutText(60, line, words, 1, cases[0].expected);
     font.layoutAligned(460, line, words, Font::Alignment::right, cases[1].expected);
     font.layoutAligned(260, line, words, Font::Alignment::centre, cases[2].expected);
