@@ -9,8 +9,8 @@
 #include "flight/explosion.h"
 #include "flight/resources.h"
 #include "framework/globals.h"
+#include "framework/messenger.h"
 #include "framework/physics.h"
-#include "pilots/messenger.h"
 #include "presentation/effects.h"
 
 namespace zelmora {

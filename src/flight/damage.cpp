@@ -7,7 +7,7 @@
 #include "flight/explosion.h"
 #include "flight/resources.h"
 #include "flight/undercarriage.h"
-#include "pilots/messenger.h"
+#include "framework/messenger.h"
 
 namespace zelmora {
 

@@ -13,8 +13,8 @@
 #include "flight/resources.h"
 #include "framework/console.h"
 #include "framework/globals.h"
+#include "framework/messenger.h"
 #include "framework/physics.h"
-#include "pilots/messenger.h"
 #include "presentation/effects.h"
 
 namespace zelmora {

@@ -25,7 +25,7 @@ void Game::realTimeUpdate(float) {}
 void Game::draw() {}
 void Game::handleMouse(float) {}
 KeyCommands Game::keyCommands() { return {}; }
-void Game::runCommand(std::function<void()>, CommandArgs) {}
+void Game::runCommand(CommandHandler, CommandArgs) {}
 
 void Game::pause() {
     if (!paused) reclaimMemory();

@@ -63,7 +63,7 @@ public:
     }
     KeyCommands keyCommands() override { return keys; }
     void handleMouse(float t) override { mouseTimes.push_back(t); }
-    void runCommand(std::function<void()> handler, CommandArgs) override { handler(); }
+    void runCommand(CommandHandler handler, CommandArgs args) override { handler(CommandContext{*this, args}); }
 };
 
 TEST_F(InputTest, EveryMatchingBindingFiresInOrder) {
@@ -101,7 +101,7 @@ TEST_F(InputTest, OpenConsoleTakesTheKeysAndSkipsTheMouse) {
     BoundGame game;
     game.bind('a', "a");
     game.bind(SDLK_PAUSE, "pause");
-    game.commands = {{"hello", "", [&] { game.fired.push_back("hello ran"); }}};
+    game.commands = {{"hello", "", [&](const CommandContext&) { game.fired.push_back("hello ran"); }}};
     game.openConsole();
     for (char c : std::string("hello")) press(c, c);
     release('a');
