@@ -136,6 +136,24 @@ TEST_F(InputTest, BackquoteClosesTheConsoleWithoutTypingIt) {
     EXPECT_EQ(field(), "> _");
 }
 
+// With Shift the Backquote key types "~": nothing happens, the console stays open and the
+// field stays as it was; the next plain Backquote still closes it.
+TEST_F(InputTest, TildeInTheOpenConsoleDoesNothing) {
+    BoundGame game;
+    game.openConsole();
+    press('a', 'a');
+    press(SDLK_BACKQUOTE, '~');
+    release(SDLK_BACKQUOTE);
+    press(SDLK_BACKQUOTE, 0x100 | '~');  // only the low byte of the character counts
+    processEvents(game, 0);
+    EXPECT_TRUE(game.consoleOpen);
+    EXPECT_EQ(field(), "> a_");
+    press(SDLK_BACKQUOTE, '`');
+    processEvents(game, 0);
+    EXPECT_FALSE(game.consoleOpen);
+    EXPECT_EQ(field(), "> a_");
+}
+
 TEST_F(InputTest, WheelStepsAreCountedPerFrame) {
     BoundGame game;
     wheel(SDL_BUTTON_WHEELUP);
