@@ -71,7 +71,6 @@ public:
     }
     ~Battle() {
         avoidance.reset();
-        releaseLineOfFireRay();
         world->shutDown();
         initAircraftLists();
         resetMessengers();

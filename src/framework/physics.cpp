@@ -376,20 +376,26 @@ void PhysicsWorld::addContactJoint(const Contact& contact, const Surface& surfac
     ++contactJoints;
 }
 
-Contact PhysicsWorld::rayCast(vector start, vector direction, float length_,
-                              std::span<Entity* const> entities, bool& hit) {
-    hit = false;
-    Contact nearest;
-    if (!isFinite(start) || !isFinite(direction) || !std::isfinite(length_) ||
+Geom* PhysicsWorld::aimRay(vector start, vector direction, float length_) {
+    if (!isFinite(start) || !isFinite(direction) || !std::isfinite(length_) || !(length_ > 0) ||
         zelmora::length(direction) < shortestAxis) {
-        return nearest;
+        return nullptr;
     }
     if (!rayGeom) rayGeom = Geom::ray(nullptr, length_);
     dGeomRaySetLength(rayGeom->id, length_);
     dGeomRaySet(rayGeom->id, start.x, start.y, start.z, direction.x, direction.y, direction.z);
+    return rayGeom.get();
+}
+
+Contact PhysicsWorld::rayCast(vector start, vector direction, float length_,
+                              std::span<Entity* const> entities, bool& hit) {
+    hit = false;
+    Contact nearest;
+    Geom* ray = aimRay(start, direction, length_);
+    if (!ray) return nearest;
     for (Entity* e : entities) {
         if (!e || !e->geom) continue;
-        for (const Contact& c : collideGeoms(*rayGeom, *e->geom, 1)) {
+        for (const Contact& c : collideGeoms(*ray, *e->geom, 1)) {
             if (!hit || c.depth < nearest.depth) nearest = c;
             hit = true;
         }

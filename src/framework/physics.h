@@ -178,6 +178,11 @@ public:
     // The policy for one touching pair; the space's pair callback calls it.
     void collide(Entity& a, Entity& b);
 
+    // Puts the world's one ray geometry at start, pointing along direction, length long, and
+    // hands it out for the caller's tests until the next call; none for a non-finite start or
+    // length, a length not above 0, or a direction without one.
+    [[nodiscard]] Geom* aimRay(vector start, vector direction, float length);
+
     // Casts a ray against `Entity::geom` of each entity (those without one are skipped) and
     // keeps the nearest hit; `hit` tells whether there was one.
     Contact rayCast(vector start, vector direction, float length, std::span<Entity* const> entities,
@@ -209,6 +214,7 @@ public:
     float accumulator = 0;
     float stepSize;
     float gravity = -9.81f;
+    // Every ray test of the game shares it (`aimRay`).
     std::unique_ptr<Geom> rayGeom;
     // Contact joints made by the last collision pass (ordinary and those of `collide` overrides).
     int contactJointsLastStep = 0;

@@ -35,7 +35,7 @@ void dropEffectRequests() {
 Zelmora::Zelmora() = default;
 // The pilots' line-of-fire ray is an engine geometry: it goes with the game, before the physics
 // engine closes.
-Zelmora::~Zelmora() { releaseLineOfFireRay(); }
+Zelmora::~Zelmora() = default;
 
 void Zelmora::init(Screen screen) {
     resetMessengers();

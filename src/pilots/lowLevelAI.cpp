@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include <ode/ode.h>
-
 #include "flight/aero.h"
 #include "flight/aircraft.h"
 #include "flight/cannon.h"
@@ -12,6 +10,7 @@
 #include "flight/resources.h"
 #include "flight/rockets.h"
 #include "framework/entity.h"
+#include "framework/globals.h"
 #include "framework/physics.h"
 #include "framework/utils.h"
 #include "pilots/ai.h"
@@ -94,20 +93,8 @@ bool BurstTiming::stepBursts(float dt) {
 // ---- LowLevelAI ------------------------------------------------------------------------------
 
 namespace {
-Geom* lineOfFireRay = nullptr;
-
-Geom& rayOfLength(float length) {
-    if (!lineOfFireRay) lineOfFireRay = Geom::ray(nullptr, length).release();
-    return *lineOfFireRay;
-}
-
 bool usableDirection(vector d) { return isFinite(d) && length(d) > 1e-6f; }
 }  // namespace
-
-void releaseLineOfFireRay() {
-    delete lineOfFireRay;
-    lineOfFireRay = nullptr;
-}
 
 LowLevelAI::LowLevelAI(AI& ai_) : ai(ai_), aircraft(ai_.aircraft) { controls.reset(); }
 
@@ -286,14 +273,13 @@ bool LowLevelAI::lineOfFireClear(float length, vector localDirection) const {
     const vector local = usableDirection(localDirection) ? localDirection : vector(-1, 0, 0);
     const vector start = aircraft.position();
     const vector direction = aircraft.localToWorldDir(local);
-    if (!isFinite(start) || !usableDirection(direction) || !(length > 0.0f)) return false;
-    Geom& ray = rayOfLength(length);
-    ray.setRay(start, start + direction * length);
+    if (!isFinite(start) || !usableDirection(direction) || !(length > 0.0f) || !Globals::physics) return false;
+    Geom* ray = Globals::physics->aimRay(start, direction, length);
+    if (!ray) return false;
     for (Aircraft* a : allAircraft) {
         // A destroyed friend is disabled where it died; its frozen sphere is no obstacle.
         if (a == &aircraft || !a->active || !a->alive || !a->geom2 || !ai.isFriend(*a)) continue;
-        dContactGeom contact;
-        if (dCollide(ray.id, a->geom2->id, 1, &contact, sizeof contact) > 0) return false;
+        if (!collideGeoms(*ray, *a->geom2, 1).empty()) return false;
     }
     return true;
 }

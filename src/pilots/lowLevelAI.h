@@ -113,8 +113,4 @@ protected:
     [[nodiscard]] bool lineOfFireClear(float length, vector localDirection) const;
 };
 
-// The line-of-fire ray is made on first use and kept for the run; the game releases it in its
-// shut-down, before the physics engine closes.
-void releaseLineOfFireRay();
-
 }  // namespace zelmora

@@ -31,7 +31,6 @@ public:
     }
     ~PilotWorld() {
         avoidance.reset();
-        releaseLineOfFireRay();
         // Later worlds in the same program (the flight tests' own) fly without pilots or gunners.
         setPilotFactory({});
         setTurretGunnerFactory({});
