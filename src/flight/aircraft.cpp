@@ -35,7 +35,7 @@ void eraseEvery(std::vector<Aircraft*>& list, const Aircraft* a) {
 
 // A resource the body and the exact hit tests can be built from; the reason otherwise.
 std::string unusableBecause(const AircraftResource& resource) {
-    if (!(resource.mass.mass > 0.0) || !dMassCheck(&resource.mass)) return "it has no valid mass";
+    if (!resource.mass.usable()) return "it has no valid mass";
     if (!resource.mesh) return "it has no mesh";
     if (resource.mesh->collisionRange().second <= 0) return "its mesh has no triangles";
     return {};
@@ -48,10 +48,10 @@ void setAircraftRendererFactory(AircraftRendererFactory factory) { rendererFacto
 
 void setMassAtCentre(Entity& e, const AircraftResource& resource) {
     // Model points become body points by adding the centre offset.
-    dMass m = resource.mass;
+    BodyMass m = resource.mass;
     e.centreOffset = vector(static_cast<float>(-m.c[0]), static_cast<float>(-m.c[1]), static_cast<float>(-m.c[2]));
-    dMassTranslate(&m, -m.c[0], -m.c[1], -m.c[2]);
-    dBodySetMass(e.body, &m);
+    m.centre();
+    setBodyMass(e.body, m);
 }
 
 std::unique_ptr<Geom> makeBoundingSphere(Entity& e) {

@@ -37,7 +37,7 @@ constexpr int32_t finsWithWander = 4;
 
 // ODE would stop on a body given anything else.
 bool hasUsableMass(const AircraftResource& resource) {
-    return resource.mass.mass > 0 && dMassCheck(&resource.mass);
+    return resource.mass.usable();
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ bool reachable(float height, float range, bool ahead, float maxClimbRatio, float
     if (height < 0.0f) return true;
     if (ahead && range < 1000.0f) return true;
     if (height / range < maxClimbRatio) return true;
-    return height * 9.81f < 0.5f * sqr(forwardSpeed);
+    return height * gravityAcceleration < 0.5f * sqr(forwardSpeed);
 }
 
 bool BurstTiming::stepBursts(float dt) {
