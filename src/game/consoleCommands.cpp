@@ -33,8 +33,8 @@ CommandHandler onCurrent(Action action) {
 }
 
 Aircraft* aircraftWithHandle(const std::string& handle) {
-    auto found = aircraftByHandle.find(handle);
-    if (found == aircraftByHandle.end()) {
+    auto found = aircraftByHandle().find(handle);
+    if (found == aircraftByHandle().end()) {
         printLine("No aircraft with that handle");
         return nullptr;
     }
@@ -91,8 +91,8 @@ CommandHandler onPilot(Action action) {
 }
 
 void addWaypoint(Aircraft&, AI& ai, Context c) {
-    auto found = waypoints.find(argString(c, 0));
-    if (found == waypoints.end()) {
+    auto found = waypoints().find(argString(c, 0));
+    if (found == waypoints().end()) {
         printLine("No such waypoint");
         return;
     }

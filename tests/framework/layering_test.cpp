@@ -11,7 +11,6 @@
 #include <fstream>
 #include <optional>
 #include <regex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -138,29 +137,9 @@ std::string describe(const std::vector<Breach>& breaches) {
     return out;
 }
 
-// Includes that still go up until the effect requests that the simulation writes move into the
-// flight layer. Each must leave this list when it goes from the code.
-const std::set<std::string> knownBreaches = {
-    "src/flight/cannon.cpp includes presentation/effects.h",
-    "src/flight/explosion.cpp includes presentation/effects.h",
-    "src/flight/island.cpp includes presentation/effects.h",
-    "src/flight/rockets.cpp includes presentation/effects.h",
-    "tests/flight/weapons_world.h includes presentation/effects.h",
-};
-
 TEST(Layering, EveryIncludeOfTheSourcesAndTestsGoesDown) {
-    std::vector<Breach> breaches = includeBreaches(testing::sourceDir());
-    std::set<std::string> stillKnown;
-    std::erase_if(breaches, [&](const Breach& b) {
-        const std::string key = b.file + " includes " + b.included;
-        if (!knownBreaches.contains(key)) return false;
-        stillKnown.insert(key);
-        return true;
-    });
+    const std::vector<Breach> breaches = includeBreaches(testing::sourceDir());
     EXPECT_TRUE(breaches.empty()) << describe(breaches);
-    for (const std::string& known : knownBreaches) {
-        EXPECT_TRUE(stillKnown.contains(known)) << known << " is gone: take it off the known list";
-    }
 }
 
 // The check itself: a small tree with one include of each kind.
