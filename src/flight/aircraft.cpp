@@ -101,11 +101,11 @@ Aircraft* createAircraft(const AircraftResource& resource) {
     a->core = &a->components->add(resource.corePos, 2.0f * resource.coreSize * resource.coreSize,
                                   resource.coreSize);
     a->engine = std::make_unique<Engine>(resource, *a);
-    a->undercarriage = makePart<Undercarriage>(resource, *a);
+    a->undercarriage = std::make_unique<Undercarriage>(resource, *a);
     a->aero = std::make_unique<Aero>(resource, *a, *a->components);
-    a->cannon = makePart<Cannon>(resource.cannonData, *a, 0);
-    a->rocketRack = makePart<RocketRack>(resource.rocketData, *a);
-    for (const TrapezeData& t : resource.trapezes) a->trapezes.push_back(makePart<Trapeze>(t.pos, *a));
+    a->cannon = std::make_unique<Cannon>(resource.cannonData, *a, 0);
+    a->rocketRack = std::make_unique<RocketRack>(resource.rocketData, *a);
+    for (const TrapezeData& t : resource.trapezes) a->trapezes.push_back(std::make_unique<Trapeze>(t.pos, *a));
     for (const TurretData& t : resource.turrets)
         if (Turret* turret = createTurret(t, *a)) a->turrets.push_back(turret->id);
     if (!a->aero->gasBags.empty()) a->aircraftType = "airship";
