@@ -28,15 +28,10 @@ float awayFromZero(float speed) {
 }
 
 // ---- the control laws' gains ---------------------------------------------------------------
-// Every deflection runs from -50 to 50, full stick to full stick.
-constexpr float fullDeflection = 50.0f;
 // Aileron for each unit of error in the bank's sine.
 constexpr float bankGain = 100.0f;
 // Climb rate (m/s) asked for each m/s of speed above the wanted one.
 constexpr float climbPerExcessSpeed = 2.0f;
-// Holding a speed by pitch: the elevator's limit and its gain on the climb-rate error.
-constexpr float speedPitchLimit = 30.0f;
-constexpr float speedPitchGain = 0.75f;
 // The estimate of the throttle that holds the speed trails the engine's throttle by about
 // this many frames.
 constexpr float throttleEstimateFrames = 120.0f;
