@@ -19,11 +19,11 @@
 #include "framework/entity.h"
 #include "framework/globals.h"
 #include "framework/mesh.h"
+#include "framework/messenger.h"
 #include "framework/physics.h"
 #include "pilots/ai.h"
 #include "pilots/avoidanceSpace.h"
 #include "pilots/lowLevelAI.h"
-#include "pilots/messenger.h"
 // The fighter type of the pilots' tests.
 #include "../tests/pilots/fighter.h"
 
@@ -65,7 +65,6 @@ public:
         }
     }
     ~Battle() {
-        releaseLineOfFireRay();
         world.reset();
         resetMessengers();
     }

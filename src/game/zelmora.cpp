@@ -9,6 +9,7 @@
 #include "framework/console.h"
 #include "framework/entity.h"
 #include "framework/globals.h"
+#include "framework/messenger.h"
 #include "framework/music.h"
 #include "framework/parser.h"
 #include "framework/sound.h"
@@ -18,9 +19,8 @@
 #include "pilots/ai.h"
 #include "pilots/avoidanceSpace.h"
 #include "pilots/lowLevelAI.h"
-#include "pilots/messenger.h"
-#include "presentation/effects.h"
 #include "presentation/aircraftRenderer.h"
+#include "presentation/effects.h"
 
 namespace zelmora {
 
@@ -38,7 +38,7 @@ public:
 Zelmora::Zelmora() = default;
 // The pilots' line-of-fire ray is an engine geometry: it goes with the game, before the physics
 // engine closes.
-Zelmora::~Zelmora() { releaseLineOfFireRay(); }
+Zelmora::~Zelmora() = default;
 
 void Zelmora::init(Screen window) {
     resetMessengers();
@@ -113,21 +113,11 @@ void Zelmora::handleMouse(float t) { state->handleMouse(t); }
 
 KeyCommands Zelmora::keyCommands() { return state->keys; }
 
-void Zelmora::runCommand(std::function<void()> handler, CommandArgs args) {
-    Zelmora* outerGame = commandGame;
-    CommandArgs outerArgs = std::move(commandArgs);
-    commandGame = this;
-    commandArgs = std::move(args);
-    struct Restore {
-        Zelmora* game;
-        CommandArgs& args;
-        ~Restore() {
-            commandGame = game;
-            commandArgs = std::move(args);
-        }
-    } restore{outerGame, outerArgs};
-    if (handler) handler();
+void Zelmora::runCommand(CommandHandler handler, CommandArgs args) {
+    if (handler) handler(CommandContext{*this, args});
 }
+
+Zelmora& zelmoraOf(const CommandContext& context) { return dynamic_cast<Zelmora&>(context.commandGame); }
 
 void Zelmora::clearLevel() {
     printLine("Clearing level...");

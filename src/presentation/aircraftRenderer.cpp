@@ -220,7 +220,7 @@ void AircraftRenderer::drawForces() {
     }
     for (const GasBag& bag : aero.gasBags) forceLine(owner.localToWorld(bag.pos), bag.force, 1, 1, 1);
     const vector centre = owner.localToWorld(-owner.centreOffset);
-    forceLine(centre, {0, -9.81f * owner.massData().mass, 0}, 0.5f, 1.0f, 0.5f);
+    forceLine(centre, {0, -gravityAcceleration * owner.massData().mass, 0}, 0.5f, 1.0f, 0.5f);
     forceLine(centre, aircraft.engine->thrust, 1.0f, 1.0f, 0.0f);
     glEnd();
 }

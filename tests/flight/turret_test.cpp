@@ -8,7 +8,7 @@
 #include "flight/resources.h"
 #include "flight/trapeze.h"
 #include "framework/console.h"
-#include "pilots/messenger.h"
+#include "framework/messenger.h"
 #include "weapons_world.h"
 
 namespace zelmora {

@@ -104,10 +104,10 @@ TEST_F(ConsoleTest, TypeCharAcceptsSpaceToLowercaseZOnly) {
 class CommandRecorder : public Game {
 public:
     int runs = 0;
-    void runCommand(std::function<void()> handler, CommandArgs args) override {
+    void runCommand(CommandHandler handler, CommandArgs args) override {
         ++runs;
         lastArgs = args;
-        handler();
+        handler(CommandContext{*this, args});
     }
     CommandArgs lastArgs;
 };
@@ -115,7 +115,7 @@ public:
 TEST_F(ConsoleTest, ReturnRunsTheTypedLineAndEchoesIt) {
     CommandRecorder game;
     int quits = 0;
-    game.commands = {{"speed", "f", [&] { ++quits; }}};
+    game.commands = {{"speed", "f", [&](const CommandContext&) { ++quits; }}};
     for (char c : std::string("speed 12.5")) typeChar(c);
     testing::CaptureStdout out;
     executeLine(game);

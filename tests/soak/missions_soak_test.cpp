@@ -22,10 +22,10 @@
 #include "flight/rockets.h"
 #include "framework/console.h"
 #include "framework/entity.h"
+#include "framework/messenger.h"
 #include "framework/utils.h"
 #include "game/missions.h"
 #include "game/zelmora.h"
-#include "pilots/messenger.h"
 #include "presentation/effects.h"
 #include "support/testing.h"
 
