@@ -2,13 +2,14 @@
 
 #include <SDL/SDL.h>
 
+#include "framework/gui.h"
 #include "game/zelmora.h"
 
 namespace zelmora {
 
 State::~State() {
     // Only the current screen has a game; a successor dropped before it started owns nothing.
-    if (game && game->gui) game->gui->dispose();
+    if (game && game->view) game->view->gui->dispose();
 }
 
 void State::init(Zelmora& g) {
@@ -39,9 +40,7 @@ void State::onConsoleKey() { game->openConsole(); }
 void State::onEscape() { game->quit(); }
 void State::onPauseKey() { game->togglePause(); }
 
-void State::onPostProcessKey() {
-    // Toggles the view's post-processing pass once the view exists.
-}
+void State::onPostProcessKey() { game->view->postProcessing = !game->view->postProcessing; }
 
 void State::onFrameTimeKey() { game->showFrameTime = !game->showFrameTime; }
 

@@ -1,7 +1,5 @@
 #include "game/zelmora.h"
 
-#include <GL/glew.h>
-
 #include "flight/aircraft.h"
 #include "flight/explosion.h"
 #include "flight/resources.h"
@@ -12,7 +10,7 @@
 #include "framework/messenger.h"
 #include "framework/music.h"
 #include "framework/parser.h"
-#include "framework/sound.h"
+#include "framework/screenFader.h"
 #include "framework/utils.h"
 #include "game/consoleCommands.h"
 #include "game/missions.h"
@@ -21,19 +19,9 @@
 #include "pilots/lowLevelAI.h"
 #include "presentation/aircraftRenderer.h"
 #include "presentation/effects.h"
+#include "presentation/view.h"
 
 namespace zelmora {
-
-namespace {
-
-// The level's sounds: every one ends at a level clear, and the view's next sound update
-// deletes them.
-class LevelSounds : public LevelPart {
-public:
-    void clearLevel() override { removeAllSounds(); }
-};
-
-}  // namespace
 
 Zelmora::Zelmora() = default;
 // The pilots' line-of-fire ray is an engine geometry: it goes with the game, before the physics
@@ -44,25 +32,24 @@ void Zelmora::init(Screen window) {
     resetMessengers();
     Game::init(window);
     commands = commandTable();
-    screen = window;
-    // The rest of the view is created and initialised with the screen here.
-    initGui(screen);
-    gui = std::make_unique<Gui>();
     world = std::make_unique<World>(stepSize);
     physics = world->physics.get();
+    // After the world: the scene's reset empties the world's effect queues.
+    view = std::make_unique<View>();
+    view->initialise(window, *this);
     initResourceCache();
     // Every aircraft made from now on gets its computer pilot, every turret its gunner.
     installPilots();
     // ... and its renderer.
     installAircraftRenderer();
     avoidanceSpace = &world->attach(std::make_unique<AvoidanceSpace>());
-    world->attach(std::make_unique<LevelSounds>());
     // The player is made here.
     registerMissions();
-    // The main menu becomes the first screen once it exists; until then the base screen with
-    // its five keys is current.
+    // The main menu becomes the first screen once it exists, and fades itself in from the
+    // view's black; until then the base screen with its five keys is current, faded in here.
     state = std::make_unique<State>();
     state->init(*this);
+    view->fader->fadeTo({0, 0, 0, 0}, firstFadeInSeconds);
 }
 
 float Zelmora::simulate(float dt) {
@@ -85,27 +72,25 @@ void Zelmora::updateState(float t) {
     state->init(*this);
 }
 
-void Zelmora::updateView(float) {
-    // The view updates here with the time, the player and the pause flag, and turns the frame's
-    // effect requests into flames, particles and sounds. Until it does, they are dropped here,
-    // so that a long fight does not pile them up.
+void Zelmora::updateView(float t) {
+    // The game cameras are not built yet: until they are, the view looks at the console's
+    // current aircraft. The player is not built yet either: the view gets none.
+    view->viewedAircraftId = currentAircraftId;
+    view->update(t, nullptr, paused);
+    // The effect queues are not built yet: the frame's effect requests are dropped here, so
+    // that a long fight does not pile them up.
     dropEffectRequests();
 }
 
 void Zelmora::realTimeUpdate(float dt) {
     // Hover and clicks of the overlay tree, also while paused: a menu's choice asks for its
-    // screen change here, which takes effect at the next frame's state update. The rest of the
-    // view's real-time update, then the player's target manager, run here too.
-    gui->update(dt);
+    // screen change here, which takes effect at the next frame's state update.
+    view->realTimeUpdate(dt, nullptr);
+    // The player's target manager is not built yet: it updates here with dt and the scene's
+    // camera.
 }
 
-void Zelmora::draw() {
-    // The view draws the frame here for the player; until it exists the frame is black, so that
-    // the console panel drawn on top does not pile up over earlier frames. The overlays lie
-    // over the scene.
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    gui->render(screen);
-}
+void Zelmora::draw() { view->draw(nullptr); }
 
 void Zelmora::removeDead() { world->removeDead(); }
 
@@ -123,9 +108,10 @@ void Zelmora::clearLevel() {
     printLine("Clearing level...");
     resetMessengers();
     // The player is reset here.
-    // The entities, the records and handles, the avoidance space, then the effect requests; the
-    // rest of the view's level state joins the world's clear as a part of its own.
+    // The entities, the records and handles, the avoidance space, then the effect requests;
+    // then the view's own level state, sounds included.
     world->clear();
+    view->resetLevel();
     reclaimMemory();
 }
 

@@ -7,9 +7,9 @@
 
 #include "framework/game.h"
 #include "flight/world.h"
-#include "framework/gui.h"
 #include "framework/physics.h"
 #include "game/state.h"
+#include "presentation/view.h"
 
 namespace zelmora {
 
@@ -22,7 +22,7 @@ public:
     Zelmora();
     ~Zelmora() override;
 
-    // The view, the player and the title fly-by are owned here beside the world, the screen and
+    // The player and the title fly-by are owned here beside the world, the view, the screen and
     // the title music.
     // The title music, given by main before init; the title screen replays it when it ends.
     std::unique_ptr<Music> music;
@@ -35,11 +35,9 @@ public:
     AvoidanceSpace* avoidanceSpace = nullptr;
     // Fixed physics step in seconds.
     float stepSize = 0.01f;
-    // The window, as init was given it.
-    Screen screen;
-    // The root of the current screen's overlays; never null after init. Declared before the
-    // screen, whose end empties it.
-    std::unique_ptr<Gui> gui;
+    // Scene, overlays and faders; never null after init. Declared after the world, whose level
+    // state it draws, and before the screen, whose end empties the view's overlays.
+    std::unique_ptr<View> view;
     // The current screen; never null after init.
     std::unique_ptr<State> state;
     // The mission last started (the mission registry owns it); null until one starts.
@@ -63,6 +61,8 @@ public:
     // A script that runs itself, directly or through others, stops here instead of exhausting
     // the stack.
     static constexpr int maxScriptDepth = 16;
+    // The first screen comes out of the view's black this fast, in seconds.
+    static constexpr float firstFadeInSeconds = 1.0f;
 
 private:
     int scriptDepth = 0;

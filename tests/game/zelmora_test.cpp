@@ -8,7 +8,9 @@
 #include "framework/entity.h"
 #include "framework/font.h"
 #include "framework/globals.h"
+#include "framework/gui.h"
 #include "framework/input.h"
+#include "framework/shaders.h"
 #include "framework/sound.h"
 #include "game/missions.h"
 #include "presentation/effects.h"
@@ -56,8 +58,10 @@ protected:
     Zelmora game;
 };
 
-TEST(ZelmoraInit, ResetsMessengersAndStartsAScreen) {
+TEST(ZelmoraInit, ResetsMessengersLoadsTheViewsShadersAndStartsAScreen) {
     testing::TempDir dir;
+    dir.linkViewData();
+    shutdownShaders();
     openLog();
     Zelmora game;
     {
@@ -65,7 +69,12 @@ TEST(ZelmoraInit, ResetsMessengersAndStartsAScreen) {
         game.init(Screen());
     }
     closeLog();
-    EXPECT_EQ(dir.read("log.txt"), "Messengers reset\r\n");
+    shutdownShaders();
+    shutdownFonts();
+    EXPECT_EQ(dir.read("log.txt"),
+              "Messengers reset\r\nLoading shader island...\r\nLoading shader aircraft...\r\n"
+              "Loading shader post...\r\nLoading shader sky...\r\nLoading shader speckles...\r\n"
+              "Loading shader effect...\r\n");
     ASSERT_NE(game.state, nullptr);
     EXPECT_EQ(game.state->game, &game);
     EXPECT_FLOAT_EQ(game.stepSize, 0.01f);
@@ -119,6 +128,7 @@ TEST_F(ZelmoraTest, LastSuccessorStoredWins) {
 class ScriptTest : public ZelmoraTest {
 protected:
     void SetUp() override {
+        dir.linkViewData();
         ZelmoraTest::SetUp();
         game.commands = {
             {"say", "s", [](const CommandContext& c) { printLine("said " + c.commandArgs.strings.at(0)); }},
@@ -318,7 +328,8 @@ TEST(ZelmoraWorld, ClearLevelRemovesEveryEntityAndIdsGoOnCounting) {
     EXPECT_EQ(later->id, firstId + 2);
 }
 
-// Looping sounds wait for their owners, but not past the level.
+// Looping sounds wait for their owners, but not past the level: only the view's new red-out
+// tone plays on.
 TEST_F(ZelmoraTest, ClearLevelEndsEverySound) {
     testing::CaptureStdout quiet;
     initSound(false);
@@ -329,7 +340,11 @@ TEST_F(ZelmoraTest, ClearLevelEndsEverySound) {
     EXPECT_EQ(liveSoundCount(), 2u);
     game.clearLevel();
     updateSounds(camera, 0.01f, false);
-    EXPECT_EQ(liveSoundCount(), 0u);
+    EXPECT_EQ(liveSoundCount(), 1u);
+    auto tone = game.view->redoutTone.lock();
+    ASSERT_NE(tone, nullptr);
+    EXPECT_TRUE(tone->looping);
+    EXPECT_EQ(tone->gain, 0.0f) << "silent until red-out";
     shutdownSound();
 }
 
@@ -413,7 +428,7 @@ protected:
             screen.journal.push_back(screen.name + " clicked " + value);
             screen.next = std::make_unique<Probe>("next", screen.journal);
         }, "");
-        game.gui->add(button, 100, 100);
+        game.view->gui->add(button, 100, 100);
         return button;
     }
     void frame(bool left) {
@@ -432,7 +447,7 @@ TEST_F(ZelmoraClicks, AClickArrivesInTheRealTimeUpdateAndChangesScreenAtTheNextF
     EXPECT_EQ(journal, (std::vector<std::string>{"a clicked Go"}));
     game.updateState(0);
     EXPECT_EQ(journal, (std::vector<std::string>{"a clicked Go", "a destroyed", "next setup"}));
-    EXPECT_TRUE(game.gui->children.empty()) << "the old screen's overlays went with it";
+    EXPECT_TRUE(game.view->gui->children.empty()) << "the old screen's overlays went with it";
 }
 
 TEST_F(ZelmoraClicks, AScreenThatIsGoneNeverReceivesItsPendingClick) {

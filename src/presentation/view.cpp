@@ -1,0 +1,170 @@
+#include "presentation/view.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+
+#include "flight/aircraft.h"
+#include "framework/camera.h"
+#include "framework/entity.h"
+#include "framework/globals.h"
+#include "framework/gui.h"
+#include "framework/messenger.h"
+#include "framework/screenFader.h"
+#include "framework/settings.h"
+#include "framework/shaders.h"
+#include "framework/sound.h"
+#include "presentation/scene.h"
+#include "presentation/viewGlobals.h"
+
+namespace zelmora {
+
+namespace {
+
+constexpr FaderColour opaqueBlack{0, 0, 0, 1};
+constexpr FaderColour hitFlashColour{1, 1, 1, 1};
+constexpr float hitFlashSeconds = 0.08f;
+// Below this black-out the red-out tint is shown instead of the sound closing in.
+constexpr float blackoutThreshold = 0.01f;
+// The master volume follows black-out this fast: the fade restarts every frame towards a moving
+// target, closing the remaining difference at that rate per second.
+constexpr float blackoutVolumeSeconds = 1.0f;
+constexpr float blackoutVolumeFall = 1.3f;
+constexpr float redoutFadeSeconds = 0.5f;
+constexpr float redoutToneGain = 0.1f;
+
+}  // namespace
+
+bool flashesScreen(const Announcement& announcement, int32_t playerAircraftId, bool onBoardView) {
+    return onBoardView && playerAircraftId != 0 && announcement.message == "damaged" &&
+           announcement.sourceId == playerAircraftId;
+}
+
+Entity* viewedAircraft(int32_t id) {
+    Entity* chosen = Entity::get(id);
+    if (chosen && chosen->kind == "aircraft") return chosen;
+    const std::vector<Aircraft*>& live = liveAircraft();
+    return live.empty() ? nullptr : live.front();
+}
+
+void placeCameraBehind(Camera& camera, const Entity& aircraft) {
+    const vector target = aircraft.position();
+    camera.position = target - cameraDistanceBehind * aircraft.forward() + vector{0, cameraHeightAbove, 0};
+    // The camera's own update turns its angles into its frame: aim them at the aircraft.
+    const vector look = target - camera.position;
+    camera.yaw = heading(look);
+    camera.pitch = elevation(look);
+    camera.lookOffset = {0, 0, 0};
+    camera.velocity = aircraft.velocity();
+    camera.follow(aircraft);
+}
+
+View::View()
+    : scene(std::make_unique<Scene>()),
+      gui(std::make_unique<Gui>()),
+      fader(std::make_unique<ScreenFader>()),
+      redoutFader(std::make_unique<ScreenFader>()),
+      messenger(newMessenger()) {}
+
+View::~View() = default;
+
+void View::initialise(const Screen& window, Game& game) {
+    screen = window;
+    scene->create(game);
+    // The post-processing pass is not built yet: it would be made here for the window.
+    // The cockpit instruments are not built yet: they would be made here.
+    messenger = newMessenger();
+    initGui(screen);
+    gui = std::make_unique<Gui>();
+    loadViewFonts();
+    menuVolume = 0.1f;
+    loadViewShaders();
+    fader->fadeTo(opaqueBlack, 0);
+    redoutFader->fadeTo(opaqueBlack, 0);
+    // The first menu enables them.
+    clicksEnabled = false;
+}
+
+void loadViewShaders() {
+    for (const char* name : {"island", "aircraft", "post", "sky"}) getShader(name);
+    // Every user asks for "speckles" and "effect", and so gets the point-sprite variants when
+    // they are switched on.
+    if (usePointSprites) {
+        loadShader("speckles_ps", "speckles");
+        loadShader("effect_ps", "effect");
+    } else {
+        getShader("speckles");
+        getShader("effect");
+    }
+}
+
+void View::resetLevel() {
+    showOverlays = !noMenu;
+    // Unseen menus take no clicks either.
+    gui->visible = showOverlays;
+    removeAllSounds();
+    scene->reset();
+    messenger = newMessenger();
+    redoutTone = playSound("sine", true);
+    if (auto tone = redoutTone.lock()) {
+        tone->setGain(0);
+        tone->atListener = true;
+    }
+}
+
+void View::update(float dt, Player* player, bool paused) {
+    handleMessages(player);
+    followViewedAircraft();
+    scene->update(dt, player);
+    // The radio's lines age here once the wingman's radio is built.
+    if (scene->camera) updateSounds(*scene->camera, dt, paused);
+}
+
+void View::followViewedAircraft() {
+    // The game cameras are not built yet: until they are, the camera base waits behind the
+    // viewed aircraft.
+    if (Entity* aircraft = viewedAircraft(viewedAircraftId)) placeCameraBehind(*scene->orbitCamera, *aircraft);
+}
+
+void View::handleMessages(Player*) {
+    // The player is not built yet: its aircraft's id is passed here once it is.
+    flashForHits(0);
+}
+
+void View::flashForHits(int32_t playerAircraftId) {
+    const bool onBoard = scene->cockpitView || scene->gunsightView;
+    for (const Announcement& announcement : messenger->drain())
+        if (flashesScreen(announcement, playerAircraftId, onBoard)) fader->flash(hitFlashColour, hitFlashSeconds);
+}
+
+void View::realTimeUpdate(float dt, Player* player) {
+    scene->prepareBullets(dt);
+    gui->update(dt);
+    // The radio's squelch resets here once the wingman's radio is built.
+    updateGForceEffects(dt, player);
+    redoutFader->update(dt);
+    fader->update(dt);
+}
+
+void View::updateGForceEffects(float, Player*) {
+    visibility = 1 - tunnelVision;
+    if (blackout > blackoutThreshold)
+        setSoundVolume(std::max(1 - blackoutVolumeFall * blackout, 0.0f), blackoutVolumeSeconds);
+    else
+        redoutFader->fadeTo({0.5f * redout, 0, 0, redout}, redoutFadeSeconds);
+    if (auto tone = redoutTone.lock()) tone->setGain(redoutToneGain * redout * redout);
+}
+
+void View::draw(Player* player) {
+    scene->showHud = showOverlays;
+    // The post-processing pass is not built yet: the scene is drawn straight into the window,
+    // whatever `postProcessing` says.
+    scene->draw(screen, player);
+    // The cockpit instruments are not built yet: they are drawn here when the player has an
+    // aircraft and the overlays are shown.
+    if (showOverlays) gui->render(screen);
+    redoutFader->draw(screen);
+    fader->draw(screen);
+}
+
+}  // namespace zelmora

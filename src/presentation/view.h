@@ -1,0 +1,85 @@
+// The presentation side of the game object: one view for the whole run. It owns the 3-D scene,
+// the root of the overlay tree, the main fader with its flash and the red-out tint, and the
+// red-out tone. Each frame the game calls realTimeUpdate (also while paused), update with the
+// simulated time, then draw; at every level clear, resetLevel.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "framework/screen.h"
+
+namespace zelmora {
+
+class Camera;
+class Entity;
+class Game;
+class Gui;
+class Messenger;
+class Player;
+class Scene;
+class ScreenFader;
+class SoundSource;
+struct Announcement;
+
+class View {
+public:
+    // Everything that needs no GL context; initialise does the rest.
+    View();
+    ~View();
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    // Once, with the window current: scene, GUI space, fonts, shader programs, black faders.
+    void initialise(const Screen& window, Game& game);
+    // At every level clear: overlays shown (unless `noMenu`), no sounds, a fresh scene and
+    // messenger, a silent red-out tone.
+    void resetLevel();
+    // The frame's simulated time (0 while paused).
+    void update(float dt, Player* player, bool paused);
+    void handleMessages(Player* player);
+    // The inbox against the player's aircraft (0 for none), then emptied.
+    void flashForHits(int32_t playerAircraftId);
+    // Real frame time, also while paused.
+    void realTimeUpdate(float dt, Player* player);
+    // Reads only the g-force values; the arguments are unused.
+    void updateGForceEffects(float dt, Player* player);
+    void draw(Player* player);
+
+    Screen screen;
+    std::unique_ptr<Scene> scene;
+    std::unique_ptr<Gui> gui;
+    // States fade through the main fader; the red one lies under it.
+    std::unique_ptr<ScreenFader> fader;
+    std::unique_ptr<ScreenFader> redoutFader;
+    // Owned by the sound system, which may end it at any update: checked before every use.
+    std::weak_ptr<SoundSource> redoutTone;
+    std::shared_ptr<Messenger> messenger;
+    bool postProcessing = true;
+    bool showOverlays = true;
+    // The aircraft the stand-in camera looks at, set by the game each frame; when it names no
+    // live aircraft the first live one is viewed.
+    int32_t viewedAircraftId = 0;
+
+private:
+    void followViewedAircraft();
+};
+
+// The programs every 3-D pass uses, loaded once at start-up; with `usePointSprites` the
+// point-sprite programs are cached under the names "speckles" and "effect".
+void loadViewShaders();
+
+// The hit on the player's own aircraft that flashes the screen white: seen from on board only.
+[[nodiscard]] bool flashesScreen(const Announcement& announcement, int32_t playerAircraftId,
+                                 bool onBoardView);
+
+// The aircraft the view shows: the one with that id when it lives, else the first live one.
+[[nodiscard]] Entity* viewedAircraft(int32_t id);
+
+// The camera base held behind the aircraft along its flight path and a little above, looking at
+// it: the view's camera until the game cameras exist.
+void placeCameraBehind(Camera& camera, const Entity& aircraft);
+inline constexpr float cameraDistanceBehind = 18.0f;  // metres
+inline constexpr float cameraHeightAbove = 3.5f;      // metres
+
+}  // namespace zelmora

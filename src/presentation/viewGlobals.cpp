@@ -1,0 +1,96 @@
+#include "presentation/viewGlobals.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+
+#include "framework/font.h"
+#include "framework/gui.h"
+#include "framework/shaders.h"
+
+namespace zelmora {
+
+namespace {
+
+void setAmbient(GLenum light, vector colour) {
+    const float rgba[4] = {colour.x, colour.y, colour.z, 1};
+    glLightfv(light, GL_AMBIENT, rgba);
+}
+
+struct FontChoice {
+    Font*& font;
+    const char* file;
+    float size;  // GUI units
+    float letterSpacing = 0;
+    float lineSpacing = 1;
+};
+
+// 0.01 alpha: drawn, so the driver sets its state up, but never seen.
+constexpr float primingAlpha = 0.01f;
+
+}  // namespace
+
+void setFogDistance(float distance) { glFogf(GL_FOG_DENSITY, 1.0f / distance); }
+
+void setLineWidth(float width) { glLineWidth(width); }
+
+void setPointSize(float size) { glPointSize(size); }
+
+void setSunDirection(vector direction) {
+    const vector d = normalize(direction);
+    const float position[4] = {d.x, d.y, d.z, 0};
+    // A light's position is taken through the model-view matrix: the sun is given in world
+    // coordinates, whatever the pass before left loaded.
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glLightfv(GL_LIGHT1, GL_POSITION, position);
+    glPopMatrix();
+}
+
+void setAmbient0(vector colour) { setAmbient(GL_LIGHT0, colour); }
+void setAmbient1(vector colour) { setAmbient(GL_LIGHT1, colour); }
+void setAmbient2(vector colour) { setAmbient(GL_LIGHT2, colour); }
+
+vector colourFromBytes(const ColourBytes& bytes) {
+    return {bytes[0] / 255.0f, bytes[1] / 255.0f, bytes[2] / 255.0f};
+}
+
+void loadViewFonts() {
+    const FontChoice choices[] = {
+        {largeFont, "PetitaMedium.ttf", 47},
+        {mediumFont, "PetitaMedium.ttf", 23},
+        {textFont, "PetitaMedium.ttf", 16},
+        {smallFont, "PetitaMedium.ttf", 13},
+        {chalkFont, "Domestic_Manners.ttf", 19, -1, 0.65f},
+        {smallChalkFont, "Domestic_Manners.ttf", 17},
+        {titleFont, "Santana-Black.ttf", 53, 3},
+        {italicFont, "Justus-Italic.ttf", 20, -0.5f},
+        {stencilFont, "US101.TTF", 60},
+    };
+    for (const FontChoice& choice : choices) {
+        // A window too small to have a GUI scale still gets fonts a pixel high, never size 0.
+        const int pixels = std::max(1, toPixels(choice.size));
+        choice.font = getFont(choice.file, 32, 128, pixels);
+        choice.font->letterSpacing = choice.letterSpacing;
+        choice.font->lineSpacing = choice.lineSpacing;
+    }
+}
+
+void drawPrimingPoint() {
+    glColor4f(1, 1, 1, primingAlpha);
+    glBegin(GL_POINTS);
+    glVertex3f(0, 0, 0);
+    glEnd();
+}
+
+void drawPrimingLine() {
+    getShader("effect")->use();
+    glColor4f(1, 1, 1, primingAlpha);
+    glBegin(GL_LINES);
+    glVertex3f(0, 0, 0);
+    glVertex3f(1, 1, 1);
+    glEnd();
+}
+
+}  // namespace zelmora

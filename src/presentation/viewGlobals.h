@@ -1,0 +1,58 @@
+// The program-wide presentation values every 3-D pass reads, and the thin wrappers of the GL
+// state through which a pass hands its fog distance, sun and sky colours to the shaders. Fixed-
+// function fog and lighting are never enabled: the shaders read the fog density, the ambient
+// colours of lights 0 to 2 and the position of light 1 from the GL state.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "framework/utils.h"
+
+namespace zelmora {
+
+// Brightness of a lightning flash: raised by strikes and the key t, decayed by the environment.
+inline float lightningFlash = 0;
+
+using ColourBytes = std::array<uint8_t, 3>;
+
+// GL_FOG_DENSITY = 1 / distance.
+void setFogDistance(float distance);
+void setLineWidth(float width);
+void setPointSize(float size);
+// Light 1 as a directional light from `direction` (normalised here): the sun for the shaders.
+void setSunDirection(vector direction);
+// The ambient colours of lights 0, 1 and 2: the sky from above, at the horizon, from below.
+void setAmbient0(vector colour);
+void setAmbient1(vector colour);
+void setAmbient2(vector colour);
+[[nodiscard]] vector colourFromBytes(const ColourBytes& bytes);
+
+class Font;
+
+// The fonts every screen writes with, fetched once by the view at the window's GUI scale, so
+// that text keeps its size against the screen height. The font cache owns them.
+inline Font* largeFont = nullptr;       // mission result titles
+inline Font* mediumFont = nullptr;      // chalk board and briefing
+inline Font* textFont = nullptr;        // general text, help pages, the cockpit's G meter
+inline Font* smallFont = nullptr;
+inline Font* chalkFont = nullptr;
+inline Font* smallChalkFont = nullptr;
+inline Font* titleFont = nullptr;       // title screen
+inline Font* italicFont = nullptr;      // menus
+inline Font* stencilFont = nullptr;     // mission map
+// Fetches every font above; a missing font file ends the start-up with the font loader's error.
+void loadViewFonts();
+
+// Master volume of the title screen and menus; not a number until the view sets it.
+inline float menuVolume = nan32;
+// 1 - tunnelVision: the alpha of the cockpit instruments and the flight panels.
+inline float visibility = 1;
+
+// One nearly transparent point at the origin, and one line from the origin to (1, 1, 1) through
+// the "effect" program. The scene draws them at fixed places of its order: the driver settles its
+// point and line state on them before the passes that depend on it.
+void drawPrimingPoint();
+void drawPrimingLine();
+
+}  // namespace zelmora
