@@ -43,6 +43,7 @@ namespace zelmora {
 inline constexpr float gravityAcceleration = 9.81f;
 
 class Entity;
+class EntityRegistry;
 class Mesh;
 
 namespace collisionCategory {
@@ -228,6 +229,9 @@ public:
     // Removes every entity (they own bodies and geometries in this world), then the ray, the
     // contacts, the space and the world; clears `Globals::physics` when it points here.
     void shutDown();
+
+    // Every entity of this world: made with it, emptied by its shut-down.
+    std::unique_ptr<EntityRegistry> registry;
 
     dxWorld* world = nullptr;
     dxSpace* space = nullptr;
