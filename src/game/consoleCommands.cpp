@@ -8,8 +8,8 @@
 #include "flight/rockets.h"
 #include "flight/undercarriage.h"
 #include "flight/waypoint.h"
-#include "framework/console.h"
 #include "framework/entity.h"
+#include "framework/log.h"
 #include "game/zelmora.h"
 #include "pilots/ai.h"
 

@@ -15,6 +15,7 @@
 #include "framework/entity.h"
 #include "framework/font.h"
 #include "framework/input.h"
+#include "framework/log.h"
 #include "framework/mesh.h"
 #include "framework/music.h"
 #include "framework/physics.h"

@@ -22,7 +22,7 @@
 #include "flight/aircraft.h"
 #include "flight/cannon.h"
 #include "flight/rockets.h"
-#include "framework/console.h"
+#include "framework/log.h"
 #include "framework/messenger.h"
 #include "framework/utils.h"
 #include "game/consoleCommands.h"
