@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/camera.h"
 #include "framework/console.h"
 #include "framework/entity.h"
 #include "framework/globals.h"
+#include "framework/sound.h"
 #include "game/missions.h"
 #include "presentation/effects.h"
 #include "support/testing.h"
@@ -264,7 +266,7 @@ TEST(ZelmoraWorld, InitPublishesThePhysicsWorld) {
         game.init(Screen());
     }
     ASSERT_NE(game.physics, nullptr);
-    EXPECT_EQ(Globals::physics, game.physics.get());
+    EXPECT_EQ(Globals::physics, game.physics);
     EXPECT_FLOAT_EQ(game.physics->stepSize, 0.01f);
     EXPECT_EQ(game.physics->specialKinds,
               (std::vector<std::string>{"explosion", "bullet", "rocket", "island"}));
@@ -307,6 +309,21 @@ TEST(ZelmoraWorld, ClearLevelRemovesEveryEntityAndIdsGoOnCounting) {
     EXPECT_EQ(later->id, firstId + 2);
 }
 
+// Looping sounds wait for their owners, but not past the level.
+TEST_F(ZelmoraTest, ClearLevelEndsEverySound) {
+    testing::CaptureStdout quiet;
+    initSound(false);
+    playSound("wind", true);
+    playSound("engine", true);
+    Camera camera;
+    updateSounds(camera, 0.01f, false);
+    EXPECT_EQ(liveSoundCount(), 2u);
+    game.clearLevel();
+    updateSounds(camera, 0.01f, false);
+    EXPECT_EQ(liveSoundCount(), 0u);
+    shutdownSound();
+}
+
 TEST_F(ZelmoraTest, StartMissionResetsItAndKeepsTheScreenUntilTheNextFrame) {
     Mission* patrol = findMission("patrol");
     ASSERT_NE(patrol, nullptr);
@@ -340,21 +357,21 @@ namespace {
 // Guns, rockets and island contacts leave effect requests every frame; nothing may let them
 // pile up over a long fight, nor keep one (with its island pointer) across a level clear.
 TEST_F(ZelmoraTest, EffectRequestsDoNotOutliveTheirFrameOrTheLevel) {
-    cannonFireQueue.push_back({});
-    dustPuffQueue.push_back({});
-    flameQueue.push_back({});
+    cannonFireQueue().push_back({});
+    dustPuffQueue().push_back({});
+    flameQueue().push_back({});
     game.updateView(0.01f);
-    EXPECT_TRUE(cannonFireQueue.empty());
-    EXPECT_TRUE(dustPuffQueue.empty());
-    EXPECT_TRUE(flameQueue.empty());
-    explosionQueue.push_back({});
-    rocketExhaustQueue.push_back({});
+    EXPECT_TRUE(cannonFireQueue().empty());
+    EXPECT_TRUE(dustPuffQueue().empty());
+    EXPECT_TRUE(flameQueue().empty());
+    explosionQueue().push_back({});
+    rocketExhaustQueue().push_back({});
     {
         testing::CaptureStdout quiet;
         game.clearLevel();
     }
-    EXPECT_TRUE(explosionQueue.empty());
-    EXPECT_TRUE(rocketExhaustQueue.empty());
+    EXPECT_TRUE(explosionQueue().empty());
+    EXPECT_TRUE(rocketExhaustQueue().empty());
 }
 
 }  // namespace
