@@ -3,6 +3,7 @@
 // Vorbis file that SDL_mixer opens), audible and unclipped; loops join without a jump; each sound
 // is the kind of sound its name says (measured, and written to a report in the run directory);
 // and the generator writes the same bytes on every run.
+#include <AL/al.h>
 #include <SDL/SDL.h>
 #include <SDL/SDL_mixer.h>
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "flight/resources.h"
+#include "framework/sound.h"
 #include "support/generatedData.h"
 #include "support/testing.h"
 
@@ -76,6 +78,7 @@ std::vector<Wanted> wantedEffects() {
 
 struct Sound {
     SDL_AudioSpec spec{};
+    int32_t openAlFormat = 0;  // what the sound system hands OpenAL, 0 when it refuses the file
     std::vector<float> samples;  // in [-1, 1]
     float seconds() const { return static_cast<float>(samples.size()) / effectRate; }
 };
@@ -90,6 +93,8 @@ Sound loadEffect(const std::string& name) {
         ADD_FAILURE() << "SDL_LoadWAV failed for " << path << ": " << SDL_GetError();
         return out;
     }
+    const auto converted = convertSamples(out.spec.format, out.spec.channels, data, length);
+    if (converted) out.openAlFormat = converted->format;
     if (out.spec.format == AUDIO_S16LSB) {
         const auto* pcm = reinterpret_cast<const int16_t*>(data);
         for (Uint32 i = 0; i < length / 2; ++i) out.samples.push_back(pcm[i] / 32768.0f);
@@ -229,6 +234,7 @@ TEST(SoundData, EveryEffectIsAnAudibleUnclippedMonoWavOfOneRate) {
         EXPECT_EQ(s.spec.format, AUDIO_S16LSB);
         EXPECT_EQ(s.spec.channels, 1);
         EXPECT_EQ(s.spec.freq, effectRate);
+        EXPECT_EQ(s.openAlFormat, AL_FORMAT_MONO16) << "positional: OpenAL places only mono sounds";
         ASSERT_FALSE(s.samples.empty());
         const Character& c = measured().character.at(w.name);
         EXPECT_GT(c.rmsDb, -40.0f) << "too quiet to hear";
