@@ -163,9 +163,11 @@ double barStart(int bar) { return (bar - 1) * beatsPerBar; }
 Score titleScore() {
     Score score;
     score.voices = {
-        {flute, 73, 92, 50, 75, 0},   {strings, 48, 96, 40, 80, 10}, {horn, 60, 100, 84, 72, 0},
-        {pad, 49, 78, 76, 85, 30},    {piano, 0, 84, 60, 62, 0},     {bass, 32, 104, 64, 35, 0},
-        {drums, 0, 64, 64, 45, 0},
+        // Volumes set by ear and by measuring each channel alone: the strings of this sound
+        // font are far louder than its flute, its piano and drums far softer.
+        {flute, 73, 109, 50, 75, 0},   {strings, 48, 64, 40, 80, 10}, {horn, 60, 71, 84, 72, 0},
+        {pad, 49, 93, 76, 85, 30},     {piano, 0, 127, 60, 62, 0},    {bass, 32, 117, 64, 35, 0},
+        {drums, 0, 127, 64, 45, 0},
     };
     Composer c(score);
 
@@ -176,9 +178,9 @@ Score titleScore() {
     const std::vector<Bar> ending = {{&Gmaj7}, {&DoverFsharp}, {&Em7, &A7}};
 
     // Bars 1-4: the piano alone over soft strings, and the horn's call.
-    c.arpeggio(barStart(1), intro, 52);
+    c.arpeggio(barStart(1), intro, 64);
     c.sustain(pad, barStart(1), intro, 46);
-    c.melody(horn, barStart(3), {{57, 1}, {62, 1}, {66, 2}, {64, 3}, {0, 1}}, 62);
+    c.melody(horn, barStart(3), {{57, 1}, {62, 1}, {66, 2}, {64, 3}, {0, 1}}, 76);
 
     // Bars 5-12: the tune on the flute.
     c.melody(flute, barStart(5),
@@ -187,10 +189,10 @@ Score titleScore() {
               {67, 1}, {71, 1}, {76, 1.5}, {74, 0.5}, {73, 2}, {76, 1}, {69, 1},
               {78, 1.5}, {76, 0.5}, {74, 1}, {69, 1}, {71, 1}, {73, 1}, {76, 2}},
              74);
-    c.arpeggio(barStart(5), theme, 56);
+    c.arpeggio(barStart(5), theme, 68);
     c.sustain(pad, barStart(5), theme, 52);
     c.bassLine(barStart(5), theme, 72);
-    c.groove(barStart(5), 8, 0, 58);
+    c.groove(barStart(5), 8, 0, 66);
 
     // Bars 13-20: the strings take a wistful turn through B minor, the horn beneath them.
     c.melody(strings, barStart(13),
@@ -201,11 +203,11 @@ Score titleScore() {
              80);
     c.melody(horn, barStart(13),
              {{62, 4}, {62, 2}, {59, 2}, {57, 4}, {61, 4}, {62, 4}, {59, 4}, {59, 2}, {55, 2}, {57, 2}, {61, 2}},
-             58);
-    c.arpeggio(barStart(13), bridge, 50);
+             72);
+    c.arpeggio(barStart(13), bridge, 62);
     c.sustain(pad, barStart(13), bridge, 50);
     c.bassLine(barStart(13), bridge, 70);
-    c.groove(barStart(13), 8, 1, 56);
+    c.groove(barStart(13), 8, 1, 64);
 
     // Bars 21-28: the tune again, higher and fuller, horn and strings together.
     const Phrase climb = {{78, 1.5}, {74, 0.5}, {69, 1}, {74, 1}, {73, 2}, {71, 1}, {69, 1},
@@ -214,16 +216,16 @@ Score titleScore() {
                           {74, 1}, {71, 1}, {70, 2}, {69, 2}, {74, 2}};
     c.melody(strings, barStart(21), climb, 90);
     c.melody(horn, barStart(21), climb, 84, -12);
-    c.arpeggio(barStart(21), returning, 60);
+    c.arpeggio(barStart(21), returning, 72);
     c.sustain(pad, barStart(21), returning, 58);
     c.bassLine(barStart(21), returning, 78);
-    c.groove(barStart(21), 8, 2, 62);
+    c.groove(barStart(21), 8, 2, 70);
     c.note(drums, 49, 58, barStart(21), 2);
 
     // Bars 29-32: the flute remembers the opening; everything slows into a held D.
     c.melody(flute, barStart(29),
              {{74, 1.5}, {71, 0.5}, {69, 2}, {66, 2}, {69, 2}, {67, 1.5}, {71, 0.5}, {73, 1}, {76, 1}}, 66);
-    c.arpeggio(barStart(29), ending, 50);
+    c.arpeggio(barStart(29), ending, 62);
     c.sustain(pad, barStart(29), ending, 50);
     c.bassLine(barStart(29), ending, 66);
 
@@ -236,7 +238,7 @@ Score titleScore() {
     c.note(bass, 38, 70, last, held);
     // A rolled chord on the piano, and a brush of cymbal under it.
     const int roll[] = {38, 50, 57, 62, 66, 69, 74};
-    for (int k = 0; k < 7; ++k) c.note(piano, roll[k], 58 - 2 * k, last + 0.09 * k, held - 0.09 * k);
+    for (int k = 0; k < 7; ++k) c.note(piano, roll[k], 70 - 2 * k, last + 0.09 * k, held - 0.09 * k);
     c.note(drums, 49, 34, last, 2);
 
     score.secondsAt = tempoMap(80, barStart(31), last + 2, 52);
