@@ -46,10 +46,16 @@ std::vector<Effect> effects() {
 constexpr int musicRate = 44100;
 
 bool writeTitleMusic(const std::filesystem::path& dir) {
-    Stereo music = renderScore(titleScore(), SOUNDGEN_SOUND_FONT, musicRate);
-    if (music.frames() == 0) return false;
-    finishPiece(music, musicRate, 0.12f, 0.89f, 0.25f);
-    return writeOggVorbis((dir / "Brenn-uranus.ogg").string(), music, musicRate, "Zelmora");
+    OggVorbisWriter ogg;
+    if (!ogg.open((dir / "Brenn-uranus.ogg").string(), musicRate, "Zelmora")) return false;
+    // The level was measured once: the synthesisers' sum is about 26 dB below full scale, and the
+    // piece is wanted at about -18 dB RMS, with the few loud hits limited.
+    const Mastering mastering{2.4f, 0.89f, 0.25f};
+    const bool played = playScore(titleScore(), SOUNDGEN_SOUND_FONT, musicRate, mastering,
+                                  [&](const float* left, const float* right, int frames) {
+                                      return ogg.write(left, right, frames);
+                                  });
+    return ogg.close() && played;
 }
 
 }  // namespace

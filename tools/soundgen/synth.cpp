@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace zelmora::soundgen {
 
@@ -40,7 +43,8 @@ struct Player {
     Settings settings{nullptr, delete_fluid_settings};
     Synth synth{nullptr, delete_fluid_synth};
     std::vector<Event> events;
-    Stereo out;
+    std::vector<float> left, right;  // the whole part, filled from the start
+    std::atomic<size_t> progress{0};  // frames of it written so far
 };
 
 bool prepare(Player& p, const Score& score, const std::string& soundFont, int rate) {
@@ -72,16 +76,19 @@ bool prepare(Player& p, const Score& score, const std::string& soundFont, int ra
     return true;
 }
 
+// Renders the player's whole part, publishing how far it has got after every chunk.
 void play(Player& p, size_t total) {
-    p.out.left.assign(total, 0.0f);
-    p.out.right.assign(total, 0.0f);
+    constexpr size_t chunk = 4096;
     size_t done = 0;
     const auto renderTo = [&](size_t frame) {
         frame = std::min(frame, total);
-        if (frame <= done) return;
-        fluid_synth_write_float(p.synth.get(), static_cast<int>(frame - done), p.out.left.data(),
-                                static_cast<int>(done), 1, p.out.right.data(), static_cast<int>(done), 1);
-        done = frame;
+        while (done < frame) {
+            const size_t n = std::min(chunk, frame - done);
+            fluid_synth_write_float(p.synth.get(), static_cast<int>(n), p.left.data(), static_cast<int>(done), 1,
+                                    p.right.data(), static_cast<int>(done), 1);
+            done += n;
+            p.progress.store(done, std::memory_order_release);
+        }
     };
     for (const Event& e : p.events) {
         renderTo(e.frame);
@@ -116,7 +123,48 @@ constexpr int playerCount = 3;
 
 }  // namespace
 
-Stereo renderScore(const Score& score, const std::string& soundFont, int rate) {
+namespace {
+
+// A look-ahead limiter in blocks, run as the samples arrive: each block's gain keeps its
+// loudest sample under the ceiling; the gain at a block edge never exceeds either neighbour's
+// and it moves at most `recovery` a block, eased down before a loud hit and back up after it,
+// so the few loud hits lose a little level without distortion or pumping.
+class Limiter {
+public:
+    static constexpr size_t block = 256;
+    static constexpr float recovery = 0.01f;
+    // A gain is settled once the blocks that could still pull it down have been seen.
+    static constexpr size_t lookahead = static_cast<size_t>(1 / recovery) + 1;
+
+    Limiter(float gain, float ceiling) : gain_(gain), ceiling_(ceiling) {}
+
+    // The loudest sample of each new block, in order.
+    void addBlock(float peak) {
+        const float g = std::min(1.0f, ceiling_ / std::max(peak * gain_, 1e-9f));
+        const float edge = std::min(previous_, g);
+        rising_.push_back(rising_.empty() ? edge : std::min(edge, rising_.back() + recovery));
+        previous_ = g;
+    }
+    void endOfBlocks() { rising_.push_back(std::min(previous_, rising_.back() + recovery)); }
+
+    // The gain at block edge `e`, once settled (see `lookahead`).
+    bool settled(size_t e, bool allBlocks) const { return allBlocks ? e < rising_.size() : e + lookahead < rising_.size(); }
+    float edgeGain(size_t e) const {
+        float g = rising_[e];
+        for (size_t k = 1; k <= lookahead && e + k < rising_.size(); ++k) g = std::min(g, rising_[e + k] + k * recovery);
+        return g * gain_;
+    }
+
+private:
+    float gain_, ceiling_;
+    float previous_ = 1;
+    std::vector<float> rising_;  // edge gains after the forward recovery
+};
+
+}  // namespace
+
+bool playScore(const Score& score, const std::string& soundFont, int rate, const Mastering& mastering,
+               const StereoSink& sink) {
     // Only errors are worth a line; the synthesiser's notes about the sound font are not.
     fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
     fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
@@ -126,65 +174,66 @@ Stereo renderScore(const Score& score, const std::string& soundFont, int rate) {
     // their sum is taken in a fixed order, so the result does not depend on the threads.
     std::vector<Player> players(playerCount);
     for (Player& p : players) {
-        if (!prepare(p, score, soundFont, rate)) return {};
+        if (!prepare(p, score, soundFont, rate)) return false;
     }
     const std::vector<int> owner = playerOfChannel(score, playerCount);
     for (const Event& e : eventsOf(score, rate)) players[owner[e.channel]].events.push_back(e);
 
     const size_t total =
         static_cast<size_t>(std::llround((score.secondsAt(score.endBeat) + score.tailSeconds) * rate));
+    for (Player& p : players) {
+        p.left.assign(total, 0.0f);
+        p.right.assign(total, 0.0f);
+    }
     std::vector<std::thread> threads;
     for (Player& p : players) threads.emplace_back([&p, total] { play(p, total); });
+
+    // Meanwhile this thread sums what every player has made, limits it and hands it on.
+    std::vector<float>& left = players[0].left;
+    std::vector<float>& right = players[0].right;
+    const size_t blocks = (total + Limiter::block - 1) / Limiter::block;
+    const size_t fade = std::min(total, static_cast<size_t>(mastering.fadeSeconds * rate));
+    Limiter limiter(mastering.gain, mastering.ceiling);
+    size_t mixed = 0, handed = 0;
+    std::vector<float> outLeft(Limiter::block), outRight(Limiter::block);
+    bool ok = true;
+    while (handed < blocks) {
+        size_t ready = total;
+        for (const Player& p : players) ready = std::min(ready, p.progress.load(std::memory_order_acquire));
+        for (; mixed < blocks && (mixed + 1) * Limiter::block <= ready + (ready == total ? Limiter::block : 0); ++mixed) {
+            float peak = 0;
+            for (size_t i = mixed * Limiter::block; i < std::min(total, (mixed + 1) * Limiter::block); ++i) {
+                for (size_t k = 1; k < players.size(); ++k) {
+                    left[i] += players[k].left[i];
+                    right[i] += players[k].right[i];
+                }
+                peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
+            }
+            limiter.addBlock(peak);
+            if (mixed + 1 == blocks) limiter.endOfBlocks();
+        }
+        const bool allBlocks = mixed == blocks;
+        bool progressed = false;
+        for (; ok && handed < blocks && limiter.settled(handed + 1, allBlocks); ++handed) {
+            const float from = limiter.edgeGain(handed), to = limiter.edgeGain(handed + 1);
+            const size_t start = handed * Limiter::block;
+            const size_t n = std::min(Limiter::block, total - start);
+            for (size_t j = 0; j < n; ++j) {
+                const size_t i = start + j;
+                const size_t remaining = total - i;
+                const float end = remaining < fade ? static_cast<float>(remaining - 1) / fade : 1;
+                const float g = (from + (to - from) * j / Limiter::block) * end;
+                outLeft[j] = left[i] * g;
+                outRight[j] = right[i] * g;
+            }
+            ok = sink(outLeft.data(), outRight.data(), static_cast<int>(n));
+            progressed = true;
+        }
+        if (!ok) break;
+        if (!progressed) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     for (std::thread& t : threads) t.join();
-
-    Stereo out = std::move(players[0].out);
-    for (size_t k = 1; k < players.size(); ++k) {
-        for (size_t i = 0; i < total; ++i) {
-            out.left[i] += players[k].out.left[i];
-            out.right[i] += players[k].out.right[i];
-        }
-    }
-    return out;
-}
-
-void finishPiece(Stereo& music, int rate, float rms, float ceiling, float fadeSeconds) {
-    const size_t frames = music.frames();
-    double sum = 0;
-    for (size_t i = 0; i < frames; ++i) sum += double(music.left[i]) * music.left[i] + double(music.right[i]) * music.right[i];
-    const float level = frames > 0 ? static_cast<float>(std::sqrt(sum / (2 * frames))) : 0;
-    const float scale = level > 0 ? rms / level : 1;
-
-    // A look-ahead limiter in blocks: each block's gain keeps its loudest sample under the
-    // ceiling; the gain between block edges never exceeds either neighbour's, and it recovers
-    // slowly, so the few loud hits are eased down without distortion or pumping.
-    constexpr size_t block = 256;
-    const size_t blocks = (frames + block - 1) / block;
-    std::vector<float> gain(blocks + 1, 1.0f);
-    std::vector<float> blockGain(blocks, 1.0f);
-    for (size_t b = 0; b < blocks; ++b) {
-        float peak = 0;
-        for (size_t i = b * block; i < std::min(frames, (b + 1) * block); ++i) {
-            peak = std::max({peak, std::fabs(music.left[i]), std::fabs(music.right[i])});
-        }
-        blockGain[b] = std::min(1.0f, ceiling / std::max(peak * scale, 1e-9f));
-    }
-    for (size_t e = 0; e <= blocks; ++e) {
-        gain[e] = std::min(e > 0 ? blockGain[e - 1] : 1.0f, e < blocks ? blockGain[e] : 1.0f);
-    }
-    constexpr float recovery = 0.01f;  // per block: about 0.6 s from half gain back to full
-    for (size_t e = 1; e <= blocks; ++e) gain[e] = std::min(gain[e], gain[e - 1] + recovery);
-    for (size_t e = blocks; e-- > 0;) gain[e] = std::min(gain[e], gain[e + 1] + recovery);
-
-    const size_t fade = std::min(frames, static_cast<size_t>(fadeSeconds * rate));
-    for (size_t i = 0; i < frames; ++i) {
-        const size_t b = i / block;
-        const float along = static_cast<float>(i - b * block) / block;
-        const float limit = gain[b] + (gain[b + 1] - gain[b]) * along;
-        const size_t left = frames - i;
-        const float end = left < fade ? static_cast<float>(left - 1) / fade : 1;
-        music.left[i] *= scale * limit * end;
-        music.right[i] *= scale * limit * end;
-    }
+    return ok;
 }
 
 }  // namespace zelmora::soundgen
