@@ -165,9 +165,10 @@ Score titleScore() {
     score.voices = {
         // Volumes set by ear and by measuring each channel alone: the strings of this sound
         // font are far louder than its flute, its piano and drums far softer.
-        {flute, 73, 109, 50, 75, 0},   {strings, 48, 64, 40, 80, 10}, {horn, 60, 71, 84, 72, 0},
-        {pad, 49, 93, 76, 85, 30},     {piano, 0, 127, 60, 62, 0},    {bass, 32, 117, 64, 35, 0},
-        {drums, 0, 127, 64, 45, 0},
+        {flute, 73, 109, 50, 75, 0},         {strings, 48, 64, 40, 80, 10, -1200},
+        {horn, 60, 71, 84, 72, 0, -1200},    {pad, 49, 93, 76, 85, 30, -1200},
+        {piano, 0, 127, 60, 62, 0},          {bass, 32, 117, 64, 35, 0},
+        {drums, 0, 127, 64, 45, 0, -1200},
     };
     Composer c(score);
 

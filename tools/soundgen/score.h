@@ -23,6 +23,10 @@ struct Voice {
     int pan = 64;
     int reverb = 60;
     int chorus = 0;
+    // Added to the sound font's release times, in timecents (-1200 halves them): the strings
+    // and cymbals of a General MIDI font ring on for seconds after each note, which the hall's
+    // reverberation already does for them, and every ringing note costs time to play.
+    float releaseCents = 0;
 };
 
 struct Score {

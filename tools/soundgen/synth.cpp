@@ -72,6 +72,7 @@ bool prepare(Player& p, const Score& score, const std::string& soundFont, int ra
         fluid_synth_cc(p.synth.get(), v.channel, 10, v.pan);
         fluid_synth_cc(p.synth.get(), v.channel, 91, v.reverb);
         fluid_synth_cc(p.synth.get(), v.channel, 93, v.chorus);
+        if (v.releaseCents != 0) fluid_synth_set_gen(p.synth.get(), v.channel, GEN_VOLENVRELEASE, v.releaseCents);
     }
     return true;
 }
