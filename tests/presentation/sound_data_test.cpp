@@ -1,7 +1,8 @@
 // The generated sounds in the run directory's "sound/", read the way the game reads them: every
 // name the game asks for is a mono 16-bit WAV that SDL's loader takes (the title music an Ogg
 // Vorbis file that SDL_mixer opens), audible and unclipped; loops join without a jump; each sound
-// is the kind of sound its name says (measured, and written to a report in the run directory);
+// is the kind of sound its name says (measured, and written to sound_report.txt and
+// music_report.txt in the run directory);
 // and the generator writes the same bytes on every run.
 #include <AL/al.h>
 #include <SDL/SDL.h>
@@ -196,29 +197,27 @@ Character measure(const std::vector<float>& s, int rate) {
     return c;
 }
 
-// Everything measured once, and the report written for whoever tunes the sounds.
+// Everything measured once, with a table of it for whoever tunes the sounds.
 struct Measured {
     std::map<std::string, Sound> sounds;
     std::map<std::string, Character> character;
+    std::string table;
 };
 
 const Measured& measured() {
     static const Measured all = [] {
         Measured m;
-        std::ofstream report(testing::runDir() / "sound_report.txt");
         char line[200];
         std::snprintf(line, sizeof line, "%-50s %7s %7s %7s %9s %8s %7s %6s\n", "sound", "seconds", "rms dB",
                       "peak dB", "centroid", "attack", "length", "beat");
-        report << line;
-        std::printf("%s", line);
+        m.table += line;
         for (const Wanted& w : wantedEffects()) {
             Sound s = loadEffect(w.name);
             const Character c = measure(s.samples, effectRate);
             std::snprintf(line, sizeof line, "%-50s %7.2f %7.1f %7.1f %7.0fHz %6.0fms %6.2fs %6.2f\n",
                           w.name.c_str(), s.seconds(), c.rmsDb, c.peakDb, c.centroidHz, c.attackMs, c.lengthS,
                           c.beat);
-            report << line;
-            std::printf("%s", line);
+            m.table += line;
             m.sounds[w.name] = std::move(s);
             m.character[w.name] = c;
         }
@@ -266,6 +265,10 @@ TEST(SoundData, LoopsJoinTheirStartWithoutAJump) {
 }
 
 TEST(SoundData, EachSoundIsTheKindItsNameSays) {
+    // The measurements are kept beside the sounds (each test runs in its own process, so only
+    // this one writes the file).
+    std::printf("%s", measured().table.c_str());
+    std::ofstream(testing::runDir() / "sound_report.txt") << measured().table;
     const auto& c = measured().character;
     const auto near = [&](int k) -> const Character& {
         return c.at(std::to_string(79657 + k) + "_pendulaxon_grenade_" + std::to_string(k));
@@ -330,7 +333,7 @@ TEST(SoundData, TheTitleMusicOpensInTheMixerAndLastsOneToTwoMinutes) {
     c.peakDb = both.peakDb;
     std::printf("title music: %.1f s, rms %.1f dB, peak %.1f dB, centroid %.0f Hz\n", seconds, c.rmsDb, c.peakDb,
                 c.centroidHz);
-    std::ofstream(testing::runDir() / "sound_report.txt", std::ios::app)
+    std::ofstream(testing::runDir() / "music_report.txt")
         << "Brenn-uranus.ogg: " << seconds << " s, rms " << c.rmsDb << " dB, peak " << c.peakDb << " dB, centroid "
         << c.centroidHz << " Hz\n";
     EXPECT_GE(seconds, 60.0f);
