@@ -10,7 +10,7 @@ namespace zelmora::soundgen {
 Signal sineTone() {
     // 660 whole cycles in one second: the loop's end is its start.
     Signal s = periodicSine(sampleRate, 660);
-    for (float& x : s) x *= 0.35f;
+    for (float& x : s) x *= 0.25f;
     return s;
 }
 
@@ -141,7 +141,7 @@ Signal radioSquelch() {
     saturate(s, 2.5f);
     removeDc(s);
     fadeEdges(s, 0.0005f, 0.01f);
-    scaleToPeak(s, 0.55f);
+    scaleToPeak(s, 0.45f);
     return s;
 }
 
@@ -219,7 +219,7 @@ Signal longChalk(int variant) {
         chalkLine(s, t + 0.005f, seconds, random.range(700, 1400), seed + 10 * k + 5);
         t += seconds + random.range(0.03f, 0.08f);
     }
-    finishChalk(s, std::max(t + 0.04f, 0.75f), 0.45f);
+    finishChalk(s, std::max(t + 0.04f, 0.75f), 0.6f);
     return s;
 }
 
@@ -229,7 +229,7 @@ Signal shortChalk(int variant) {
     chalkTap(s, 0.003f, 1.0f, seed);
     const float flick = 0.04f + 0.035f * variant;
     chalkLine(s, 0.012f, flick, 900 + 250 * variant, seed + 5);
-    finishChalk(s, 0.03f + flick + 0.04f, 0.5f);
+    finishChalk(s, 0.03f + flick + 0.04f, 0.6f);
     return s;
 }
 
