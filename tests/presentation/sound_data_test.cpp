@@ -248,11 +248,21 @@ TEST(SoundData, LoopsJoinTheirStartWithoutAJump) {
         SCOPED_TRACE(w.name);
         const std::vector<float>& s = measured().sounds.at(w.name).samples;
         ASSERT_GT(s.size(), 4410u);
-        // The step from the last sample to the first is no bigger than the steps inside.
-        double steps = 0;
-        for (size_t i = 1; i < s.size(); ++i) steps += double(s[i] - s[i - 1]) * (s[i] - s[i - 1]);
-        const float typical = static_cast<float>(std::sqrt(steps / (s.size() - 1)));
-        EXPECT_LE(std::fabs(s.front() - s.back()), 3 * typical + 1e-4f);
+        // Across the join the wave goes on as it does inside: the step from the last sample to
+        // the first, and the bend there (a kink clicks as a step does), are no bigger than
+        // the typical ones.
+        const size_t n = s.size();
+        const auto at = [&](size_t i) { return s[i % n]; };
+        double steps = 0, bends = 0;
+        for (size_t i = 2; i < n; ++i) {
+            steps += double(at(i) - at(i - 1)) * (at(i) - at(i - 1));
+            const double bend = at(i) - 2 * at(i - 1) + at(i - 2);
+            bends += bend * bend;
+        }
+        const float typicalStep = static_cast<float>(std::sqrt(steps / (n - 2)));
+        const float typicalBend = static_cast<float>(std::sqrt(bends / (n - 2)));
+        EXPECT_LE(std::fabs(at(n) - at(n - 1)), 3 * typicalStep + 1e-4f);
+        for (size_t i : {n, n + 1}) EXPECT_LE(std::fabs(at(i) - 2 * at(i - 1) + at(i - 2)), 3 * typicalBend + 1e-4f);
         // Nor does the level jump: the last and the first 50 ms are about as loud.
         const size_t window = effectRate / 20;
         const auto rms = [&](size_t from) {
