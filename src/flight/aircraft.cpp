@@ -12,8 +12,8 @@
 #include "flight/trapeze.h"
 #include "flight/turret.h"
 #include "flight/undercarriage.h"
-#include "framework/console.h"
 #include "framework/globals.h"
+#include "framework/log.h"
 #include "framework/mesh.h"
 #include "framework/physics.h"
 

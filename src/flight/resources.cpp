@@ -4,7 +4,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "framework/console.h"
+#include "framework/log.h"
 #include "framework/mesh.h"
 #include "framework/parser.h"
 

@@ -13,8 +13,8 @@
 #include "flight/explosion.h"
 #include "flight/resources.h"
 #include "flight/world.h"
-#include "framework/console.h"
 #include "framework/globals.h"
+#include "framework/log.h"
 #include "framework/messenger.h"
 #include "framework/physics.h"
 

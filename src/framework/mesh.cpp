@@ -7,7 +7,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "framework/console.h"
+#include "framework/log.h"
 
 namespace zelmora {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "framework/console.h"
+#include "framework/log.h"
 
 namespace zelmora {
 

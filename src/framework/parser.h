@@ -60,7 +60,8 @@ struct CommandArgs {
 
 // What one run of a command handler works with: the game that runs it and the arguments parsed
 // from its line. Each run has its own, so a handler that runs a nested script still reads its
-// own arguments afterwards.
+// own arguments afterwards. It lasts as long as the handler's run: keep a copy of what is
+// needed later, never the context.
 struct CommandContext {
     Game& commandGame;
     const CommandArgs& commandArgs;

@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <exception>
 
-#include "framework/console.h"
 #include "framework/entity.h"
 #include "framework/globals.h"
+#include "framework/log.h"
 #include "framework/mesh.h"
 
 namespace zelmora {

@@ -8,8 +8,8 @@
 #include "flight/rockets.h"
 #include "flight/undercarriage.h"
 #include "flight/waypoint.h"
-#include "framework/console.h"
 #include "framework/entity.h"
+#include "framework/log.h"
 #include "game/zelmora.h"
 #include "pilots/ai.h"
 
@@ -140,8 +140,8 @@ void direction(Aircraft& aircraft, Context c) {
 void colour(Context c) {
     const std::string& which = argString(c, 0);
     if (which != "top" && which != "middle" && which != "bottom") printLine("Not recognized: " + which);
-    // The environment takes the named colour, each integer reduced to its low byte, here and
-    // then applies its colours.
+    // Not built yet: the environment takes the named colour, each integer reduced to its low
+    // byte, here and then applies its colours.
 }
 
 void help(Context) {
@@ -171,7 +171,7 @@ CommandTable buildTable() {
         {"spawn", "s", spawn},
         {"island", "sv", island},
         {"quit", "", [](Context c) { c.commandGame.quit(); }},
-        // The trail starting afresh at the new place comes with the trails.
+        // Not built yet: the trail starts afresh at the new place.
         {"position", "v", onCurrent([](Aircraft& a, Context c) { a.setPosition(argVector(c, 0)); })},
         {"direction", "v", onCurrent(direction)},
         {"ground", "v", onUndercarriage([](Undercarriage& u, Context c) {
@@ -196,15 +196,16 @@ CommandTable buildTable() {
              ai.simpleAutopilot(argFloat(c, 0), argFloat(c, 1), argFloat(c, 2), true);
          })},
         {"i", "i", nothing},
-        // view: the scene's viewed aircraft.
+        // Not built yet: view sets the scene's viewed aircraft.
         {"view", "i", nothing},
-        // inhabit: the player takes the aircraft and the scene views it.
+        // Not built yet: with inhabit the player takes the aircraft and the scene views it.
         {"inhabit", "", onCurrent([](Aircraft&, Context) {})},
-        // kill_target: the player's selected target.
+        // Not built yet: kill_target marks the player's selected target dead.
         {"kill_target", "", nothing},
-        // kill_player: the orbit camera and the player's aircraft.
+        // Not built yet: kill_player stops the orbit camera following and marks the player's
+        // aircraft dead.
         {"kill_player", "", nothing},
-        // show_target_health: the player's selected target.
+        // Not built yet: show_target_health prints the health of the player's selected target.
         {"show_target_health", "", nothing},
         {"select", "i", select},
         {"waypoint", "sv", waypoint},
@@ -215,7 +216,7 @@ CommandTable buildTable() {
              if (a.rocketRack) a.rocketRack->reload();
          })},
         {"rocket_attack", "s", onPilot(attackHandle<&AI::rocketAttack>)},
-        // camera: the scene's orbit camera.
+        // Not built yet: camera places the scene's orbit camera.
         {"camera", "vf", nothing},
         {"rename", "sss", onCurrent([](Aircraft& a, Context c) {
              a.name = argString(c, 0) + " " + argString(c, 1) + " " + argString(c, 2);
@@ -233,9 +234,9 @@ CommandTable buildTable() {
              ai.setTarget(0);
              ai.order = "choose_enemy_plane";
          })},
-        // sensitivity: the player's mouse.
+        // Not built yet: sensitivity sets the player's mouse sensitivity.
         {"sensitivity", "f", nothing},
-        // lightning: the storm's strike interval.
+        // Not built yet: lightning sets the storm's mean strikes a second.
         {"lightning", "f", nothing},
         {"pilot_name", "s", onCurrent([](Aircraft& a, Context c) { a.pilotName = argString(c, 0); })},
         {"free_camera", "", freeCamera},

@@ -4,9 +4,12 @@
 #include "flight/explosion.h"
 #include "flight/resources.h"
 #include "flight/rockets.h"
-#include "framework/console.h"
 #include "framework/entity.h"
 #include "framework/globals.h"
+<<<<<<< HEAD
+=======
+#include "framework/log.h"
+>>>>>>> main
 #include "framework/messenger.h"
 #include "framework/music.h"
 #include "framework/parser.h"
@@ -24,14 +27,19 @@
 namespace zelmora {
 
 Zelmora::Zelmora() = default;
-// The pilots' line-of-fire ray is an engine geometry: it goes with the game, before the physics
-// engine closes.
 Zelmora::~Zelmora() = default;
 
 void Zelmora::init(Screen window) {
     resetMessengers();
     Game::init(window);
     commands = commandTable();
+<<<<<<< HEAD
+=======
+    screen = window;
+    // Not built yet: the rest of the view is created and initialised with the screen here.
+    initGui(screen);
+    gui = std::make_unique<Gui>();
+>>>>>>> main
     world = std::make_unique<World>(stepSize);
     physics = world->physics.get();
     // After the world: the scene's reset empties the world's effect queues.
@@ -43,7 +51,12 @@ void Zelmora::init(Screen window) {
     // ... and its renderer.
     installAircraftRenderer();
     avoidanceSpace = &world->attach(std::make_unique<AvoidanceSpace>());
+<<<<<<< HEAD
     // The player is made here.
+=======
+    world->attach(std::make_unique<LevelSounds>());
+    // Not built yet: the player is made here.
+>>>>>>> main
     registerMissions();
     // The main menu becomes the first screen once it exists, and fades itself in from the
     // view's black; until then the base screen with its five keys is current, faded in here.
@@ -54,7 +67,7 @@ void Zelmora::init(Screen window) {
 
 float Zelmora::simulate(float dt) {
     const float t = world->simulate(dt, [this](float step) { physicsStep(step); });
-    // The player updates with t here.
+    // Not built yet: the player updates with t here.
     return t;
 }
 
@@ -72,6 +85,7 @@ void Zelmora::updateState(float t) {
     state->init(*this);
 }
 
+<<<<<<< HEAD
 void Zelmora::updateView(float t) {
     // The game cameras are not built yet: until they are, the view looks at the console's
     // current aircraft. The player is not built yet either: the view gets none.
@@ -79,11 +93,18 @@ void Zelmora::updateView(float t) {
     view->update(t, nullptr, paused);
     // The effect queues are not built yet: the frame's effect requests are dropped here, so
     // that a long fight does not pile them up.
+=======
+void Zelmora::updateView(float) {
+    // Not built yet: the view updates here with the time, the player and the pause flag, and
+    // turns the frame's effect requests into flames, particles and sounds. Until it does, they
+    // are dropped here, so that a long fight does not pile them up.
+>>>>>>> main
     dropEffectRequests();
 }
 
 void Zelmora::realTimeUpdate(float dt) {
     // Hover and clicks of the overlay tree, also while paused: a menu's choice asks for its
+<<<<<<< HEAD
     // screen change here, which takes effect at the next frame's state update.
     view->realTimeUpdate(dt, nullptr);
     // The player's target manager is not built yet: it updates here with dt and the scene's
@@ -91,6 +112,20 @@ void Zelmora::realTimeUpdate(float dt) {
 }
 
 void Zelmora::draw() { view->draw(nullptr); }
+=======
+    // screen change here, which takes effect at the next frame's state update. Not built yet:
+    // the rest of the view's real-time update, then the player's target manager, run here too.
+    gui->update(dt);
+}
+
+void Zelmora::draw() {
+    // Not built yet: the view draws the frame here for the player. Until it does the frame is
+    // black, so that the console panel drawn on top does not pile up over earlier frames. The
+    // overlays lie over the scene.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gui->render(screen);
+}
+>>>>>>> main
 
 void Zelmora::removeDead() { world->removeDead(); }
 
@@ -107,9 +142,15 @@ Zelmora& zelmoraOf(const CommandContext& context) { return dynamic_cast<Zelmora&
 void Zelmora::clearLevel() {
     printLine("Clearing level...");
     resetMessengers();
+<<<<<<< HEAD
     // The player is reset here.
     // The entities, the records and handles, the avoidance space, then the effect requests;
     // then the view's own level state, sounds included.
+=======
+    // Not built yet: the player is reset here.
+    // The entities, the records and handles, the avoidance space, then the effect requests; the
+    // rest of the view's level state joins the world's clear as a part of its own.
+>>>>>>> main
     world->clear();
     view->resetLevel();
     reclaimMemory();
@@ -124,7 +165,7 @@ void Zelmora::startMission(const std::string& name) {
     }
     mission = found;
     mission->reset();
-    // The mission's briefing screen becomes the current screen's successor here.
+    // Not built yet: the mission's briefing screen becomes the current screen's successor here.
 }
 
 void Zelmora::runScript(const std::string& name) {

@@ -7,7 +7,7 @@
 #include "flight/aircraft.h"
 #include "flight/resources.h"
 #include "flight/trapeze.h"
-#include "framework/console.h"
+#include "framework/log.h"
 #include "framework/messenger.h"
 #include "weapons_world.h"
 

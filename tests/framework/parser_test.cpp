@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/console.h"
 #include "framework/game.h"
+#include "framework/log.h"
 #include "support/testing.h"
 
 namespace zelmora {

@@ -4,12 +4,12 @@
 
 #include "framework/button.h"
 #include "framework/camera.h"
-#include "framework/console.h"
 #include "framework/entity.h"
 #include "framework/font.h"
 #include "framework/globals.h"
 #include "framework/gui.h"
 #include "framework/input.h"
+#include "framework/log.h"
 #include "framework/shaders.h"
 #include "framework/sound.h"
 #include "game/missions.h"
