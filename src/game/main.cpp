@@ -15,10 +15,7 @@
 #include "framework/entity.h"
 #include "framework/font.h"
 #include "framework/input.h"
-<<<<<<< HEAD
-=======
 #include "framework/log.h"
->>>>>>> main
 #include "framework/mesh.h"
 #include "framework/music.h"
 #include "framework/physics.h"

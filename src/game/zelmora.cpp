@@ -6,10 +6,7 @@
 #include "flight/rockets.h"
 #include "framework/entity.h"
 #include "framework/globals.h"
-<<<<<<< HEAD
-=======
 #include "framework/log.h"
->>>>>>> main
 #include "framework/messenger.h"
 #include "framework/music.h"
 #include "framework/parser.h"
@@ -33,13 +30,6 @@ void Zelmora::init(Screen window) {
     resetMessengers();
     Game::init(window);
     commands = commandTable();
-<<<<<<< HEAD
-=======
-    screen = window;
-    // Not built yet: the rest of the view is created and initialised with the screen here.
-    initGui(screen);
-    gui = std::make_unique<Gui>();
->>>>>>> main
     world = std::make_unique<World>(stepSize);
     physics = world->physics.get();
     // After the world: the scene's reset empties the world's effect queues.
@@ -51,12 +41,7 @@ void Zelmora::init(Screen window) {
     // ... and its renderer.
     installAircraftRenderer();
     avoidanceSpace = &world->attach(std::make_unique<AvoidanceSpace>());
-<<<<<<< HEAD
-    // The player is made here.
-=======
-    world->attach(std::make_unique<LevelSounds>());
     // Not built yet: the player is made here.
->>>>>>> main
     registerMissions();
     // The main menu becomes the first screen once it exists, and fades itself in from the
     // view's black; until then the base screen with its five keys is current, faded in here.
@@ -85,47 +70,24 @@ void Zelmora::updateState(float t) {
     state->init(*this);
 }
 
-<<<<<<< HEAD
 void Zelmora::updateView(float t) {
-    // The game cameras are not built yet: until they are, the view looks at the console's
-    // current aircraft. The player is not built yet either: the view gets none.
+    // Not built yet: the game cameras. Until they are, the view looks at the console's current
+    // aircraft. Not built yet either: the player, so the view gets none.
     view->viewedAircraftId = currentAircraftId;
     view->update(t, nullptr, paused);
-    // The effect queues are not built yet: the frame's effect requests are dropped here, so
-    // that a long fight does not pile them up.
-=======
-void Zelmora::updateView(float) {
-    // Not built yet: the view updates here with the time, the player and the pause flag, and
-    // turns the frame's effect requests into flames, particles and sounds. Until it does, they
-    // are dropped here, so that a long fight does not pile them up.
->>>>>>> main
+    // Not built yet: the effect queues. The frame's effect requests are dropped here, so that a
+    // long fight does not pile them up.
     dropEffectRequests();
 }
 
 void Zelmora::realTimeUpdate(float dt) {
     // Hover and clicks of the overlay tree, also while paused: a menu's choice asks for its
-<<<<<<< HEAD
     // screen change here, which takes effect at the next frame's state update.
     view->realTimeUpdate(dt, nullptr);
-    // The player's target manager is not built yet: it updates here with dt and the scene's
-    // camera.
+    // Not built yet: the player's target manager updates here with dt and the scene's camera.
 }
 
 void Zelmora::draw() { view->draw(nullptr); }
-=======
-    // screen change here, which takes effect at the next frame's state update. Not built yet:
-    // the rest of the view's real-time update, then the player's target manager, run here too.
-    gui->update(dt);
-}
-
-void Zelmora::draw() {
-    // Not built yet: the view draws the frame here for the player. Until it does the frame is
-    // black, so that the console panel drawn on top does not pile up over earlier frames. The
-    // overlays lie over the scene.
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    gui->render(screen);
-}
->>>>>>> main
 
 void Zelmora::removeDead() { world->removeDead(); }
 
@@ -142,15 +104,9 @@ Zelmora& zelmoraOf(const CommandContext& context) { return dynamic_cast<Zelmora&
 void Zelmora::clearLevel() {
     printLine("Clearing level...");
     resetMessengers();
-<<<<<<< HEAD
-    // The player is reset here.
+    // Not built yet: the player is reset here.
     // The entities, the records and handles, the avoidance space, then the effect requests;
     // then the view's own level state, sounds included.
-=======
-    // Not built yet: the player is reset here.
-    // The entities, the records and handles, the avoidance space, then the effect requests; the
-    // rest of the view's level state joins the world's clear as a part of its own.
->>>>>>> main
     world->clear();
     view->resetLevel();
     reclaimMemory();

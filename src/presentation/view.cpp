@@ -71,8 +71,8 @@ View::~View() = default;
 void View::initialise(const Screen& window, Game& game) {
     screen = window;
     scene->create(game);
-    // The post-processing pass is not built yet: it would be made here for the window.
-    // The cockpit instruments are not built yet: they would be made here.
+    // Not built yet: the post-processing pass is made here for the window.
+    // Not built yet: the cockpit instruments are made here.
     messenger = newMessenger();
     initGui(screen);
     gui = std::make_unique<Gui>();
@@ -116,18 +116,18 @@ void View::update(float dt, Player* player, bool paused) {
     handleMessages(player);
     followViewedAircraft();
     scene->update(dt, player);
-    // The radio's lines age here once the wingman's radio is built.
+    // Not built yet: the wingman's radio lines age here.
     if (scene->camera) updateSounds(*scene->camera, dt, paused);
 }
 
 void View::followViewedAircraft() {
-    // The game cameras are not built yet: until they are, the camera base waits behind the
-    // viewed aircraft.
+    // Not built yet: the game cameras. Until they are, the camera base waits behind the viewed
+    // aircraft.
     if (Entity* aircraft = viewedAircraft(viewedAircraftId)) placeCameraBehind(*scene->orbitCamera, *aircraft);
 }
 
 void View::handleMessages(Player*) {
-    // The player is not built yet: its aircraft's id is passed here once it is.
+    // Not built yet: the player, whose aircraft's id is passed here.
     flashForHits(0);
 }
 
@@ -140,7 +140,7 @@ void View::flashForHits(int32_t playerAircraftId) {
 void View::realTimeUpdate(float dt, Player* player) {
     scene->prepareBullets(dt);
     gui->update(dt);
-    // The radio's squelch resets here once the wingman's radio is built.
+    // Not built yet: the wingman's radio squelch resets here.
     updateGForceEffects(dt, player);
     redoutFader->update(dt);
     fader->update(dt);
@@ -157,11 +157,11 @@ void View::updateGForceEffects(float, Player*) {
 
 void View::draw(Player* player) {
     scene->showHud = showOverlays;
-    // The post-processing pass is not built yet: the scene is drawn straight into the window,
+    // Not built yet: the post-processing pass. The scene is drawn straight into the window,
     // whatever `postProcessing` says.
     scene->draw(screen, player);
-    // The cockpit instruments are not built yet: they are drawn here when the player has an
-    // aircraft and the overlays are shown.
+    // Not built yet: the cockpit instruments are drawn here when the player has an aircraft and
+    // the overlays are shown.
     if (showOverlays) gui->render(screen);
     redoutFader->draw(screen);
     fader->draw(screen);

@@ -13,7 +13,7 @@
 #include "framework/settings.h"
 #include "framework/shaders.h"
 #include "framework/sound.h"
-#include "framework/console.h"
+#include "framework/log.h"
 #include "presentation/scene.h"
 #include "presentation/viewGlobals.h"
 #include "support/testing.h"
