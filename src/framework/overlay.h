@@ -8,12 +8,9 @@
 #include <vector>
 
 #include "framework/sprite.h"
+#include "framework/utils.h"
 
 namespace zelmora {
-
-struct Colour {
-    float r = 1, g = 1, b = 1, a = 1;
-};
 
 // A node of the tree. The tree shares its children: it keeps them alive, and a screen may keep
 // its own handle on the overlays it changes later. Positions are absolute GUI coordinates (the

@@ -14,7 +14,7 @@ constexpr float invisibleAlpha = 0.001f;
 
 }  // namespace
 
-void ScreenFader::fadeTo(FaderColour colour, float seconds, std::function<void()> action) {
+void ScreenFader::fadeTo(Colour colour, float seconds, std::function<void()> action) {
     targetColour = colour;
     startColour = currentColour;
     // A negative time would extrapolate away from the target and never end.
@@ -25,7 +25,7 @@ void ScreenFader::fadeTo(FaderColour colour, float seconds, std::function<void()
     if (duration == 0.0f) finish();
 }
 
-void ScreenFader::flash(FaderColour colour, float seconds) {
+void ScreenFader::flash(Colour colour, float seconds) {
     flashColour = colour;
     flashTime = seconds;
 }
@@ -39,8 +39,7 @@ void ScreenFader::update(float dt) {
         finish();
         return;
     }
-    for (size_t i = 0; i < currentColour.size(); ++i)
-        currentColour[i] = startColour[i] * (1.0f - t) + targetColour[i] * t;
+    currentColour = mix(startColour, targetColour, t);
 }
 
 void ScreenFader::finish() {
@@ -54,22 +53,22 @@ void ScreenFader::finish() {
 }
 
 bool ScreenFader::visible() const {
-    return currentColour[3] >= invisibleAlpha || flashTime > 0.0f;
+    return currentColour.a >= invisibleAlpha || flashTime > 0.0f;
 }
 
-FaderColour ScreenFader::shownColour() const {
+Colour ScreenFader::shownColour() const {
     return flashTime > 0.0f ? flashColour : currentColour;
 }
 
 void ScreenFader::draw(const Screen& window) {
     if (!visible()) return;
     window.setOrtho();
-    const FaderColour colour = shownColour();
+    const Colour colour = shownColour();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_TEXTURE_2D);
     useNoShader();
-    glColor4f(colour[0], colour[1], colour[2], colour[3]);
+    glColor4f(colour.r, colour.g, colour.b, colour.a);
     const auto w = static_cast<float>(window.width);
     const auto h = static_cast<float>(window.height);
     glBegin(GL_QUADS);

@@ -4,15 +4,13 @@
 // main one and the red-out tint).
 #pragma once
 
-#include <array>
 #include <functional>
+
+#include "framework/utils.h"
 
 namespace zelmora {
 
 struct Screen;
-
-// Red, green, blue and alpha, 0 to 1.
-using FaderColour = std::array<float, 4>;
 
 class ScreenFader {
 public:
@@ -21,9 +19,9 @@ public:
     // Fades from the colour reached so far to `colour` over `seconds` (0 or less: at once,
     // calling onDone before returning). A new fade drops the pending action of the old one.
     // The action may delete or replace this fader, or start a new fade on it.
-    virtual void fadeTo(FaderColour colour, float seconds, std::function<void()> onDone = {});
+    virtual void fadeTo(Colour colour, float seconds, std::function<void()> onDone = {});
     // Shows `colour` over the fade for `seconds`.
-    virtual void flash(FaderColour colour, float seconds);
+    virtual void flash(Colour colour, float seconds);
     // Real frame time, also while the game is paused.
     virtual void update(float dt);
     // Last in the frame, over everything; uses the blend state it finds.
@@ -31,17 +29,17 @@ public:
 
     // Whether draw puts anything on screen, and in which colour.
     [[nodiscard]] bool visible() const;
-    [[nodiscard]] FaderColour shownColour() const;
+    [[nodiscard]] Colour shownColour() const;
 
-    FaderColour startColour{1, 1, 1, 0};
-    FaderColour targetColour{1, 1, 1, 0};
-    FaderColour currentColour{1, 1, 1, 0};
+    Colour startColour{1, 1, 1, 0};
+    Colour targetColour{1, 1, 1, 0};
+    Colour currentColour{1, 1, 1, 0};
     float duration = 0.0f;  // seconds
     float elapsed = 0.0f;   // seconds
     // The current fade has ended and its action has been called.
     bool done = true;
     std::function<void()> onDone;
-    FaderColour flashColour{1, 1, 1, 1};
+    Colour flashColour{1, 1, 1, 1};
     float flashTime = -1.0f;  // seconds of flash left
 
 private:

@@ -41,6 +41,17 @@ struct vector {
 
 inline constexpr vector operator*(float s, vector v) { return v * s; }
 
+// Red, green, blue and alpha, 0 to 1: overlays, buttons and the screen faders.
+struct Colour {
+    float r = 1, g = 1, b = 1, a = 1;
+    constexpr bool operator==(const Colour&) const = default;
+};
+// From `from` at t = 0 to `to` at t = 1, every channel in a straight line.
+inline constexpr Colour mix(const Colour& from, const Colour& to, float t) {
+    return {from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t, from.b + (to.b - from.b) * t,
+            from.a + (to.a - from.a) * t};
+}
+
 inline constexpr float dot(vector a, vector b) { return a.dot(b); }
 float length(vector a);
 vector normalize(vector a);

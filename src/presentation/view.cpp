@@ -21,8 +21,8 @@ namespace zelmora {
 
 namespace {
 
-constexpr FaderColour opaqueBlack{0, 0, 0, 1};
-constexpr FaderColour hitFlashColour{1, 1, 1, 1};
+constexpr Colour opaqueBlack{0, 0, 0, 1};
+constexpr Colour hitFlashColour{1, 1, 1, 1};
 constexpr float hitFlashSeconds = 0.08f;
 // Below this black-out the red-out tint is shown instead of the sound closing in.
 constexpr float blackoutThreshold = 0.01f;

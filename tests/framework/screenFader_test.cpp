@@ -8,11 +8,13 @@
 namespace zelmora {
 namespace {
 
-constexpr FaderColour black{0, 0, 0, 1};
-constexpr FaderColour clearWhite{1, 1, 1, 0};
+constexpr Colour black{0, 0, 0, 1};
+constexpr Colour clearWhite{1, 1, 1, 0};
 
-void expectColour(const FaderColour& got, const FaderColour& want, const std::string& when) {
-    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i], 1e-6f) << when << ", component " << i;
+void expectColour(const Colour& got, const Colour& want, const std::string& when) {
+    const float g[] = {got.r, got.g, got.b, got.a};
+    const float w[] = {want.r, want.g, want.b, want.a};
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(g[i], w[i], 1e-6f) << when << ", component " << i;
 }
 
 TEST(ScreenFader, FadesLinearlyAndCallsItsActionOnceOnTheFirstUpdateAtTheEnd) {
@@ -21,7 +23,7 @@ TEST(ScreenFader, FadesLinearlyAndCallsItsActionOnceOnTheFirstUpdateAtTheEnd) {
     fader.fadeTo(black, 0.5f, [&] { ++calls; });
     struct Step {
         int updates;  // of 1/16 s, counted from the start
-        FaderColour colour;
+        Colour colour;
         int calls;
     };
     const Step steps[] = {

@@ -49,7 +49,7 @@ TEST_F(GForce, EffectsFollowBlackoutRedoutAndTunnelVision) {
     struct Case {
         float blackout, redout, tunnelVision;
         float volumeTarget;        // -1: the master volume is left alone
-        FaderColour redTarget;     // alpha -1: the red layer is left alone
+        Colour redTarget;     // alpha -1: the red layer is left alone
         float toneGain;
         float visibility;
     };
@@ -71,7 +71,7 @@ TEST_F(GForce, EffectsFollowBlackoutRedoutAndTunnelVision) {
         blackout = c.blackout;
         redout = c.redout;
         tunnelVision = c.tunnelVision;
-        const FaderColour redBefore = view->redoutFader->targetColour;
+        const Colour redBefore = view->redoutFader->targetColour;
         view->updateGForceEffects(0.01f, nullptr);
         const std::string where = "blackout " + toString(c.blackout) + ", redout " + toString(c.redout);
         EXPECT_NEAR(visibility, c.visibility, 1e-6f) << where;
@@ -82,11 +82,14 @@ TEST_F(GForce, EffectsFollowBlackoutRedoutAndTunnelVision) {
             // Over a second from full gain.
             EXPECT_NEAR(masterGainRate, 1 - c.volumeTarget, 1e-6f) << where;
         }
-        const FaderColour redAfter = view->redoutFader->targetColour;
-        if (c.redTarget[3] < 0) {
+        const Colour redAfter = view->redoutFader->targetColour;
+        if (c.redTarget.a < 0) {
             EXPECT_EQ(redAfter, redBefore) << where;
         } else {
-            for (int i = 0; i < 4; ++i) EXPECT_NEAR(redAfter[i], c.redTarget[i], 1e-6f) << where;
+            EXPECT_NEAR(redAfter.r, c.redTarget.r, 1e-6f) << where;
+            EXPECT_NEAR(redAfter.g, c.redTarget.g, 1e-6f) << where;
+            EXPECT_NEAR(redAfter.b, c.redTarget.b, 1e-6f) << where;
+            EXPECT_NEAR(redAfter.a, c.redTarget.a, 1e-6f) << where;
             EXPECT_FLOAT_EQ(view->redoutFader->duration, 0.5f) << where;
         }
         auto tone = view->redoutTone.lock();
@@ -99,10 +102,10 @@ TEST_F(GForce, EffectsFollowBlackoutRedoutAndTunnelVision) {
 TEST_F(GForce, RedLayerClosesInOverHalfASecond) {
     redout = 1;
     for (int frame = 0; frame < 32; ++frame) view->realTimeUpdate(1.0f / 64, nullptr);
-    const FaderColour shown = view->redoutFader->currentColour;
-    EXPECT_GT(shown[3], 0.55f);
-    EXPECT_LT(shown[3], 0.75f);
-    EXPECT_NEAR(shown[0], 0.5f * shown[3], 1e-5f) << "dark red all the way";
+    const Colour shown = view->redoutFader->currentColour;
+    EXPECT_GT(shown.a, 0.55f);
+    EXPECT_LT(shown.a, 0.75f);
+    EXPECT_NEAR(shown.r, 0.5f * shown.a, 1e-5f) << "dark red all the way";
 }
 
 // A tone the sound system has ended is never touched.
@@ -145,7 +148,7 @@ TEST(DamagedFlash, EachHitStartsTheFlashAgainAndTheInboxEmpties) {
     announce(4, "damaged");
     view.flashForHits(3);
     EXPECT_FLOAT_EQ(view.fader->flashTime, 0.08f);
-    EXPECT_EQ(view.fader->flashColour, (FaderColour{1, 1, 1, 1}));
+    EXPECT_EQ(view.fader->flashColour, (Colour{1, 1, 1, 1}));
     EXPECT_TRUE(view.messenger->inbox.empty());
     view.fader->update(0.05f);
     announce(3, "damaged");
