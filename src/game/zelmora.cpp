@@ -9,7 +9,9 @@
 #include "framework/console.h"
 #include "framework/entity.h"
 #include "framework/globals.h"
+#include "framework/music.h"
 #include "framework/parser.h"
+#include "framework/sound.h"
 #include "framework/utils.h"
 #include "game/consoleCommands.h"
 #include "game/missions.h"
@@ -21,6 +23,17 @@
 #include "presentation/aircraftRenderer.h"
 
 namespace zelmora {
+
+namespace {
+
+// The level's sounds: every one ends at a level clear, and the view's next sound update
+// deletes them.
+class LevelSounds : public LevelPart {
+public:
+    void clearLevel() override { removeAllSounds(); }
+};
+
+}  // namespace
 
 Zelmora::Zelmora() = default;
 // The pilots' line-of-fire ray is an engine geometry: it goes with the game, before the physics
@@ -40,6 +53,7 @@ void Zelmora::init(Screen screen) {
     // ... and its renderer.
     installAircraftRenderer();
     avoidanceSpace = &world->attach(std::make_unique<AvoidanceSpace>());
+    world->attach(std::make_unique<LevelSounds>());
     // The player is made here.
     registerMissions();
     // The main menu becomes the first screen once it exists; until then the base screen with

@@ -14,14 +14,17 @@ namespace zelmora {
 
 class AvoidanceSpace;
 class Mission;
+class Music;
 
 class Zelmora : public Game {
 public:
     Zelmora();
     ~Zelmora() override;
 
-    // The view, the player, the title music and the title fly-by are owned here beside the
-    // world and the screen.
+    // The view, the player and the title fly-by are owned here beside the world, the screen and
+    // the title music.
+    // The title music, given by main before init; the title screen replays it when it ends.
+    std::unique_ptr<Music> music;
     // Everything a level holds. Declared before the screen, so that a screen is gone before the
     // world its entities lived in.
     std::unique_ptr<World> world;

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/camera.h"
 #include "framework/console.h"
 #include "framework/entity.h"
 #include "framework/globals.h"
+#include "framework/sound.h"
 #include "game/missions.h"
 #include "presentation/effects.h"
 #include "support/testing.h"
@@ -305,6 +307,21 @@ TEST(ZelmoraWorld, ClearLevelRemovesEveryEntityAndIdsGoOnCounting) {
     EXPECT_EQ(Entity::registered(firstId), nullptr);
     auto* later = Entity::registerEntity(std::make_unique<CountingEntity>(times));
     EXPECT_EQ(later->id, firstId + 2);
+}
+
+// Looping sounds wait for their owners, but not past the level.
+TEST_F(ZelmoraTest, ClearLevelEndsEverySound) {
+    testing::CaptureStdout quiet;
+    initSound(false);
+    playSound("wind", true);
+    playSound("engine", true);
+    Camera camera;
+    updateSounds(camera, 0.01f, false);
+    EXPECT_EQ(liveSoundCount(), 2u);
+    game.clearLevel();
+    updateSounds(camera, 0.01f, false);
+    EXPECT_EQ(liveSoundCount(), 0u);
+    shutdownSound();
 }
 
 TEST_F(ZelmoraTest, StartMissionResetsItAndKeepsTheScreenUntilTheNextFrame) {

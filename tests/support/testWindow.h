@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "framework/screen.h"
@@ -47,6 +48,10 @@ public:
     int32_t height = 0;
     std::vector<Pixel> data;
 };
+
+// The back buffer read back and also kept as a BMP of that name in the run directory, for a
+// reviewer to open.
+Pixels keepPicture(const Screen& screen, const std::string& file);
 
 // The window pixel (x right, y up from the bottom) at which a perspective camera set up by
 // `Camera.apply` shows the world point p, worked out from the camera's own frame and field of
