@@ -105,14 +105,16 @@ TEST(GameWindow, ConsolePanelShowsOnScreenWhileOpen) {
     dir.write("settings.txt", "resolution 640 400\n");
     GameProcess game(dir);
     ASSERT_TRUE(game.waitForFrameLoop()) << dir.read("stderr.txt");
-    using testing::screenRedAt;
     int red = -1;
-    EXPECT_TRUE(testing::waitUntil([&] { return (red = screenRedAt(5, 5)) == 0; })) << "red " << red;
+    auto redComesTo = [&](int expected, int tolerance) {
+        return testing::waitUntil(
+            [&] { return std::abs((red = testing::screenRedAt(5, 5)) - expected) <= tolerance; });
+    };
+    EXPECT_TRUE(redComesTo(0, 0)) << "red " << red;
     ASSERT_EQ(std::system("xdotool key grave"), 0);
-    EXPECT_TRUE(testing::waitUntil([&] { return std::abs((red = screenRedAt(5, 5)) - 191) <= 3; }))
-        << "red " << red;
+    EXPECT_TRUE(redComesTo(191, 3)) << "red " << red;
     ASSERT_EQ(std::system("xdotool key Escape"), 0);
-    EXPECT_TRUE(testing::waitUntil([&] { return (red = screenRedAt(5, 5)) == 0; })) << "red " << red;
+    EXPECT_TRUE(redComesTo(0, 0)) << "red " << red;
     EXPECT_EQ(game.terminate(), 0);
 }
 

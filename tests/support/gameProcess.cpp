@@ -44,7 +44,8 @@ GameProcess::GameProcess(const TempDir& dir, const Environment& environment) : d
     linkDataTree();
     // Everything the child needs is made before the fork: between fork and exec only
     // async-signal-safe calls are allowed.
-    std::vector<std::string> arguments = {"timeout", "-k", "5", "30", (runDir() / "zelmora").string()};
+    std::vector<std::string> arguments = {"timeout", "-k", "5", "30",
+                                          (runDir() / "zelmora").string()};
     std::vector<std::string> variables = environmentWith(environment);
     std::vector<char*> argv = pointersTo(arguments);
     std::vector<char*> envp = pointersTo(variables);
