@@ -78,7 +78,7 @@ bool GameProcess::waitForLog(const std::string& text) {
 }
 
 bool GameProcess::waitForFrameLoop() {
-    if (!waitForLog("Smooth line width range: ")) return false;
+    if (!waitForLog("Smooth line width range: ") || !waitForLog("Messengers reset")) return false;
     // Wherever the window lies (full screen centres it), the console changes the screen.
     const std::string before = screenDigest();
     if (std::system("xdotool key grave") != 0) return false;
