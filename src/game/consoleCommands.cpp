@@ -12,6 +12,8 @@
 #include "framework/entity.h"
 #include "game/zelmora.h"
 #include "pilots/ai.h"
+#include "presentation/environment.h"
+#include "presentation/lightning.h"
 
 namespace zelmora {
 
@@ -137,9 +139,10 @@ void direction(Aircraft& aircraft) {
 
 void colour() {
     const std::string& which = argString(0);
-    if (which != "top" && which != "middle" && which != "bottom") printLine("Not recognized: " + which);
-    // The environment takes the named colour, each integer reduced to its low byte, here and
-    // then applies its colours.
+    Environment* environment = currentEnvironment();
+    const bool known = which == "top" || which == "middle" || which == "bottom";
+    if (!known) printLine("Not recognized: " + which);
+    else if (environment) environment->setColour(which, argInt(0), argInt(1), argInt(2));
 }
 
 void help() {
@@ -233,8 +236,7 @@ CommandTable buildTable() {
          })},
         // sensitivity: the player's mouse.
         {"sensitivity", "f", nothing},
-        // lightning: the storm's strike interval.
-        {"lightning", "f", nothing},
+        {"lightning", "f", [] { setStormRate(argFloat(0)); }},
         {"pilot_name", "s", onCurrent([](Aircraft& a) { a.pilotName = argString(0); })},
         {"free_camera", "", freeCamera},
     };

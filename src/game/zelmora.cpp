@@ -21,6 +21,7 @@
 #include "pilots/messenger.h"
 #include "presentation/effects.h"
 #include "presentation/aircraftRenderer.h"
+#include "presentation/islandRenderer.h"
 
 namespace zelmora {
 
@@ -52,6 +53,7 @@ void Zelmora::init(Screen screen) {
     installPilots();
     // ... and its renderer.
     installAircraftRenderer();
+    installIslandRenderer();
     avoidanceSpace = &world->attach(std::make_unique<AvoidanceSpace>());
     world->attach(std::make_unique<LevelSounds>());
     // The player is made here.

@@ -14,6 +14,8 @@
 #include "framework/shaders.h"
 #include "presentation/aircraftRenderer.h"
 #include "presentation/effects.h"
+#include "presentation/islandRenderer.h"
+#include "presentation/lightning.h"
 
 namespace zelmora {
 
@@ -25,18 +27,23 @@ SceneView chooseSceneView(bool gunsightView, bool cockpitView) {
 
 void Scene::create(Game& game_) {
     game = &game_;
-    // The environment, the head-up display, the explosion geometry, the trails and the muzzle
-    // flames are made here, in that order, when they join the game.
+    environment = std::make_unique<Environment>();
+    // The head-up display, the explosion geometry, the trails and the muzzle flames are made
+    // here, in that order, when they join the game.
     reset();
 }
 
 void Scene::reset() {
     initEffectQueues();
-    // The particle pool is made anew here, then the trails, flames and lightning are cleared.
+    // The particle pool is made anew here, then the trails and flames are cleared.
+    clearLightning();
     orbitCamera = std::make_shared<Camera>();
     cockpitCamera = std::make_shared<Camera>();
     camera = orbitCamera;
-    // The environment's sun direction and colours are applied again here.
+    if (environment) {
+        environment->setSunDirection();
+        environment->applyColours();
+    }
     showForces = false;
     cockpitView = false;
     lockTarget = false;
@@ -47,11 +54,13 @@ void Scene::reset() {
 void Scene::update(float dt, Player* player) {
     if (!externalCamera) chooseCamera(dt, player);
     if (camera) camera->update(dt);
-    // The environment, then the particles, advance here.
+    if (environment) environment->update(dt);
+    // The particles advance here.
     if (camera) updateRenderers(dt);
-    // Then, in this order: the head-up display, the detached trails, the expiry of last
-    // frame's muzzle flames (not while paused), the lightning, and the effect requests this
-    // frame's physics queued.
+    // Then, in this order: the head-up display, the detached trails and the expiry of last
+    // frame's muzzle flames (not while paused).
+    if (camera) updateLightning(*camera, dt);
+    // The effect requests this frame's physics queued become flames, particles and sounds here.
 }
 
 void Scene::chooseCamera(float dt, Player*) {
@@ -94,7 +103,7 @@ void Scene::draw(const Screen& screen, Player* player) {
     glClear(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT);
     if (!camera) return;
     camera->apply(sceneNear, sceneFar, screen);
-    // The cloud-fog uniforms of the programs are set here.
+    if (environment) environment->prepareFog(*camera);
     drawOpaquePasses();
     glDepthMask(GL_FALSE);
     drawTranslucentPasses(screen, player);
@@ -102,10 +111,18 @@ void Scene::draw(const Screen& screen, Player* player) {
 
 void Scene::drawOpaquePasses() {
     glEnable(GL_DEPTH_TEST);
-    // Islands first.
+    // Set every frame: otherwise the models would be fogged by whichever translucent pass last
+    // set a distance, which changes with the view.
+    setFogDistance(opaqueFogDistance);
+    drawIslands(islands(), *camera);
     drawAircraft(aircraftList(), *camera);
-    // Rockets, then this frame's muzzle flames, then the sky sphere and the cloud sea (after
-    // the models, so that the depth test discards the sky behind them).
+    // Rockets, then this frame's muzzle flames.
+    // The sky sphere and the cloud sea come after the models, so that the depth test discards
+    // the sky behind them.
+    if (environment) {
+        environment->drawSky(*camera);
+        environment->drawClouds(*camera);
+    }
     drawWaypoints();
 }
 
@@ -131,10 +148,17 @@ std::vector<Entity*> islandEntities() {
 }
 }  // namespace
 
-void Scene::drawTranslucentPasses(const Screen&, Player*) {
+void Scene::drawTranslucentPasses(const Screen& screen, Player*) {
     drawShadows(aircraftList(), islandEntities());
-    // With the depth test off: the priming point and the speckles, drawn over everything.
-    // The priming line and the lightning; the aircraft, rocket and detached trails; the bullets;
+    // The speckles are drawn over everything, with the depth test off (after the priming point).
+    if (environment) {
+        glDisable(GL_DEPTH_TEST);
+        environment->drawSpeckles(*camera, screen);
+        glEnable(GL_DEPTH_TEST);
+    }
+    // The priming line, then the lightning.
+    drawLightning(*camera);
+    // The aircraft, rocket and detached trails; the bullets;
     // the particles; the priming line; the exhausts; the explosions.
     if (showForces) drawAllForces(aircraftList());
     // The head-up display, when shown and the player has an aircraft.
