@@ -41,11 +41,14 @@ Zelmora::Zelmora() = default;
 // engine closes.
 Zelmora::~Zelmora() { releaseLineOfFireRay(); }
 
-void Zelmora::init(Screen screen) {
+void Zelmora::init(Screen window) {
     resetMessengers();
-    Game::init(screen);
+    Game::init(window);
     commands = commandTable();
-    // The view is created and initialised with the screen here.
+    screen = window;
+    // The rest of the view is created and initialised with the screen here.
+    initGui(screen);
+    gui = std::make_unique<Gui>();
     world = std::make_unique<World>(stepSize);
     physics = world->physics.get();
     initResourceCache();
@@ -91,14 +94,19 @@ void Zelmora::updateView(float) {
     dropEffectRequests();
 }
 
-void Zelmora::realTimeUpdate(float) {
-    // The view's real-time update, then the player's target manager, run here.
+void Zelmora::realTimeUpdate(float dt) {
+    // Hover and clicks of the overlay tree, also while paused: a menu's choice asks for its
+    // screen change here, which takes effect at the next frame's state update. The rest of the
+    // view's real-time update, then the player's target manager, run here too.
+    gui->update(dt);
 }
 
 void Zelmora::draw() {
     // The view draws the frame here for the player; until it exists the frame is black, so that
-    // the console panel drawn on top does not pile up over earlier frames.
+    // the console panel drawn on top does not pile up over earlier frames. The overlays lie
+    // over the scene.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gui->render(screen);
 }
 
 void Zelmora::removeDead() { world->removeDead(); }

@@ -7,6 +7,7 @@
 
 #include "framework/game.h"
 #include "flight/world.h"
+#include "framework/gui.h"
 #include "framework/physics.h"
 #include "game/state.h"
 
@@ -34,6 +35,11 @@ public:
     AvoidanceSpace* avoidanceSpace = nullptr;
     // Fixed physics step in seconds.
     float stepSize = 0.01f;
+    // The window, as init was given it.
+    Screen screen;
+    // The root of the current screen's overlays; never null after init. Declared before the
+    // screen, whose end empties it.
+    std::unique_ptr<Gui> gui;
     // The current screen; never null after init.
     std::unique_ptr<State> state;
     // The mission last started (the mission registry owns it); null until one starts.
