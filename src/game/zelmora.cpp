@@ -22,6 +22,7 @@
 #include "presentation/effects.h"
 #include "presentation/aircraftRenderer.h"
 #include "presentation/islandRenderer.h"
+#include "presentation/rocketRenderer.h"
 
 namespace zelmora {
 
@@ -57,6 +58,7 @@ void Zelmora::init(Screen window) {
     // ... and its renderer.
     installAircraftRenderer();
     installIslandRenderer();
+    installRocketRenderer();
     avoidanceSpace = &world->attach(std::make_unique<AvoidanceSpace>());
     world->attach(std::make_unique<LevelSounds>());
     // The player is made here.

@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "flight/aircraft.h"
+#include "flight/cannon.h"
+#include "flight/explosion.h"
 #include "flight/island.h"
+#include "flight/rockets.h"
 #include "flight/waypoint.h"
 #include "framework/camera.h"
 #include "framework/entity.h"
@@ -13,9 +16,13 @@
 #include "framework/screen.h"
 #include "framework/shaders.h"
 #include "presentation/aircraftRenderer.h"
+#include "presentation/bulletRenderer.h"
 #include "presentation/effects.h"
+#include "presentation/explosionRenderer.h"
 #include "presentation/islandRenderer.h"
 #include "presentation/lightning.h"
+#include "presentation/particles.h"
+#include "presentation/rocketRenderer.h"
 
 namespace zelmora {
 
@@ -28,14 +35,17 @@ SceneView chooseSceneView(bool gunsightView, bool cockpitView) {
 void Scene::create(Game& game_) {
     game = &game_;
     environment = std::make_unique<Environment>();
-    // The head-up display, the explosion geometry, the trails and the muzzle flames are made
-    // here, in that order, when they join the game.
+    // The head-up display is made here, then the trails after the explosion geometry.
+    initExplosionGeometry();
+    initFlames();
     reset();
 }
 
 void Scene::reset() {
     initEffectQueues();
-    // The particle pool is made anew here, then the trails and flames are cleared.
+    initParticles(particlePoolSize);
+    // The trails are cleared here.
+    clearFlames();
     clearLightning();
     orbitCamera = std::make_shared<Camera>();
     cockpitCamera = std::make_shared<Camera>();
@@ -55,12 +65,12 @@ void Scene::update(float dt, Player* player) {
     if (!externalCamera) chooseCamera(dt, player);
     if (camera) camera->update(dt);
     if (environment) environment->update(dt);
-    // The particles advance here.
+    updateParticles(dt);
     if (camera) updateRenderers(dt);
-    // Then, in this order: the head-up display, the detached trails and the expiry of last
-    // frame's muzzle flames (not while paused).
+    // Then the head-up display and the detached trails.
+    expireFlames(dt);
     if (camera) updateLightning(*camera, dt);
-    // The effect requests this frame's physics queued become flames, particles and sounds here.
+    processEffectQueues();
 }
 
 void Scene::chooseCamera(float dt, Player*) {
@@ -92,9 +102,7 @@ void Scene::updateRenderers(float dt) {
     }
 }
 
-void Scene::prepareBullets(float) {
-    // The bullet tracers are rebuilt here against the scene's camera.
-}
+void Scene::prepareBullets(float) { updateBulletGeometry(bullets()); }
 
 void Scene::draw(const Screen& screen, Player* player) {
     glDepthMask(GL_TRUE);
@@ -116,7 +124,8 @@ void Scene::drawOpaquePasses() {
     setFogDistance(opaqueFogDistance);
     drawIslands(islands(), *camera);
     drawAircraft(aircraftList(), *camera);
-    // Rockets, then this frame's muzzle flames.
+    drawRockets(rocketList(), *camera);
+    drawFlames();
     // The sky sphere and the cloud sea come after the models, so that the depth test discards
     // the sky behind them.
     if (environment) {
@@ -128,13 +137,8 @@ void Scene::drawOpaquePasses() {
 
 void Scene::drawWaypoints() {
     if (waypoints().empty()) return;
-    Shader* shader = getShader("aircraft");
-    shader->use();
-    shader->setCamera(*camera);
     // The markers are never tinted nor blown apart; the last aircraft drawn may have been.
-    shader->setVec3("tint", {1, 1, 1});
-    shader->setFloat("alpha", 1);
-    shader->setFloat("explosion_distance", 0);
+    useWholeAircraftProgram(*camera);
     for (const auto& [name, waypoint] : waypoints())
         if (waypoint->renderer) waypoint->renderer->render();
 }
@@ -158,8 +162,12 @@ void Scene::drawTranslucentPasses(const Screen& screen, Player*) {
     }
     // The priming line, then the lightning.
     drawLightning(*camera);
-    // The aircraft, rocket and detached trails; the bullets;
-    // the particles; the priming line; the exhausts; the explosions.
+    // The aircraft, rocket and detached trails.
+    drawBullets(*camera);
+    drawParticles(*camera);
+    // The priming line.
+    drawExhausts(aircraftList(), *camera);
+    drawExplosions(explosionList(), *camera);
     if (showForces) drawAllForces(aircraftList());
     // The head-up display, when shown and the player has an aircraft.
 }
