@@ -65,7 +65,7 @@ void Environment::applyColours() {
 }
 
 bool Environment::setColour(const std::string& band, int32_t red, int32_t green, int32_t blue) {
-    ColourBytes* target = band == "top" ? &topColour
+    ColourBytes* target = band == "top"      ? &topColour
                           : band == "middle" ? &middleColour
                           : band == "bottom" ? &bottomColour
                                              : nullptr;

@@ -31,13 +31,14 @@ void Lightning::generate(vector from, vector to, int32_t depth_) {
         const int32_t half = powerOfTwo(depth - level);
         for (int32_t j = 0; j < powerOfTwo(level - 1); ++j) {
             const int32_t m = j * 2 * half + half;
-            points[size_t(m)] = displaceMidpoint(points[size_t(m - half)], points[size_t(m + half)]);
+            points[size_t(m)] =
+                displaceMidpoint(points[size_t(m - half)], points[size_t(m + half)]);
         }
     }
 }
 
 vector Lightning::displaceMidpoint(vector a, vector b) const {
-    return (a + b) * 0.5f + randomVector() * (0.25f * length(b - a));
+    return (a + b) * 0.5f + presentationRandom().randomVector() * (0.25f * length(b - a));
 }
 
 void LightningStorm::clearLevel() {
@@ -63,18 +64,20 @@ bool strikeSeen(const Camera& camera, vector point) {
 }
 
 void LightningStorm::strike(const Camera& camera, float minDistance, float maxDistance) {
+    RandomGenerator& r = presentationRandom();
     for (int attempt = 0; attempt < 20; ++attempt) {
-        const float x = (2 * float(random()) - 1) * maxDistance;
-        const float z = (2 * float(random()) - 1) * maxDistance;
+        const float x = (2 * float(r.random()) - 1) * maxDistance;
+        const float z = (2 * float(r.random()) - 1) * maxDistance;
         const float d = std::sqrt(x * x + z * z);
         if (!(minDistance < d && d < maxDistance)) continue;
         const vector foot(camera.position.x + x, -2000, camera.position.z + z);
-        const vector top = foot + vector(0, 5000 + 5000 * float(random()), 0);
+        const vector top = foot + vector(0, 5000 + 5000 * float(r.random()), 0);
         newBolt().start(top, foot, 4);
         // Now and then a second bolt along the same line, with its own shape.
-        if (random() < 0.1) newBolt().start(top, foot, 4);
+        if (r.random() < 0.1) newBolt().start(top, foot, 4);
         const float flash = strikeFlash(d, minDistance, maxDistance);
-        if (strikeSeen(camera, (top + foot) * 0.5f) && lightningFlash < flash) lightningFlash = flash;
+        if (strikeSeen(camera, (top + foot) * 0.5f) && lightningFlash < flash)
+            lightningFlash = flash;
         return;
     }
 }
@@ -83,7 +86,7 @@ void LightningStorm::update(const Camera& camera, float dt) {
     strikeCountdown -= dt;
     if (strikeCountdown < 0 && stormInterval > 0) {
         strike(camera, 12000, 40000);
-        strikeCountdown = float(random()) * 2 * stormInterval;
+        strikeCountdown = float(presentationRandom().random()) * 2 * stormInterval;
     }
     for (Lightning& bolt : bolts) bolt.update(dt);
     rebuildLines();

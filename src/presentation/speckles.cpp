@@ -14,7 +14,8 @@ namespace zelmora {
 
 Speckles::Speckles() {
     basePoints.resize(pointsPerCell * 3);
-    for (float& f : basePoints) f = static_cast<float>(random()) * cellSize - cellSize / 2;
+    for (float& f : basePoints)
+        f = static_cast<float>(presentationRandom().random()) * cellSize - cellSize / 2;
     vertices.reserve(basePoints.size() * cellCount);
     for (int i = -1; i <= 1; ++i)
         for (int j = -1; j <= 1; ++j)
@@ -41,8 +42,8 @@ void Speckles::draw(const Camera& camera, const Screen& screen) {
     if (buffer == 0) {
         glGenBuffersARB(1, &buffer);
         glBindBufferARB(GL_ARRAY_BUFFER_ARB, buffer);
-        glBufferDataARB(GL_ARRAY_BUFFER_ARB, GLsizeiptrARB(vertices.size() * sizeof(float)), vertices.data(),
-                        GL_STATIC_DRAW_ARB);
+        glBufferDataARB(GL_ARRAY_BUFFER_ARB, GLsizeiptrARB(vertices.size() * sizeof(float)),
+                        vertices.data(), GL_STATIC_DRAW_ARB);
         glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
     }
     setPointSize(specklePointSize(screen.width));

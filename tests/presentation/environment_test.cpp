@@ -18,8 +18,8 @@ TEST(CloudFog, ThickensAsTheCameraSinksIntoTheClouds) {
         float height, lowFactor, factor;
     };
     const Case cases[] = {
-        {1000, 0, 0}, {200, 0, 0}, {100, 0.5f, 0}, {50, 0.75f, 0.25f},
-        {200.0f / 3, 2.0f / 3, 0}, {0, 1, 1}, {-10, 1, 1}, {-3000, 1, 1},
+        {1000, 0, 0}, {200, 0, 0}, {100, 0.5f, 0}, {50, 0.75f, 0.25f}, {200.0f / 3, 2.0f / 3, 0},
+        {0, 1, 1},    {-10, 1, 1}, {-3000, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.height);
@@ -53,7 +53,10 @@ TEST(Speckles, FadeWithHeightToAFloor) {
     struct Case {
         float y, alpha;
     };
-    const Case cases[] = {{-500, 0.06f}, {0, 0.06f}, {1500, 0.06f / std::exp(1.0f)}, {1500 * std::log(3.0f) + 1, 0.02f},
+    const Case cases[] = {{-500, 0.06f},
+                          {0, 0.06f},
+                          {1500, 0.06f / std::exp(1.0f)},
+                          {1500 * std::log(3.0f) + 1, 0.02f},
                           {20000, 0.02f}};
     for (const Case& c : cases) EXPECT_NEAR(speckleAlpha(c.y, 1500), c.alpha, 1e-5f) << c.y;
 }
@@ -91,7 +94,8 @@ TEST_F(EnvironmentTest, ColourBandsTakeTheLowByteAndStayUntilChanged) {
     EXPECT_FALSE(e.setColour("sky", 1, 2, 3));
     EXPECT_EQ(e.middleColour, (ColourBytes{200, 190, 100}));
     e.applyColours();
-    EXPECT_EQ(e.topColour, (ColourBytes{0, 0, 255})) << "applying again keeps the console's colours";
+    EXPECT_EQ(e.topColour, (ColourBytes{0, 0, 255}))
+        << "applying again keeps the console's colours";
 }
 
 TEST_F(EnvironmentTest, TheNewestLivingEnvironmentIsTheConsoles) {
@@ -114,7 +118,8 @@ TEST_F(EnvironmentTest, TheCloudSeaSpans150KilometresFromItsImage) {
     EXPECT_FLOAT_EQ(e.clouds.sizeX, 150000);
     EXPECT_NE(e.clouds.heightAt({0, 0, 0}), HeightMap::offSurface);
     EXPECT_EQ(e.clouds.heightAt({80000, 0, 0}), HeightMap::offSurface);
-    EXPECT_EQ(e.speckles.vertices.size(), size_t(Speckles::pointsPerCell * Speckles::cellCount * 3));
+    EXPECT_EQ(e.speckles.vertices.size(),
+              size_t(Speckles::pointsPerCell * Speckles::cellCount * 3));
 }
 
 }  // namespace

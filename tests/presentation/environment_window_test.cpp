@@ -101,7 +101,7 @@ TEST_F(WorldDrawing, SpecklesAreFaintWarmMotesOverEverything) {
 TEST_F(WorldDrawing, LightningShowsAlongItsBolt) {
     lookFrom({0, 0, 0}, {0, 3000, -20000});
     Lightning& bolt = lightningStorm().newBolt();
-    seedRandom(3);
+    seedPresentationRandom(3);
     bolt.start({2000, 7000, -20000}, {2000, -2000, -20000}, 4);
     lightningStorm().rebuildLines();
     begin();
@@ -212,7 +212,8 @@ TEST(WorldDrawingData, AMissingSkyMeshIsReportedOnce) {
     }
     const std::string log = out.take();
     size_t count = 0;
-    for (size_t at = log.find("Loading mesh sphere"); at != std::string::npos; at = log.find("Loading mesh sphere", at + 1))
+    for (size_t at = log.find("Loading mesh sphere"); at != std::string::npos;
+         at = log.find("Loading mesh sphere", at + 1))
         ++count;
     EXPECT_EQ(count, 1u) << log;
     EXPECT_EQ(takeGlError(), 0u);
@@ -222,7 +223,7 @@ TEST(WorldDrawingData, AMissingSkyMeshIsReportedOnce) {
 // bolt of lightning, kept for a reviewer.
 TEST_F(WorldDrawing, TheWholeSceneFromAKnownCamera) {
     screen = openTestWindow(800, 500);
-    seedRandom(7);
+    seedPresentationRandom(7);
     island("island_large", {0, -150, -2600});
     island("island_small", {-1400, 250, -1800});
     island("island_rock", {900, 120, -1200});

@@ -50,7 +50,8 @@ TEST(IslandRenderer, OnlyIslandsThatMayShowAreDrawn) {
         {"beyond the far plane", {0, 0, -80000}, 1000, false},
         {"a radius nobody set", {0, 0, 1000}, nan32, true},
     };
-    for (const Case& c : cases) EXPECT_EQ(mayBeSeen(camera, c.centre, c.radius, 70000), c.seen) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(mayBeSeen(camera, c.centre, c.radius, 70000), c.seen) << c.what;
 }
 
 }  // namespace

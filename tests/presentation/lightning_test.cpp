@@ -12,7 +12,7 @@ namespace zelmora {
 namespace {
 
 TEST(LightningBolt, MidpointDisplacementKeepsItsEndsAndStaysNearTheLine) {
-    seedRandom(5);
+    seedPresentationRandom(5);
     Lightning bolt;
     const vector top(0, 8000, 0), foot(0, -2000, 0);
     bolt.start(top, foot, 4);
@@ -49,15 +49,17 @@ TEST(StrikeFlash, OnlyTheNearerHalfOfTheRingFlashes) {
     struct Case {
         float distance, flash;
     };
-    const Case cases[] = {{12001, 0.2f}, {12000, 0.2f}, {19000, 0.1f}, {26000, 0}, {30000, 0}, {40000, 0}};
-    for (const Case& c : cases) EXPECT_NEAR(strikeFlash(c.distance, 12000, 40000), c.flash, 1e-3f) << c.distance;
+    const Case cases[] = {{12001, 0.2f}, {12000, 0.2f}, {19000, 0.1f},
+                          {26000, 0},    {30000, 0},    {40000, 0}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(strikeFlash(c.distance, 12000, 40000), c.flash, 1e-3f) << c.distance;
     EXPECT_EQ(strikeFlash(100, 500, 500), 0) << "an empty ring divides by nothing";
 }
 
 class Storm : public ::testing::Test {
 protected:
     void SetUp() override {
-        seedRandom(11);
+        seedPresentationRandom(11);
         lightningFlash = 0;
         clearLightning();
     }
@@ -82,7 +84,8 @@ protected:
 
 TEST_F(Storm, StrikesOncePerIntervalOnAverage) {
     EXPECT_FLOAT_EQ(storm().stormInterval, 0.25f);
-    EXPECT_FLOAT_EQ(storm().strikeCountdown, 0.25f) << "a clear restarts the countdown at one interval";
+    EXPECT_FLOAT_EQ(storm().strikeCountdown, 0.25f)
+        << "a clear restarts the countdown at one interval";
     const int strikes = run(100);
     EXPECT_GT(strikes, 340);
     EXPECT_LT(strikes, 460);
