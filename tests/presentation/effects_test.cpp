@@ -15,6 +15,7 @@
 #include "presentation/bulletRenderer.h"
 #include "presentation/explosionRenderer.h"
 #include "presentation/particles.h"
+#include "presentation/scene.h"
 
 namespace zelmora {
 namespace {
@@ -170,6 +171,36 @@ TEST_F(Effects, ABadlyHitAircraftSmokesFromItsComponentsAndItsHoles) {
     EXPECT_TRUE(renderer.emitters.empty());
     renderer.addDamageEmitter({2, 3, 4});
     EXPECT_TRUE(renderer.emitters.empty()) << "no new holes once the aircraft is gone";
+}
+
+TEST_F(Effects, AMissingFlameMeshIsReportedOnceNotEveryFrame) {
+    testing::TempDir empty;  // no meshes here
+    std::string log;
+    {
+        CaptureStdout out;
+        for (int frame = 0; frame < 5; ++frame) {
+            addFlame(*aircraft, {-3, 0, 2});
+            drawFlames();
+            expireFlames(0.01f);
+        }
+        log = out.take();
+    }
+    size_t reports = 0;
+    for (size_t at = log.find("flame"); at != std::string::npos; at = log.find("flame", at + 1)) ++reports;
+    EXPECT_GE(reports, 1u) << "the loader says what is missing";
+    EXPECT_LE(reports, 2u) << "once, not every frame: " << log;
+}
+
+TEST_F(Effects, ASceneResetDropsTheLevelsParticlesFlamesAndRequests) {
+    addParticle({.position = {0, 0, 0}, .velocity = {0, 0, 0}});
+    addFlame(*aircraft, {0, 0, 0});
+    cannonFireQueue().push_back({aircraft->id, 0, {-3, 0, 2}, {-1, 0, 0}});
+    Scene scene;
+    scene.reset();
+    EXPECT_TRUE(usedSlots(particlePool()).empty());
+    EXPECT_EQ(particlePool().count, particlePoolSize);
+    EXPECT_TRUE(flameQueue().empty());
+    EXPECT_TRUE(cannonFireQueue().empty());
 }
 
 TEST(ExhaustMesh, OnlyCornersPastHalfFadeOut) {

@@ -14,6 +14,7 @@
 #include "flight/flight_world.h"
 #include "flight/island.h"
 #include "flight/resources.h"
+#include "flight/rockets.h"
 #include "framework/camera.h"
 #include "framework/game.h"
 #include "framework/screen.h"
@@ -23,6 +24,7 @@
 #include "presentation/explosionRenderer.h"
 #include "presentation/islandRenderer.h"
 #include "presentation/particles.h"
+#include "presentation/rocketRenderer.h"
 #include "presentation/scene.h"
 #include "support/testWindow.h"
 #include "support/testing.h"
@@ -200,6 +202,40 @@ TEST_F(EffectsDrawing, FlamesAtTheGunsAndGlowsBehindTheJets) {
     EXPECT_LT(centre.b, centre.r);
     scene.update(0.01f, nullptr);
     EXPECT_TRUE(flameQueue().empty()) << "one frame only";
+}
+
+TEST_F(EffectsDrawing, RocketsAreDrawnWholeWhileAnAircraftBlowsApart) {
+    {
+        // The environment's light and cloud fog for the models; only the models are drawn.
+        CaptureStdout quiet;
+        scene.create(game);
+    }
+    installRocketRenderer();
+    const AircraftResource* type = getAircraftResource("rocket60lb");
+    ASSERT_NE(type, nullptr) << "the run directory lacks aircraft/rocket60lb.ac";
+    Rocket* rocket = createRocket(*type);
+    ASSERT_NE(rocket, nullptr);
+    rocket->setOrientation({0, 0, -1}, {0, 1, 0});
+    rocket->setPosition({0, 0, 0});
+    lookFrom({0, 6, 0.01f}, {0, 0, 0});
+    scene.camera = camera;
+    scene.update(0, nullptr);
+    auto drawn = [&] {
+        begin();
+        setFogDistance(opaqueFogDistance);
+        drawAircraft(aircraftList(), *camera);
+        drawRockets(rocketList(), *camera);
+        return countOf(end(), glows);
+    };
+    ASSERT_NE(rocket->renderer, nullptr);
+    ASSERT_NE(rocket->renderer->mesh, nullptr);
+    ASSERT_EQ(rocketList().size(), 1u);
+    const int whole = drawn();
+    ASSERT_GT(whole, 20) << "no rocket where the camera looks";
+    // An aircraft far out of the picture, almost gone in its explosion, is drawn before it.
+    Aircraft& wreck = meteor({0, 0, 500}, {-1, 0, 0});
+    wreck.explosionTime = 0.9f * wreck.explosionDuration;
+    EXPECT_NEAR(drawn(), whole, whole / 20) << "the rocket faded with the aircraft drawn before it";
 }
 
 // A dogfight's look in the whole scene from a known camera: smoke from a damaged aircraft, gun
