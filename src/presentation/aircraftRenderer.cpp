@@ -53,8 +53,8 @@ AircraftRenderer::AircraftRenderer(Aircraft& aircraft_)
       cameraPosition(resource.cameraPos),
       cameraDirection(resource.cameraDir) {
     mesh = resource.mesh;
-    // The trail is made here when it joins the game; the wind and engine sounds after the
-    // smoke emitters.
+    // Not built yet: the trail is made here, and the wind and engine sounds after the smoke
+    // emitters.
     exhausts = createExhausts(resource);
     createSmokeEmitters();
 }
@@ -85,13 +85,14 @@ void installAircraftRenderer() {
 
 void AircraftRenderer::update(float dt, Camera& camera) {
     cameraDistance = length(camera.position - owner.position());
-    // The trail advances here, before the smoke.
+    // Not built yet: the trail advances here, before the smoke.
     for (const auto& emitter : emitters) emitter->update(dt);
     for (Exhaust& exhaust : exhausts) exhaust.update(dt, aircraft);
 }
 
 void AircraftRenderer::dispose() {
-    // The trail is detached to fade on its own and the sounds stop once they are quiet here.
+    // Not built yet: the trail is detached to fade on its own and the sounds stop once they
+    // are quiet here.
     emitters.clear();
     exhausts.clear();
     disposed = true;
@@ -259,7 +260,7 @@ void AircraftRenderer::drawForces() {
     }
     for (const GasBag& bag : aero.gasBags) forceLine(owner.localToWorld(bag.pos), bag.force, 1, 1, 1);
     const vector centre = owner.localToWorld(-owner.centreOffset);
-    forceLine(centre, {0, -9.81f * owner.massData().mass, 0}, 0.5f, 1.0f, 0.5f);
+    forceLine(centre, {0, -gravityAcceleration * owner.massData().mass, 0}, 0.5f, 1.0f, 0.5f);
     forceLine(centre, aircraft.engine->thrust, 1.0f, 1.0f, 0.0f);
     glEnd();
 }

@@ -12,17 +12,17 @@ namespace zelmora {
 
 RocketRenderer::RocketRenderer(Rocket& rocket) : Renderer(rocket), resource(rocket.resource) {
     mesh = resource.mesh;
-    // The rocket's trail (without lag: it starts exactly at the rocket's points) and its
-    // engine sound are made here when they join the game.
+    // Not built yet: the rocket's trail (without lag: it starts exactly at the rocket's points)
+    // and its engine sound are made here.
 }
 
 RocketRenderer::~RocketRenderer() {
-    // The trail is detached here to fade on its own, and the motor sound stopped after its
-    // travel time.
+    // Not built yet: the trail is detached here to fade on its own, and the motor sound
+    // stopped after its travel time.
 }
 
 void RocketRenderer::update(float, Camera&) {
-    // The trail follows the rocket here.
+    // Not built yet: the trail follows the rocket here.
 }
 
 void RocketRenderer::render() {

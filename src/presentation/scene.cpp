@@ -35,7 +35,8 @@ SceneView chooseSceneView(bool gunsightView, bool cockpitView) {
 void Scene::create(Game& game_) {
     game = &game_;
     environment = std::make_unique<Environment>();
-    // The head-up display is made here, then the trails after the explosion geometry.
+    // Not built yet: the head-up display is made here, then the trails after the explosion
+    // geometry.
     initExplosionGeometry();
     initFlames();
     reset();
@@ -44,7 +45,7 @@ void Scene::create(Game& game_) {
 void Scene::reset() {
     initEffectQueues();
     initParticles(particlePoolSize);
-    // The trails are cleared here.
+    // Not built yet: the trails are cleared here.
     clearFlames();
     clearLightning();
     orbitCamera = std::make_shared<Camera>();
@@ -67,7 +68,7 @@ void Scene::update(float dt, Player* player) {
     if (environment) environment->update(dt);
     updateParticles(dt);
     if (camera) updateRenderers(dt);
-    // Then the head-up display and the detached trails.
+    // Not built yet: then the head-up display and the detached trails.
     expireFlames(dt);
     if (camera) updateLightning(*camera, dt);
     processEffectQueues();
@@ -160,20 +161,20 @@ void Scene::drawTranslucentPasses(const Screen& screen, Player*) {
         environment->drawSpeckles(*camera, screen);
         glEnable(GL_DEPTH_TEST);
     }
-    // The priming line, then the lightning.
+    // Not built yet: the priming line, then the lightning.
     drawLightning(*camera);
-    // The aircraft, rocket and detached trails.
+    // Not built yet: the aircraft, rocket and detached trails.
     drawBullets(*camera);
     drawParticles(*camera);
-    // The priming line.
+    // Not built yet: the priming line.
     drawExhausts(aircraftList(), *camera);
     drawExplosions(explosionList(), *camera);
     if (showForces) drawAllForces(aircraftList());
-    // The head-up display, when shown and the player has an aircraft.
+    // Not built yet: the head-up display, when shown and the player has an aircraft.
 }
 
 void Scene::setViewedAircraft(Aircraft& aircraft) {
-    // The cockpit camera is mounted at the aircraft renderer's eye point here.
+    // Not built yet: the cockpit camera is mounted at the aircraft renderer's eye point here.
     orbitCamera->follow(aircraft);
     externalCamera = false;
 }

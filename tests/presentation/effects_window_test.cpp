@@ -5,6 +5,8 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <ode/ode.h>
+
 #include <cmath>
 
 #include "flight/aircraft.h"
