@@ -18,7 +18,8 @@
 #include "pilots/avoidanceSpace.h"
 #include "pilots/lowLevelAI.h"
 #include "presentation/aircraftRenderer.h"
-#include "presentation/effects.h"
+#include "presentation/islandRenderer.h"
+#include "presentation/rocketRenderer.h"
 #include "presentation/view.h"
 
 namespace zelmora {
@@ -40,6 +41,8 @@ void Zelmora::init(Screen window) {
     installPilots();
     // ... and its renderer.
     installAircraftRenderer();
+    installIslandRenderer();
+    installRocketRenderer();
     avoidanceSpace = &world->attach(std::make_unique<AvoidanceSpace>());
     // Not built yet: the player is made here.
     registerMissions();
@@ -75,9 +78,6 @@ void Zelmora::updateView(float t) {
     // aircraft. Not built yet either: the player, so the view gets none.
     view->viewedAircraftId = currentAircraftId;
     view->update(t, nullptr, paused);
-    // Not built yet: the effect queues. The frame's effect requests are dropped here, so that a
-    // long fight does not pile them up.
-    dropEffectRequests();
 }
 
 void Zelmora::realTimeUpdate(float dt) {

@@ -33,18 +33,6 @@ constexpr float blackoutVolumeFall = 1.3f;
 constexpr float redoutFadeSeconds = 0.5f;
 constexpr float redoutToneGain = 0.1f;
 
-// Not built yet: the environment. Until it sets the sky's colours, the sun and the fog for every
-// frame, the view lights the scene once with the evening sky of the island chain, so that the
-// models are seen at all: the shaders would otherwise read the GL defaults, black light and a
-// fog one metre thick.
-void lightWithoutEnvironment() {
-    setAmbient0(colourFromBytes({200, 180, 130}));
-    setAmbient1(colourFromBytes({200, 190, 100}));
-    setAmbient2(colourFromBytes({200, 80, 0}));
-    setSunDirection({-1, 0.6f, 0.4f});
-    setFogDistance(sceneFar);
-}
-
 }  // namespace
 
 bool flashesScreen(const Announcement& announcement, int32_t playerAircraftId, bool onBoardView) {
@@ -91,7 +79,6 @@ void View::initialise(const Screen& window, Game& game) {
     loadViewFonts();
     menuVolume = 0.1f;
     loadViewShaders();
-    lightWithoutEnvironment();
     fader->fadeTo(opaqueBlack, 0);
     redoutFader->fadeTo(opaqueBlack, 0);
     // The first menu enables them.

@@ -1,7 +1,9 @@
 // The view in the real game: the free flight's script typed into the console puts the Meteor on
-// the runway, and the view's camera, held behind it, shows it in the middle of the window.
+// the runway, and the view's camera, held behind it, shows it in the middle of the window over
+// the runway.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,25 +36,29 @@ std::vector<unsigned char> screenshotOfWindow(const std::string& file) {
     return rgb;
 }
 
-struct Box {
-    int left = windowWidth, top = windowHeight, right = -1, bottom = -1;
-    int pixels = 0;
-};
+int at(const std::vector<unsigned char>& rgb, int x, int y, int channel) {
+    return rgb[(size_t(y) * windowWidth + x) * 3 + channel];
+}
 
-// Where anything at all is drawn: the rest of the frame is the scene's black clear colour.
-Box litPixels(const std::vector<unsigned char>& rgb) {
-    Box box;
-    for (int y = 0; y < windowHeight; ++y)
-        for (int x = 0; x < windowWidth; ++x) {
-            const unsigned char* p = &rgb[(size_t(y) * windowWidth + x) * 3];
-            if (std::max({p[0], p[1], p[2]}) <= 24) continue;
-            ++box.pixels;
-            box.left = std::min(box.left, x);
-            box.right = std::max(box.right, x);
-            box.top = std::min(box.top, y);
-            box.bottom = std::max(box.bottom, y);
+// How many pixels of the columns [left, right] in the rows [top, bottom] stand out from that
+// row's runway: the middle of the colours at the same row well to both sides of the middle.
+int standingOut(const std::vector<unsigned char>& rgb, int left, int right, int top, int bottom) {
+    int count = 0;
+    for (int y = top; y <= bottom; ++y) {
+        int reference[3];
+        for (int c = 0; c < 3; ++c) {
+            std::vector<int> values;
+            for (int x : {200, 210, 220, 230, 240, 400, 410, 420, 430, 440}) values.push_back(at(rgb, x, y, c));
+            std::nth_element(values.begin(), values.begin() + 5, values.end());
+            reference[c] = values[5];
         }
-    return box;
+        for (int x = left; x <= right; ++x) {
+            int difference = 0;
+            for (int c = 0; c < 3; ++c) difference += std::abs(at(rgb, x, y, c) - reference[c]);
+            if (difference > 90) ++count;
+        }
+    }
+    return count;
 }
 
 TEST(ViewWindow, MeteorFlightShowsTheMeteorWhereTheCameraPutsIt) {
@@ -60,7 +66,8 @@ TEST(ViewWindow, MeteorFlightShowsTheMeteorWhereTheCameraPutsIt) {
     dir.write("settings.txt", "resolution 640 400\n");
     testing::GameProcess game(dir);
     ASSERT_TRUE(game.waitForFrameLoop()) << dir.read("stderr.txt");
-    ASSERT_EQ(std::system("xdotool key grave && xdotool type 'run Meteorflight' && xdotool key Return"), 0);
+    // The console opens at the end of the frame that saw the key: the typing waits for it.
+    ASSERT_EQ(std::system("xdotool key grave && sleep 0.3 && xdotool type 'run Meteorflight' && xdotool key Return"), 0);
     ASSERT_TRUE(game.waitForLog("- inhabit\r\n")) << dir.read("log.txt");
     // The console panel goes, and the frames after it show the flight.
     ASSERT_EQ(std::system("xdotool key grave"), 0);
@@ -70,19 +77,18 @@ TEST(ViewWindow, MeteorFlightShowsTheMeteorWhereTheCameraPutsIt) {
     ASSERT_FALSE(rgb.empty()) << "no screenshot";
     EXPECT_EQ(dir.read("log.txt").find("not understood"), std::string::npos) << dir.read("log.txt");
 
-    const Box box = litPixels(rgb);
-    ASSERT_GT(box.pixels, 0) << "nothing drawn";
-    // The camera looks at the aircraft's origin from behind: the symmetric airframe is split by
-    // the window's middle column and spans its middle row.
-    const float middleX = (box.left + box.right) / 2.0f;
-    EXPECT_NEAR(middleX, windowWidth / 2.0f, 6.0f) << box.left << " to " << box.right;
-    EXPECT_LE(box.top, windowHeight / 2);
-    EXPECT_GE(box.bottom, windowHeight / 2);
-    // 11.3 m of wing seen from 18.3 m under a vertical field of 90 degrees: about 125 pixels.
-    const int span = box.right - box.left + 1;
-    EXPECT_GT(span, 90);
-    EXPECT_LT(span, 170);
-    EXPECT_LT(box.bottom - box.top + 1, span) << "seen from behind: wider than high";
+    // The camera looks at the aircraft's origin from behind and above: the wings (11.3 m seen
+    // from 18.3 m under a vertical field of 90 degrees, about 125 pixels) lie across the middle
+    // row on both sides of the runway's centre line, and the runway beyond them is bare.
+    const int top = windowHeight / 2 - 12, bottom = windowHeight / 2 + 12;
+    const int leftWing = standingOut(rgb, 270, 300, top, bottom);
+    const int rightWing = standingOut(rgb, 340, 370, top, bottom);
+    const int leftOfTips = standingOut(rgb, 205, 245, top, bottom);
+    const int rightOfTips = standingOut(rgb, 395, 435, top, bottom);
+    EXPECT_GT(leftWing, 150) << "left wing";
+    EXPECT_GT(rightWing, 150) << "right wing";
+    EXPECT_LT(leftOfTips, 40) << "beyond the left wing tip";
+    EXPECT_LT(rightOfTips, 40) << "beyond the right wing tip";
 }
 
 }  // namespace
