@@ -48,7 +48,11 @@ void AI::checkGoingDown(float dt) {
     const bool sinking = aircraft.velocity().y < -0.5f;
     const bool yawing = std::fabs(aircraft.yawRate()) > 0.5f;
     const bool slow = aircraft.forwardSpeed() < aircraft.resource->goingDownSpeed;
-    fallingTime = sinking && yawing && slow ? fallingTime + dt : 0.0f;
+    // An aircraft that flew into an island and came to rest there unhurt looks like one going
+    // down (slow, sliding, slewing about), but it can still fly off again; given up, nothing
+    // would fly it, and it would slide into the acid.
+    const bool stranded = aircraft.touchingIsland && aircraft.components->intact();
+    fallingTime = sinking && yawing && slow && !stranded ? fallingTime + dt : 0.0f;
     if (fallingTime <= 5.0f) return;
     if (!goingDownAnnounced) {
         announce(aircraft.id, "going_down", 0, aircraft.score);

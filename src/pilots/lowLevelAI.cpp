@@ -150,13 +150,20 @@ void LowLevelAI::steer(const Target& t) {
         return;
     }
     if (std::fabs(d.z) > 0.2f) {
+        // Rolling alone only turns the lift towards the target: without a pull the nose never
+        // follows, and a pilot that keeps landing in this case dives away with the elevator at 0.
         controls.aileron -= 50.0f * d.z;
+        pullTowards(t);
         return;
     }
     controls.aileron -= clamp(20.0f * d.z, -10.0f, 10.0f);
     controls.aileron -= 10.0f * aircraft.rollRate();
+    pullTowards(t);
+}
+
+void LowLevelAI::pullTowards(const Target& t) {
     if (t.ahead(0.0f)) {
-        controls.elevator -= 1500.0f * d.y;
+        controls.elevator -= 1500.0f * t.localDir.y;
     } else {
         controls.elevator = -45.0f;
     }
@@ -167,7 +174,10 @@ void LowLevelAI::aimGuns(const Target& t) {
     if (std::fabs(d.z) < 0.03f) controls.aileron -= 40.0f * aircraft.rollRate();
     if (std::fabs(d.y) < 0.05f) controls.elevator += 40.0f * aircraft.pitchRate();
     controls.elevator -= 2000.0f * d.y;
-    if (currentControls(aircraft).elevator < 0.0f) {
+    // Which way a roll swings the nose depends on whether the wings lift towards the aircraft's
+    // top or its belly. The elevator's sign tells that only for a type trimmed exactly at zero;
+    // the load factor tells it for any trim.
+    if (aircraft.gLoad > 0.0f) {
         controls.aileron -= 1000.0f * d.z;
     } else {
         controls.aileron += 700.0f * d.z;

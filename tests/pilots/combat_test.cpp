@@ -1,0 +1,172 @@
+// The computer pilots fighting on the game's own aircraft types, headless with the real physics:
+// duels between every pair of fighter types, battles of eight against eight, and an aircraft
+// that flies into a rock. Each case flies its seeds in one test, so that CTest
+// runs the cases side by side.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "flight/cannon.h"
+#include "flight/island.h"
+#include "pilots/combat.h"
+#include "support/testing.h"
+
+namespace zelmora {
+namespace {
+
+using testing::Combat;
+using testing::Fate;
+
+// The acid eats a core below this height; nothing undamaged may go so low.
+constexpr float acidTop = -1500.0f;
+
+struct Duel {
+    const char* attacker;
+    const char* target;
+    // Of ten seeds, how many must see a hit within 60 s and the target shot down within 180 s.
+    int hitsWithinAMinute;
+    int shotDownWithinThreeMinutes;
+};
+
+void PrintTo(const Duel& duel, std::ostream* out) { *out << duel.attacker << " attacks " << duel.target; }
+
+std::string duelName(const ::testing::TestParamInfo<Duel>& info) {
+    return std::string(info.param.attacker) + "_attacks_" + info.param.target;
+}
+
+class DuelTest : public ::testing::TestWithParam<Duel> {};
+
+TEST_P(DuelTest, TheAttackerHitsAndShootsTheTargetDown) {
+    // The attacker at 1000 m, pointed at a target 1.5 km away on a random bearing that flies a
+    // steady turn of random bank and direction, holding its height, as the training drone does.
+    const Duel duel = GetParam();
+    int hitEarly = 0;
+    int shotDown = 0;
+    std::ostringstream seeds;
+    for (int seed = 1; seed <= 10; ++seed) {
+        Combat combat;
+        seedRandom(static_cast<uint32_t>(seed));
+        const float bearing = 2 * pi * static_cast<float>(random());
+        const float heading = 2 * pi * static_cast<float>(random());
+        const float bankSide = random() < 0.5 ? -1.0f : 1.0f;
+        const float bank = bankSide * (0.3f + 0.4f * static_cast<float>(random()));
+        const vector there{1500 * std::cos(bearing), 1000, 1500 * std::sin(bearing)};
+        Aircraft* a = combat.spawn(duel.attacker, 1, {0, 1000, 0}, normalize(vector(there.x, 0, there.z)));
+        Aircraft* b = combat.spawn(duel.target, 2, there, {std::cos(heading), 0, std::sin(heading)});
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        Combat::attack(a, b);
+        Combat::pilot(b).simpleAutopilot(bank, 1000, 1, true);
+        combat.flyFor(180, [&] { return combat.fate(b).lost || combat.fate(a).lost; });
+        const Fate& target = combat.fate(b);
+        const Fate& attacker = combat.fate(a);
+        hitEarly += target.firstHitTaken >= 0 && target.firstHitTaken < 60;
+        shotDown += target.lost && target.hitsTaken > 0;
+        seeds << " seed " << seed << ": " << target.hitsTaken << " hits, first at "
+              << target.firstHitTaken << " s, " << (target.lost ? "shot down" : "flying");
+        EXPECT_FALSE(attacker.lostUndamaged()) << "seed " << seed;
+        EXPECT_FALSE(target.lostUndamaged()) << "seed " << seed;
+        EXPECT_GT(attacker.lowestUndamaged, acidTop) << "seed " << seed;
+        EXPECT_GT(target.lowestUndamaged, acidTop) << "seed " << seed;
+    }
+    EXPECT_GE(hitEarly, duel.hitsWithinAMinute) << seeds.str();
+    if (duel.shotDownWithinThreeMinutes > 0) {
+        EXPECT_GE(shotDown, duel.shotDownWithinThreeMinutes) << seeds.str();
+    }
+}
+
+// The least of ten seeds each pair must reach. A slower type cannot catch a faster one that does
+// not turn towards it (the Yak against the jets, every type against the Sukhoi, the fastest);
+// and from astern most rounds strike the tail end, where the hits on a wing point stop counting
+// once it is at 0.2, while the Meteor and Vampire repair themselves: those are seldom shot down
+// within three minutes (no least for the Yak's attacks on the jets, nor for the Meteor's and
+// the Vampire's on the Sukhoi).
+INSTANTIATE_TEST_SUITE_P(EveryPairOfFighters, DuelTest,
+                         ::testing::Values(Duel{"meteor", "meteor", 4, 4},
+                                           Duel{"meteor", "vampire", 9, 5},
+                                           Duel{"meteor", "sukhoi", 4, 0},
+                                           Duel{"meteor", "yak", 7, 8},
+                                           Duel{"vampire", "meteor", 4, 2},
+                                           Duel{"vampire", "vampire", 4, 5},
+                                           Duel{"vampire", "sukhoi", 2, 0},
+                                           Duel{"vampire", "yak", 9, 8},
+                                           Duel{"sukhoi", "meteor", 7, 1},
+                                           Duel{"sukhoi", "vampire", 7, 2},
+                                           Duel{"sukhoi", "sukhoi", 4, 6},
+                                           Duel{"sukhoi", "yak", 8, 8},
+                                           Duel{"yak", "meteor", 1, 0},
+                                           Duel{"yak", "vampire", 2, 0},
+                                           Duel{"yak", "sukhoi", 1, 0},
+                                           Duel{"yak", "yak", 5, 7}),
+                         duelName);
+
+class BattleTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(BattleTest, EightAgainstEight) {
+    // Meteors and Vampires against Sukhois and Yaks on a circle of 1.5 km at 1000 m, each told
+    // to attack enemy planes of its own choosing. Over open sea: among the world's islands a
+    // battle costs a minute a seed, their meshes being tested against every aircraft near them.
+    Combat combat;
+    seedRandom(static_cast<uint32_t>(GetParam()));
+    const char* ours[] = {"meteor", "vampire"};
+    const char* theirs[] = {"sukhoi", "yak"};
+    constexpr int count = 16;
+    for (int i = 0; i < count; ++i) {
+        const float angle = 2 * pi * static_cast<float>(i) / count;
+        const vector p{1500 * std::cos(angle), 1000.0f + 20.0f * static_cast<float>(i % 5),
+                       1500 * std::sin(angle)};
+        const int faction = 1 + i % 2;
+        const char* key = faction == 1 ? ours[(i / 2) % 2] : theirs[(i / 2) % 2];
+        Aircraft* a = combat.spawn(key, faction, p, normalize(vector(-p.x, 0, -p.z)));
+        ASSERT_NE(a, nullptr);
+        Combat::attackPlanes(a);
+    }
+    combat.flyFor(300, [] { return false; });
+    int shotDown[3] = {};
+    int hits = 0;
+    for (const auto& [id, fate] : combat.fates) {
+        hits += fate.hitsTaken;
+        shotDown[fate.faction] += fate.lost && fate.hitsTaken > 0;
+        EXPECT_FALSE(fate.lostUndamaged()) << fate.type << " " << id << " lost unhurt";
+        EXPECT_GT(fate.lowestUndamaged, acidTop) << fate.type << " " << id;
+    }
+    EXPECT_GT(hits, 25);
+    EXPECT_GE(shotDown[1] + shotDown[2], 1)
+        << "shot down: ours " << shotDown[1] << ", theirs " << shotDown[2];
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, BattleTest, ::testing::Range(1, 6));
+
+TEST(RockTest, AFighterThatFliesIntoARockFliesOffAgain) {
+    // At 200 m/s into the side of a rock, 100 m below its top: it stops there unhurt (the
+    // islands do no damage), must not be given up as going down, and flies on.
+    Combat combat;
+    seedRandom(1);
+    {
+        testing::CaptureStdout quiet;
+        ASSERT_NE(createIsland("island_rock", {0, 0, 0}), nullptr);
+    }
+    Aircraft* a = combat.spawn("meteor", 1, {300, -100, 0}, {-1, 0, 0});
+    Aircraft* enemy = combat.spawn("sukhoi", 2, {-3000, 1000, 0}, {-1, 0, 0});
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(enemy, nullptr);
+    a->setSpeed(200);
+    Combat::pilot(enemy).autopilot();
+    Combat::attack(a, enemy);
+    float slowest = 1e9f;
+    combat.flyFor(60, [&] {
+        slowest = std::min(slowest, length(a->velocity()));
+        return combat.fate(a).lost;
+    });
+    EXPECT_LT(slowest, 20.0f) << "never hit the rock";
+    EXPECT_FALSE(Combat::pilot(a).announcedGoingDown());
+    EXPECT_FALSE(combat.fate(a).lost);
+    EXPECT_GT(combat.fate(a).lowestUndamaged, acidTop);
+    EXPECT_GT(a->forwardSpeed(), 100.0f) << "not flying again";
+}
+
+}  // namespace
+}  // namespace zelmora
