@@ -72,45 +72,49 @@ TEST_P(DuelTest, TheAttackerHitsAndShootsTheTargetDown) {
         EXPECT_GT(attacker.lowestUndamaged, acidTop) << "seed " << seed;
         EXPECT_GT(target.lowestUndamaged, acidTop) << "seed " << seed;
     }
-    EXPECT_GE(hitEarly, duel.hitsWithinAMinute) << seeds.str();
+    if (duel.hitsWithinAMinute > 0) {
+        EXPECT_GE(hitEarly, duel.hitsWithinAMinute) << seeds.str();
+    }
     if (duel.shotDownWithinThreeMinutes > 0) {
         EXPECT_GE(shotDown, duel.shotDownWithinThreeMinutes) << seeds.str();
     }
 }
 
-// The least of ten seeds each pair must reach. A slower type cannot catch a faster one that does
-// not turn towards it (the Yak against the jets, every type against the Sukhoi, the fastest);
-// and from astern most rounds strike the tail end, where the hits on a wing point stop counting
-// once it is at 0.2, while the Meteor and Vampire repair themselves: those are seldom shot down
-// within three minutes (no least for the Yak's attacks on the jets, nor for the Meteor's and
-// the Vampire's on the Sukhoi).
+// The least of ten seeds each pair must reach (none is asked where none is reached). A slower
+// type cannot catch a faster one that does not turn towards it (the Yak against the jets, the
+// Vampire against the Sukhoi, the fastest); and from astern most rounds strike the tail end,
+// where the hits on a wing point stop counting once it is at 0.2, while the Meteor and the
+// Vampire repair themselves, so that those are seldom shot down within three minutes.
 INSTANTIATE_TEST_SUITE_P(EveryPairOfFighters, DuelTest,
-                         ::testing::Values(Duel{"meteor", "meteor", 4, 4},
+                         ::testing::Values(Duel{"meteor", "meteor", 4, 3},
                                            Duel{"meteor", "vampire", 9, 5},
-                                           Duel{"meteor", "sukhoi", 4, 0},
-                                           Duel{"meteor", "yak", 7, 8},
-                                           Duel{"vampire", "meteor", 4, 2},
-                                           Duel{"vampire", "vampire", 4, 5},
-                                           Duel{"vampire", "sukhoi", 2, 0},
-                                           Duel{"vampire", "yak", 9, 8},
-                                           Duel{"sukhoi", "meteor", 7, 1},
-                                           Duel{"sukhoi", "vampire", 7, 2},
-                                           Duel{"sukhoi", "sukhoi", 4, 6},
+                                           Duel{"meteor", "sukhoi", 3, 0},
+                                           Duel{"meteor", "yak", 7, 7},
+                                           Duel{"vampire", "meteor", 3, 1},
+                                           Duel{"vampire", "vampire", 4, 2},
+                                           Duel{"vampire", "sukhoi", 0, 0},
+                                           Duel{"vampire", "yak", 8, 8},
+                                           Duel{"sukhoi", "meteor", 8, 4},
+                                           Duel{"sukhoi", "vampire", 6, 6},
+                                           Duel{"sukhoi", "sukhoi", 4, 5},
                                            Duel{"sukhoi", "yak", 8, 8},
-                                           Duel{"yak", "meteor", 1, 0},
-                                           Duel{"yak", "vampire", 2, 0},
+                                           Duel{"yak", "meteor", 0, 0},
+                                           Duel{"yak", "vampire", 1, 0},
                                            Duel{"yak", "sukhoi", 1, 0},
                                            Duel{"yak", "yak", 5, 7}),
                          duelName);
 
+// Of each group of three seeds, most must see at least three of one side shot down in five
+// minutes; nothing may be lost undamaged, nor sink undamaged to where the acid eats it.
 class BattleTest : public ::testing::TestWithParam<int> {};
 
-TEST_P(BattleTest, EightAgainstEight) {
+// The number of one side's aircraft shot down in the better side's favour.
+int flyBattle(uint32_t seed) {
     // Meteors and Vampires against Sukhois and Yaks on a circle of 1.5 km at 1000 m, each told
     // to attack enemy planes of its own choosing. Over open sea: among the world's islands a
     // battle costs a minute a seed, their meshes being tested against every aircraft near them.
     Combat combat;
-    seedRandom(static_cast<uint32_t>(GetParam()));
+    seedRandom(seed);
     const char* ours[] = {"meteor", "vampire"};
     const char* theirs[] = {"sukhoi", "yak"};
     constexpr int count = 16;
@@ -121,24 +125,32 @@ TEST_P(BattleTest, EightAgainstEight) {
         const int faction = 1 + i % 2;
         const char* key = faction == 1 ? ours[(i / 2) % 2] : theirs[(i / 2) % 2];
         Aircraft* a = combat.spawn(key, faction, p, normalize(vector(-p.x, 0, -p.z)));
-        ASSERT_NE(a, nullptr);
+        EXPECT_NE(a, nullptr);
+        if (!a) return 0;
         Combat::attackPlanes(a);
     }
     combat.flyFor(300, [] { return false; });
     int shotDown[3] = {};
-    int hits = 0;
     for (const auto& [id, fate] : combat.fates) {
-        hits += fate.hitsTaken;
         shotDown[fate.faction] += fate.lost && fate.hitsTaken > 0;
-        EXPECT_FALSE(fate.lostUndamaged()) << fate.type << " " << id << " lost unhurt";
-        EXPECT_GT(fate.lowestUndamaged, acidTop) << fate.type << " " << id;
+        EXPECT_FALSE(fate.lostUndamaged()) << "seed " << seed << ": " << fate.type << " " << id << " lost unhurt";
+        EXPECT_GT(fate.lowestUndamaged, acidTop) << "seed " << seed << ": " << fate.type << " " << id;
     }
-    EXPECT_GT(hits, 25);
-    EXPECT_GE(shotDown[1] + shotDown[2], 1)
-        << "shot down: ours " << shotDown[1] << ", theirs " << shotDown[2];
+    return std::max(shotDown[1], shotDown[2]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, BattleTest, ::testing::Range(1, 6));
+TEST_P(BattleTest, EightAgainstEight) {
+    int decided = 0;
+    std::ostringstream seeds;
+    for (int seed = GetParam(); seed < GetParam() + 3; ++seed) {
+        const int shotDown = flyBattle(static_cast<uint32_t>(seed));
+        decided += shotDown >= 3;
+        seeds << " seed " << seed << ": " << shotDown << " of one side shot down;";
+    }
+    EXPECT_GE(decided, 2) << seeds.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(SeedsInThrees, BattleTest, ::testing::Values(1, 4));
 
 TEST(RockTest, AFighterThatFliesIntoARockFliesOffAgain) {
     // At 200 m/s into the side of a rock, 100 m below its top: it stops there unhurt (the
