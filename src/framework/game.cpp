@@ -3,6 +3,8 @@
 #include <SDL/SDL.h>
 #include <malloc.h>
 
+#include "framework/entity.h"
+
 namespace zelmora {
 
 namespace {
@@ -23,6 +25,7 @@ void Game::updateState(float) {}
 void Game::updateView(float) {}
 void Game::realTimeUpdate(float) {}
 void Game::draw() {}
+void Game::removeDead() { Entity::removeDead(); }
 void Game::handleMouse(float) {}
 KeyCommands Game::keyCommands() { return {}; }
 void Game::runCommand(std::function<void()>, CommandArgs) {}

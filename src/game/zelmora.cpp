@@ -9,7 +9,9 @@
 #include "framework/console.h"
 #include "framework/entity.h"
 #include "framework/globals.h"
+#include "framework/music.h"
 #include "framework/parser.h"
+#include "framework/sound.h"
 #include "framework/utils.h"
 #include "game/consoleCommands.h"
 #include "game/missions.h"
@@ -24,11 +26,12 @@ namespace zelmora {
 
 namespace {
 
-// Every pending effect request and this frame's flames.
-void dropEffectRequests() {
-    initEffectQueues();
-    flameQueue.clear();
-}
+// The level's sounds: every one ends at a level clear, and the view's next sound update
+// deletes them.
+class LevelSounds : public LevelPart {
+public:
+    void clearLevel() override { removeAllSounds(); }
+};
 
 }  // namespace
 
@@ -37,23 +40,23 @@ Zelmora::Zelmora() = default;
 // engine closes.
 Zelmora::~Zelmora() { releaseLineOfFireRay(); }
 
-void Zelmora::init(Screen screen) {
+void Zelmora::init(Screen window) {
     resetMessengers();
-    Game::init(screen);
+    Game::init(window);
     commands = commandTable();
-    // The view is created and initialised with the screen here.
-    physics = std::make_unique<PhysicsWorld>(stepSize);
-    Globals::physics = physics.get();
-    physics->setSpecialKinds({"explosion", "bullet", "rocket", "island"});
+    screen = window;
+    // The rest of the view is created and initialised with the screen here.
+    initGui(screen);
+    gui = std::make_unique<Gui>();
+    world = std::make_unique<World>(stepSize);
+    physics = world->physics.get();
     initResourceCache();
-    initAircraftLists();
-    initRocketList();
-    initExplosionList();
     // Every aircraft made from now on gets its computer pilot, every turret its gunner.
     installPilots();
     // ... and its renderer.
     installAircraftRenderer();
-    avoidanceSpace = std::make_unique<AvoidanceSpace>();
+    avoidanceSpace = &world->attach(std::make_unique<AvoidanceSpace>());
+    world->attach(std::make_unique<LevelSounds>());
     // The player is made here.
     registerMissions();
     // The main menu becomes the first screen once it exists; until then the base screen with
@@ -63,17 +66,12 @@ void Zelmora::init(Screen screen) {
 }
 
 float Zelmora::simulate(float dt) {
-    float t = physics->step(dt, [this](float step) { physicsStep(step); });
-    Entity::updateAll(t);
-    if (avoidanceSpace) avoidanceSpace->collide();
+    const float t = world->simulate(dt, [this](float step) { physicsStep(step); });
     // The player updates with t here.
     return t;
 }
 
-void Zelmora::physicsStep(float step) {
-    physicsStepAircraft(step);
-    physicsStepRockets(step);
-}
+void Zelmora::physicsStep(float step) { world->physicsStep(step); }
 
 void Zelmora::updateState(float t) {
     std::unique_ptr<State> successor = state->nextState();
@@ -94,15 +92,22 @@ void Zelmora::updateView(float) {
     dropEffectRequests();
 }
 
-void Zelmora::realTimeUpdate(float) {
-    // The view's real-time update, then the player's target manager, run here.
+void Zelmora::realTimeUpdate(float dt) {
+    // Hover and clicks of the overlay tree, also while paused: a menu's choice asks for its
+    // screen change here, which takes effect at the next frame's state update. The rest of the
+    // view's real-time update, then the player's target manager, run here too.
+    gui->update(dt);
 }
 
 void Zelmora::draw() {
     // The view draws the frame here for the player; until it exists the frame is black, so that
-    // the console panel drawn on top does not pile up over earlier frames.
+    // the console panel drawn on top does not pile up over earlier frames. The overlays lie
+    // over the scene.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gui->render(screen);
 }
+
+void Zelmora::removeDead() { world->removeDead(); }
 
 void Zelmora::handleMouse(float t) { state->handleMouse(t); }
 
@@ -128,15 +133,9 @@ void Zelmora::clearLevel() {
     printLine("Clearing level...");
     resetMessengers();
     // The player is reset here.
-    // Every entity is destroyed before any is freed, so an aircraft's destroy still reaches its
-    // own wheels and turrets.
-    Entity::killAll();
-    Entity::removeDead();
-    clearAircraftRecords();
-    clearAircraftHandles();
-    if (avoidanceSpace) avoidanceSpace->reset();
-    // The rest of the view's level state is reset here.
-    dropEffectRequests();
+    // The entities, the records and handles, the avoidance space, then the effect requests; the
+    // rest of the view's level state joins the world's clear as a part of its own.
+    world->clear();
     reclaimMemory();
 }
 

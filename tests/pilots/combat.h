@@ -89,7 +89,7 @@ public:
                 fate.lostAt = time;
             }
         }
-        for (Aircraft* a : liveAircraft) {
+        for (Aircraft* a : liveAircraft()) {
             Fate& fate = fates[a->id];
             if (a->exploding) fate.shotDown = true;
             if (fate.hitsTaken == 0) fate.lowestUndamaged = std::min(fate.lowestUndamaged, a->position().y);
