@@ -147,6 +147,17 @@ protected:
         mission->evaluate(game.get());
     }
 
+    // Flies the mission for its minutes or until its rule decides, then prints how it went.
+    void flyTheMission() {
+        {
+            testing::CaptureStdout quiet;
+            startFlight();
+            ASSERT_NE(player, nullptr);
+            while (t < GetParam().minutes * 60 && mission->status.empty()) step();
+        }
+        std::cout << report();
+    }
+
     // The nearest an aircraft of the other side (the hulk, in training) is to one of ours.
     float closestApproach() const {
         float closest = 1e9f;
@@ -214,13 +225,8 @@ TEST_P(MissionFlown, TheSidesMeetBeforeAnythingIsLost) {
 }
 
 TEST_P(MissionFlown, TheEnemiesEngageBeforeAnythingIsLost) {
-    {
-        testing::CaptureStdout quiet;
-        startFlight();
-        ASSERT_NE(player, nullptr);
-        while (t < GetParam().minutes * 60 && mission->status.empty()) step();
-    }
-    std::cout << report();
+    flyTheMission();
+    if (!player) return;
     EXPECT_TRUE(tally.lossesBeforeAnyHit.empty()) << "lost before a shot was fired: "
                                                   << tally.lossesBeforeAnyHit.front();
     EXPECT_GT(tally.firstHit, 0.0f) << "nobody ever hit anybody";
@@ -240,13 +246,8 @@ TEST_P(MissionFlown, TheEnemiesEngageBeforeAnythingIsLost) {
 // shoot them down, the Meteors' rounds from astern striking the tail ends.
 // Run it with --gtest_also_run_disabled_tests; it prints what each flight looked like.
 TEST_P(MissionFlown, DISABLED_TheRuleSeesTheScoreItNeedsToBeWon) {
-    {
-        testing::CaptureStdout quiet;
-        startFlight();
-        ASSERT_NE(player, nullptr);
-        while (t < GetParam().minutes * 60 && mission->status.empty()) step();
-    }
-    std::cout << report();
+    flyTheMission();
+    if (!player) return;
     if (std::string(GetParam().mission) == "practise") {
         EXPECT_GT(tally.rocketHits, 0) << "no rocket reached the hulk";
     }
