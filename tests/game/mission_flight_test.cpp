@@ -15,15 +15,15 @@
 #include <string>
 
 #include "flight/aircraft.h"
-#include "framework/console.h"
-#include "framework/utils.h"
 #include "flight/cannon.h"
 #include "flight/rockets.h"
+#include "framework/log.h"
+#include "framework/messenger.h"
+#include "framework/utils.h"
 #include "game/consoleCommands.h"
 #include "game/missions.h"
 #include "game_scripts.h"
 #include "pilots/ai.h"
-#include "pilots/messenger.h"
 
 namespace zelmora {
 namespace {
