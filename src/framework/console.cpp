@@ -153,7 +153,9 @@ void destroyConsole() {
 }
 
 void closeConsole(Game& game) {
-    SDL_EnableUNICODE(0);
+    // The key translation stays on (the game switches it on at start-up): keys that arrive in
+    // the same batch as the key that opens the console again were translated when they were
+    // queued, and would otherwise be lost to the typed line.
     game.consoleOpen = false;
 }
 

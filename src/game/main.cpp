@@ -107,6 +107,9 @@ int runGame(const Play& play) {
     bool soundFlag = !noSounds;
     bool musicFlag = !noMusic;
     Screen screen = openScreen();
+    // On from the start: the window library translates a key when it queues it, so the keys
+    // typed in the frame that opens the console reach the typed line too.
+    SDL_EnableUNICODE(1);
     // The caches hold GL names: they are emptied while the context still exists.
     shutdown.add([] {
         shutdownMeshes();

@@ -23,7 +23,6 @@
 #include "presentation/lightning.h"
 #include "presentation/particles.h"
 #include "presentation/rocketRenderer.h"
-#include "presentation/viewGlobals.h"
 
 namespace zelmora {
 
@@ -128,11 +127,13 @@ void Scene::drawOpaquePasses() {
     drawAircraft(aircraftList(), *camera);
     drawRockets(rocketList(), *camera);
     drawFlames();
-    // The sky sphere and the cloud sea come after the models, so that the depth test discards
-    // the sky behind them.
+    // The cloud sea and the sky sphere come after the models, so that the depth test discards
+    // the sky behind them; the clouds before the sky, so that the sky is not shaded where the
+    // nearer clouds cover it (the picture is the same either way: all of the sea that lies
+    // beyond the sphere is hidden by it).
     if (environment) {
-        environment->drawSky(*camera);
         environment->drawClouds(*camera);
+        environment->drawSky(*camera);
     }
     drawWaypoints();
 }
@@ -156,17 +157,18 @@ std::vector<Entity*> islandEntities() {
 
 void Scene::drawTranslucentPasses(const Screen& screen, Player*) {
     drawShadows(aircraftList(), islandEntities());
-    // The speckles are drawn over everything, with the depth test off.
-    glDisable(GL_DEPTH_TEST);
-    drawPrimingPoint();
-    if (environment) environment->drawSpeckles(*camera, screen);
-    glEnable(GL_DEPTH_TEST);
-    drawPrimingLine();
+    // The speckles are drawn over everything, with the depth test off (after the priming point).
+    if (environment) {
+        glDisable(GL_DEPTH_TEST);
+        environment->drawSpeckles(*camera, screen);
+        glEnable(GL_DEPTH_TEST);
+    }
+    // Not built yet: the priming line, then the lightning.
     drawLightning(*camera);
     // Not built yet: the aircraft, rocket and detached trails.
     drawBullets(*camera);
     drawParticles(*camera);
-    drawPrimingLine();
+    // Not built yet: the priming line.
     drawExhausts(aircraftList(), *camera);
     drawExplosions(explosionList(), *camera);
     if (showForces) drawAllForces(aircraftList());

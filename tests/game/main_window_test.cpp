@@ -99,7 +99,7 @@ TEST(GameWindow, QuitCommandEndsTheGame) {
     EXPECT_NE(dir.read("log.txt").find("> quit\r\n"), std::string::npos) << dir.read("log.txt");
 }
 
-// The console panel shows over the black frame while the console is open, and goes with Escape.
+// The console panel shows over the frame while the console is open, and goes with Escape.
 TEST(GameWindow, ConsolePanelShowsOnScreenWhileOpen) {
     testing::TempDir dir;
     dir.write("settings.txt", "resolution 640 400\n");
@@ -110,11 +110,14 @@ TEST(GameWindow, ConsolePanelShowsOnScreenWhileOpen) {
         return testing::waitUntil(
             [&] { return std::abs((red = testing::screenRedAt(5, 5)) - expected) <= tolerance; });
     };
-    EXPECT_TRUE(redComesTo(0, 0)) << "red " << red;
+    // Under the panel lies the view's frame, once the first screen has faded in.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const int frameRed = testing::screenRedAt(5, 5);
+    ASSERT_GE(frameRed, 0);
     ASSERT_EQ(std::system("xdotool key grave"), 0);
     EXPECT_TRUE(redComesTo(191, 3)) << "red " << red;
     ASSERT_EQ(std::system("xdotool key Escape"), 0);
-    EXPECT_TRUE(redComesTo(0, 0)) << "red " << red;
+    EXPECT_TRUE(redComesTo(frameRed, 3)) << "red " << red;
     EXPECT_EQ(game.terminate(), 0);
 }
 

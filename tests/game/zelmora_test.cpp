@@ -71,10 +71,14 @@ TEST(ZelmoraInit, ResetsMessengersLoadsTheViewsShadersAndStartsAScreen) {
     closeLog();
     shutdownShaders();
     shutdownFonts();
-    EXPECT_EQ(dir.read("log.txt"),
-              "Messengers reset\r\nLoading shader island...\r\nLoading shader aircraft...\r\n"
-              "Loading shader post...\r\nLoading shader sky...\r\nLoading shader speckles...\r\n"
-              "Loading shader effect...\r\n");
+    // The scene's own start-up (its environment) logs in between.
+    const std::string log = dir.read("log.txt");
+    EXPECT_EQ(log.rfind("Messengers reset\r\n", 0), 0u) << log;
+    EXPECT_NE(log.find("Loading shader island...\r\nLoading shader aircraft...\r\n"
+                       "Loading shader post...\r\nLoading shader sky...\r\nLoading shader speckles...\r\n"
+                       "Loading shader effect...\r\n"),
+              std::string::npos)
+        << log;
     ASSERT_NE(game.state, nullptr);
     EXPECT_EQ(game.state->game, &game);
     EXPECT_FLOAT_EQ(game.stepSize, 0.01f);
