@@ -113,7 +113,9 @@ void WindSound::follow(const Entity& owner, bool followed, float dt) {
 }
 
 EngineSound::EngineSound(const std::string& sample, Entity& owner, Engine& engine_)
-    : OwnerSound(sample, owner), engine(&engine_), pitchJitter(0.95f + 0.1f * float(random())) {
+    : OwnerSound(sample, owner),
+      engine(&engine_),
+      pitchJitter(0.95f + 0.1f * float(presentationRandom().random())) {
     setReferenceDistance(70);
     setRolloffFactor(0.4f);
     setConeInnerAngle(70);

@@ -55,7 +55,8 @@ public:
     EngineSound(const std::string& sample, Entity& owner, Engine& engine);
 
     Engine* engine;
-    // So that engines of one type do not beat in unison: in [0.95, 1.05).
+    // So that engines of one type do not beat in unison: in [0.95, 1.05), from the
+    // presentation's generator, so that a seeded flight stays the same whether heard or not.
     float pitchJitter;
 
 private:
