@@ -28,14 +28,14 @@ SceneView chooseSceneView(bool gunsightView, bool cockpitView) {
 void Scene::create(Game& game_) {
     game = &game_;
     environment = std::make_unique<Environment>();
-    // The head-up display, the explosion geometry, the trails and the muzzle flames are made
-    // here, in that order, when they join the game.
+    // Not built yet: the head-up display, the explosion geometry, the trails and the muzzle
+    // flames are made here, in that order.
     reset();
 }
 
 void Scene::reset() {
     initEffectQueues();
-    // The particle pool is made anew here, then the trails and flames are cleared.
+    // Not built yet: the particle pool is made anew here, then the trails and flames are cleared.
     clearLightning();
     orbitCamera = std::make_shared<Camera>();
     cockpitCamera = std::make_shared<Camera>();
@@ -55,12 +55,13 @@ void Scene::update(float dt, Player* player) {
     if (!externalCamera) chooseCamera(dt, player);
     if (camera) camera->update(dt);
     if (environment) environment->update(dt);
-    // The particles advance here.
+    // Not built yet: the particles advance here.
     if (camera) updateRenderers(dt);
-    // Then, in this order: the head-up display, the detached trails and the expiry of last
-    // frame's muzzle flames (not while paused).
+    // Not built yet: then, in this order, the head-up display, the detached trails and the
+    // expiry of last frame's muzzle flames (not while paused).
     if (camera) updateLightning(*camera, dt);
-    // The effect requests this frame's physics queued become flames, particles and sounds here.
+    // Not built yet: the effect requests this frame's physics queued become flames, particles
+    // and sounds here.
 }
 
 void Scene::chooseCamera(float dt, Player*) {
@@ -93,7 +94,7 @@ void Scene::updateRenderers(float dt) {
 }
 
 void Scene::prepareBullets(float) {
-    // The bullet tracers are rebuilt here against the scene's camera.
+    // Not built yet: the bullet tracers are rebuilt here against the scene's camera.
 }
 
 void Scene::draw(const Screen& screen, Player* player) {
@@ -116,7 +117,7 @@ void Scene::drawOpaquePasses() {
     setFogDistance(opaqueFogDistance);
     drawIslands(islands(), *camera);
     drawAircraft(aircraftList(), *camera);
-    // Rockets, then this frame's muzzle flames.
+    // Not built yet: the rockets, then this frame's muzzle flames.
     // The cloud sea and the sky sphere come after the models, so that the depth test discards
     // the sky behind them; the clouds before the sky, so that the sky is not shaded where the
     // nearer clouds cover it (the picture is the same either way: all of the sea that lies
@@ -152,22 +153,23 @@ std::vector<Entity*> islandEntities() {
 
 void Scene::drawTranslucentPasses(const Screen& screen, Player*) {
     drawShadows(aircraftList(), islandEntities());
-    // The speckles are drawn over everything, with the depth test off (after the priming point).
+    // The speckles are drawn over everything, with the depth test off (after the priming point,
+    // which is not built yet).
     if (environment) {
         glDisable(GL_DEPTH_TEST);
         environment->drawSpeckles(*camera, screen);
         glEnable(GL_DEPTH_TEST);
     }
-    // The priming line, then the lightning.
+    // Not built yet: the priming line, before the lightning.
     drawLightning(*camera);
-    // The aircraft, rocket and detached trails; the bullets;
-    // the particles; the priming line; the exhausts; the explosions.
+    // Not built yet: the aircraft, rocket and detached trails; the bullets; the particles; the
+    // priming line; the exhausts; the explosions.
     if (showForces) drawAllForces(aircraftList());
-    // The head-up display, when shown and the player has an aircraft.
+    // Not built yet: the head-up display, when shown and the player has an aircraft.
 }
 
 void Scene::setViewedAircraft(Aircraft& aircraft) {
-    // The cockpit camera is mounted at the aircraft renderer's eye point here.
+    // Not built yet: the cockpit camera is mounted at the aircraft renderer's eye point here.
     orbitCamera->follow(aircraft);
     externalCamera = false;
 }
