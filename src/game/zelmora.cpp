@@ -22,6 +22,7 @@
 #include "presentation/aircraftRenderer.h"
 #include "presentation/effects.h"
 #include "presentation/islandRenderer.h"
+#include "presentation/rocketRenderer.h"
 
 namespace zelmora {
 
@@ -55,6 +56,7 @@ void Zelmora::init(Screen window) {
     // ... and its renderer.
     installAircraftRenderer();
     installIslandRenderer();
+    installRocketRenderer();
     avoidanceSpace = &world->attach(std::make_unique<AvoidanceSpace>());
     world->attach(std::make_unique<LevelSounds>());
     // Not built yet: the player is made here.

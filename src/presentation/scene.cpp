@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "flight/aircraft.h"
+#include "flight/cannon.h"
+#include "flight/explosion.h"
 #include "flight/island.h"
+#include "flight/rockets.h"
 #include "flight/waypoint.h"
 #include "framework/camera.h"
 #include "framework/entity.h"
@@ -13,9 +16,13 @@
 #include "framework/screen.h"
 #include "framework/shaders.h"
 #include "presentation/aircraftRenderer.h"
+#include "presentation/bulletRenderer.h"
 #include "presentation/effects.h"
+#include "presentation/explosionRenderer.h"
 #include "presentation/islandRenderer.h"
 #include "presentation/lightning.h"
+#include "presentation/particles.h"
+#include "presentation/rocketRenderer.h"
 
 namespace zelmora {
 
@@ -28,14 +35,18 @@ SceneView chooseSceneView(bool gunsightView, bool cockpitView) {
 void Scene::create(Game& game_) {
     game = &game_;
     environment = std::make_unique<Environment>();
-    // Not built yet: the head-up display, the explosion geometry, the trails and the muzzle
-    // flames are made here, in that order.
+    // Not built yet: the head-up display is made here, then the trails after the explosion
+    // geometry.
+    initExplosionGeometry();
+    initFlames();
     reset();
 }
 
 void Scene::reset() {
     initEffectQueues();
-    // Not built yet: the particle pool is made anew here, then the trails and flames are cleared.
+    initParticles(particlePoolSize);
+    // Not built yet: the trails are cleared here.
+    clearFlames();
     clearLightning();
     orbitCamera = std::make_shared<Camera>();
     cockpitCamera = std::make_shared<Camera>();
@@ -55,13 +66,12 @@ void Scene::update(float dt, Player* player) {
     if (!externalCamera) chooseCamera(dt, player);
     if (camera) camera->update(dt);
     if (environment) environment->update(dt);
-    // Not built yet: the particles advance here.
+    updateParticles(dt);
     if (camera) updateRenderers(dt);
-    // Not built yet: then, in this order, the head-up display, the detached trails and the
-    // expiry of last frame's muzzle flames (not while paused).
+    // Not built yet: then the head-up display and the detached trails.
+    expireFlames(dt);
     if (camera) updateLightning(*camera, dt);
-    // Not built yet: the effect requests this frame's physics queued become flames, particles
-    // and sounds here.
+    processEffectQueues();
 }
 
 void Scene::chooseCamera(float dt, Player*) {
@@ -93,9 +103,7 @@ void Scene::updateRenderers(float dt) {
     }
 }
 
-void Scene::prepareBullets(float) {
-    // Not built yet: the bullet tracers are rebuilt here against the scene's camera.
-}
+void Scene::prepareBullets(float) { updateBulletGeometry(bullets()); }
 
 void Scene::draw(const Screen& screen, Player* player) {
     glDepthMask(GL_TRUE);
@@ -117,7 +125,8 @@ void Scene::drawOpaquePasses() {
     setFogDistance(opaqueFogDistance);
     drawIslands(islands(), *camera);
     drawAircraft(aircraftList(), *camera);
-    // Not built yet: the rockets, then this frame's muzzle flames.
+    drawRockets(rocketList(), *camera);
+    drawFlames();
     // The cloud sea and the sky sphere come after the models, so that the depth test discards
     // the sky behind them; the clouds before the sky, so that the sky is not shaded where the
     // nearer clouds cover it (the picture is the same either way: all of the sea that lies
@@ -131,13 +140,8 @@ void Scene::drawOpaquePasses() {
 
 void Scene::drawWaypoints() {
     if (waypoints().empty()) return;
-    Shader* shader = getShader("aircraft");
-    shader->use();
-    shader->setCamera(*camera);
     // The markers are never tinted nor blown apart; the last aircraft drawn may have been.
-    shader->setVec3("tint", {1, 1, 1});
-    shader->setFloat("alpha", 1);
-    shader->setFloat("explosion_distance", 0);
+    useWholeAircraftProgram(*camera);
     for (const auto& [name, waypoint] : waypoints())
         if (waypoint->renderer) waypoint->renderer->render();
 }
@@ -153,17 +157,20 @@ std::vector<Entity*> islandEntities() {
 
 void Scene::drawTranslucentPasses(const Screen& screen, Player*) {
     drawShadows(aircraftList(), islandEntities());
-    // The speckles are drawn over everything, with the depth test off (after the priming point,
-    // which is not built yet).
+    // The speckles are drawn over everything, with the depth test off (after the priming point).
     if (environment) {
         glDisable(GL_DEPTH_TEST);
         environment->drawSpeckles(*camera, screen);
         glEnable(GL_DEPTH_TEST);
     }
-    // Not built yet: the priming line, before the lightning.
+    // Not built yet: the priming line, then the lightning.
     drawLightning(*camera);
-    // Not built yet: the aircraft, rocket and detached trails; the bullets; the particles; the
-    // priming line; the exhausts; the explosions.
+    // Not built yet: the aircraft, rocket and detached trails.
+    drawBullets(*camera);
+    drawParticles(*camera);
+    // Not built yet: the priming line.
+    drawExhausts(aircraftList(), *camera);
+    drawExplosions(explosionList(), *camera);
     if (showForces) drawAllForces(aircraftList());
     // Not built yet: the head-up display, when shown and the player has an aircraft.
 }

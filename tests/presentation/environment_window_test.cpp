@@ -21,52 +21,15 @@
 #include "presentation/scene.h"
 #include "support/testWindow.h"
 #include "support/testing.h"
+#include "world_drawing.h"
 
 namespace zelmora {
 namespace {
 
 using namespace testing;
 
-bool lit(Pixel p) { return p.r || p.g || p.b; }
-int countOf(const Pixels& pixels, bool (*keep)(Pixel)) {
-    int n = 0;
-    for (const Pixel& p : pixels.data) n += keep(p);
-    return n;
-}
-
-class WorldDrawing : public ::testing::Test {
+class WorldDrawing : public SceneDrawing {
 protected:
-    void SetUp() override {
-        screen = openTestWindow(320, 200);
-        installAircraftRenderer();
-        installIslandRenderer();
-        {
-            CaptureStdout quiet;
-            scene.create(game);
-        }
-        scene.camera = camera;
-        lightningFlash = 0;
-    }
-    void TearDown() override { lightningFlash = 0; }
-
-    void lookFrom(vector eye, vector target) {
-        camera->position = eye;
-        camera->lookAlong(target - eye);
-    }
-    // Black, the camera applied and the fog prepared: what every pass of the scene starts from.
-    void begin() {
-        clearTestWindow(0);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glDepthMask(GL_TRUE);
-        camera->apply(sceneNear, sceneFar, screen);
-        environment().prepareFog(*camera);
-    }
-    Pixels frame() {
-        scene.update(0, nullptr);
-        scene.draw(screen, nullptr);
-        EXPECT_EQ(takeGlError(), 0u);
-        return Pixels::readBack(screen);
-    }
     Environment& environment() { return *scene.environment; }
     Island& island(const char* mesh, vector position) {
         CaptureStdout quiet;
@@ -74,12 +37,6 @@ protected:
         EXPECT_NE(i, nullptr) << mesh;
         return *i;
     }
-
-    FlightWorld flight;
-    Screen screen;
-    Game game;
-    Scene scene;
-    std::shared_ptr<Camera> camera = std::make_shared<Camera>();
 };
 
 TEST_F(WorldDrawing, TheSkyCoversEveryPixelAndTakesTheConsolesBands) {

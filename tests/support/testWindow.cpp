@@ -2,13 +2,12 @@
 
 #include <GL/glew.h>
 #include <SDL/SDL.h>
-#include <zlib.h>
 
 #include <cmath>
-#include <fstream>
 #include <stdexcept>
 
 #include "framework/camera.h"
+#include "imagegen/image.h"
 #include "support/testing.h"
 
 namespace zelmora::testing {
@@ -85,51 +84,16 @@ Pixels Pixels::readBack(const Screen& screen) {
     return pixels;
 }
 
-namespace {
-
-// Eight-bit RGB, rows top first, unfiltered: what an image viewer needs and nothing more.
-void writePng(const Pixels& pixels, const std::string& path) {
-    std::vector<uint8_t> rows;
-    rows.reserve(size_t(pixels.height) * (size_t(pixels.width) * 3 + 1));
-    for (int32_t y = pixels.height - 1; y >= 0; --y) {
-        rows.push_back(0);  // no filter
-        for (int32_t x = 0; x < pixels.width; ++x) {
-            const Pixel p = pixels.at(x, y);
-            rows.insert(rows.end(), {p.r, p.g, p.b});
-        }
-    }
-    uLongf packedSize = compressBound(uLong(rows.size()));
-    std::vector<uint8_t> packed(packedSize);
-    compress2(packed.data(), &packedSize, rows.data(), uLong(rows.size()), 6);
-    packed.resize(packedSize);
-    std::ofstream out(path, std::ios::binary);
-    auto bigEndian = [](std::vector<uint8_t>& to, uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8) to.push_back(uint8_t(v >> shift));
-    };
-    auto chunk = [&](const char* type, const std::vector<uint8_t>& body) {
-        std::vector<uint8_t> bytes;
-        bigEndian(bytes, uint32_t(body.size()));
-        bytes.insert(bytes.end(), type, type + 4);
-        bytes.insert(bytes.end(), body.begin(), body.end());
-        bigEndian(bytes, uint32_t(crc32(0, bytes.data() + 4, uInt(bytes.size() - 4))));
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    };
-    out.write("\x89PNG\r\n\x1a\n", 8);
-    std::vector<uint8_t> header;
-    bigEndian(header, uint32_t(pixels.width));
-    bigEndian(header, uint32_t(pixels.height));
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, true colour, no interlace
-    chunk("IHDR", header);
-    chunk("IDAT", packed);
-    chunk("IEND", {});
-}
-
-}  // namespace
-
 Pixels keepPicture(const Screen& screen, const std::string& file) {
     Pixels pixels = Pixels::readBack(screen);
     if (file.ends_with(".png")) {
-        writePng(pixels, (runDir() / file).string());
+        imagegen::Image shot(screen.width, screen.height);
+        for (int y = 0; y < screen.height; ++y)
+            for (int x = 0; x < screen.width; ++x) {
+                const Pixel p = pixels.at(x, screen.height - 1 - y);
+                shot.at(x, y) = imagegen::rgb(p.r / 255.0f, p.g / 255.0f, p.b / 255.0f);
+            }
+        shot.writePng((runDir() / file).string(), false);
         return pixels;
     }
     SDL_Surface* shot = SDL_CreateRGBSurface(SDL_SWSURFACE, screen.width, screen.height, 24, 0xff, 0xff00, 0xff0000, 0);
