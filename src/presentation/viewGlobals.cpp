@@ -3,7 +3,9 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cmath>
 
+#include "framework/camera.h"
 #include "framework/font.h"
 #include "framework/gui.h"
 #include "framework/shaders.h"
@@ -91,6 +93,20 @@ void drawPrimingLine() {
     glVertex3f(0, 0, 0);
     glVertex3f(1, 1, 1);
     glEnd();
+}
+
+bool mayBeSeen(const Camera& camera, vector centre, float radius, float far) {
+    if (!std::isfinite(radius)) return true;
+    const vector toCentre = centre - camera.position;
+    const float distance = length(toCentre);
+    if (!(distance > radius)) return distance <= radius;  // the camera is inside it
+    if (distance - radius > far) return false;
+    // Half the diagonal field of a window twice as wide as high, widened by the sphere's own
+    // angular radius.
+    const float halfHeight = std::tan(toRadians(camera.fov) / 2);
+    const float halfDiagonal = std::atan(halfHeight * std::sqrt(1.0f + 4.0f));
+    const float angle = std::acos(clamp(dot(toCentre, camera.forward) / distance, -1, 1));
+    return angle - std::asin(radius / distance) <= halfDiagonal;
 }
 
 }  // namespace zelmora

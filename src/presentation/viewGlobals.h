@@ -11,6 +11,8 @@
 
 namespace zelmora {
 
+class Camera;
+
 // Brightness of a lightning flash: raised by strikes and the key t, decayed by the environment.
 inline float lightningFlash = 0;
 
@@ -54,5 +56,9 @@ inline float visibility = 1;
 // point and line state on them before the passes that depend on it.
 void drawPrimingPoint();
 void drawPrimingLine();
+
+// Whether a sphere may show in the camera's view cone (wide enough for any window up to twice
+// as wide as high) and before the far plane: a cheap test that never drops what shows.
+[[nodiscard]] bool mayBeSeen(const Camera& camera, vector centre, float radius, float far);
 
 }  // namespace zelmora
