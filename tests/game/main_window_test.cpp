@@ -106,18 +106,19 @@ TEST(GameWindow, ConsolePanelShowsOnScreenWhileOpen) {
     GameProcess game(dir);
     ASSERT_TRUE(game.waitForFrameLoop()) << dir.read("stderr.txt");
     int red = -1;
-    auto redComesTo = [&](int expected, int tolerance) {
-        return testing::waitUntil(
-            [&] { return std::abs((red = testing::screenRedAt(5, 5)) - expected) <= tolerance; });
-    };
-    // Under the panel lies the view's frame, once the first screen has faded in.
+    // Under the panel lies the view's frame, the live sky: the panel darkens it while open.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const int frameRed = testing::screenRedAt(5, 5);
-    ASSERT_GE(frameRed, 0);
+    auto differs = [&](bool far) {
+        return testing::waitUntil([&] {
+            const int d = std::abs((red = testing::screenRedAt(5, 5)) - frameRed);
+            return far ? d > 15 : d <= 6;
+        });
+    };
     ASSERT_EQ(std::system("xdotool key grave"), 0);
-    EXPECT_TRUE(redComesTo(191, 3)) << "red " << red;
+    EXPECT_TRUE(differs(true)) << "red " << red << " over " << frameRed;
     ASSERT_EQ(std::system("xdotool key Escape"), 0);
-    EXPECT_TRUE(redComesTo(frameRed, 3)) << "red " << red;
+    EXPECT_TRUE(differs(false)) << "red " << red << " over " << frameRed;
     EXPECT_EQ(game.terminate(), 0);
 }
 
