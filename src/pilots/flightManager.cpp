@@ -113,7 +113,9 @@ void FlightManager::hear(const Aircraft& w, const Announcement& announcement) {
 }
 
 void FlightManager::scheduleScan() {
-    scanTimer = 1.0f + static_cast<float>(random());
+    // The call-outs are chatter: their timing draws from the presentation's generator, so that a
+    // seeded flight goes the same with or without a player listening.
+    scanTimer = 1.0f + static_cast<float>(presentationRandom().random());
     scanForBandits();
 }
 
