@@ -12,6 +12,7 @@
 #include "framework/entity.h"
 #include "game/zelmora.h"
 #include "pilots/ai.h"
+#include "presentation/trail.h"
 
 namespace zelmora {
 
@@ -169,8 +170,10 @@ CommandTable buildTable() {
         {"spawn", "s", spawn},
         {"island", "sv", island},
         {"quit", "", [] { commandGame->quit(); }},
-        // The trail starting afresh at the new place comes with the trails.
-        {"position", "v", onCurrent([](Aircraft& a) { a.setPosition(argVector(0)); })},
+        {"position", "v", onCurrent([](Aircraft& a) {
+             a.setPosition(argVector(0));
+             restartTrail(a);
+         })},
         {"direction", "v", onCurrent(direction)},
         {"ground", "v", onUndercarriage([](Undercarriage& u) {
              u.placeOnGround(argVector(0));

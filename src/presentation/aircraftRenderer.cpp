@@ -53,7 +53,8 @@ AircraftRenderer::AircraftRenderer(Aircraft& aircraft_)
       cameraPosition(resource.cameraPos),
       cameraDirection(resource.cameraDir) {
     mesh = resource.mesh;
-    // The trail, the exhaust glows, the smoke emitters of the damage components and the wind
+    trail = std::make_unique<Trail>(aircraft_, resource);
+    // The exhaust glows, the smoke emitters of the damage components and the wind
     // and engine sounds are made here, in that order, when they join the game.
 }
 
@@ -65,14 +66,15 @@ void installAircraftRenderer() {
     setAircraftRendererFactory([](Aircraft& a) -> std::unique_ptr<Renderer> { return createAircraftRenderer(a); });
 }
 
-void AircraftRenderer::update(float, Camera& camera) {
-    // The trail, the smoke emitters and the exhaust glows advance here, in that order.
+void AircraftRenderer::update(float dt, Camera& camera) {
+    if (trail) trail->update(aircraft, aircraft.aero.get(), aircraft.core, dt);
+    // The smoke emitters and the exhaust glows advance here, in that order.
     cameraDistance = length(camera.position - owner.position());
 }
 
 void AircraftRenderer::dispose() {
-    // The trail is detached to fade on its own, the sounds stop once they are quiet, and the
-    // emitters and exhausts are let go here.
+    detachTrail(std::move(trail));
+    // The sounds stop once they are quiet, and the emitters and exhausts are let go here.
     disposed = true;
 }
 

@@ -12,6 +12,7 @@
 #include "flight/aircraft.h"
 #include "framework/renderer.h"
 #include "framework/utils.h"
+#include "presentation/trail.h"
 
 namespace zelmora {
 
@@ -20,7 +21,7 @@ class Sprite;
 struct AircraftResource;
 struct PropellorData;
 
-class AircraftRenderer : public Renderer, public AircraftRendererHooks {
+class AircraftRenderer : public Renderer, public AircraftRendererHooks, public TrailOwner {
 public:
     explicit AircraftRenderer(Aircraft& aircraft);
 

@@ -6,6 +6,7 @@
 
 #include "flight/aircraft.h"
 #include "flight/island.h"
+#include "flight/rockets.h"
 #include "flight/waypoint.h"
 #include "framework/camera.h"
 #include "framework/entity.h"
@@ -13,7 +14,9 @@
 #include "framework/screen.h"
 #include "framework/shaders.h"
 #include "presentation/aircraftRenderer.h"
+#include "presentation/cameras.h"
 #include "presentation/effects.h"
+#include "presentation/trail.h"
 
 namespace zelmora {
 
@@ -25,16 +28,19 @@ SceneView chooseSceneView(bool gunsightView, bool cockpitView) {
 
 void Scene::create(Game& game_) {
     game = &game_;
-    // The environment, the head-up display, the explosion geometry, the trails and the muzzle
-    // flames are made here, in that order, when they join the game.
+    // The environment, the head-up display and the explosion geometry are made here, in that
+    // order, when they join the game; the muzzle flames after the trails.
+    initTrails();
     reset();
 }
 
 void Scene::reset() {
     initEffectQueues();
-    // The particle pool is made anew here, then the trails, flames and lightning are cleared.
-    orbitCamera = std::make_shared<Camera>();
-    cockpitCamera = std::make_shared<Camera>();
+    // The particle pool is made anew here.
+    clearTrails();
+    // The flames and lightning are cleared here.
+    orbitCamera = std::make_shared<OrbitingTargetCamera>();
+    cockpitCamera = std::make_shared<InternalTargetCamera>();
     camera = orbitCamera;
     // The environment's sun direction and colours are applied again here.
     showForces = false;
@@ -49,25 +55,43 @@ void Scene::update(float dt, Player* player) {
     if (camera) camera->update(dt);
     // The environment, then the particles, advance here.
     if (camera) updateRenderers(dt);
-    // Then, in this order: the head-up display, the detached trails, the expiry of last
-    // frame's muzzle flames (not while paused), the lightning, and the effect requests this
-    // frame's physics queued.
+    // The head-up display advances here.
+    updateTrails(dt);
+    // Then, in this order: the expiry of last frame's muzzle flames (not while paused), the
+    // lightning, and the effect requests this frame's physics queued.
 }
 
 void Scene::chooseCamera(float dt, Player*) {
+    // The player's selected target (none until the player has a target manager).
+    const int32_t targetId = 0;
+    const bool hasTarget = targetId != 0;
+    cockpitCamera->gunsight = false;
     switch (chooseSceneView(gunsightView, cockpitView)) {
     case SceneView::gunsight:
         camera = cockpitCamera;
+        cockpitCamera->gunsight = true;
         // The orbit camera stays ready behind the aircraft, aimed at the selected target.
+        orbitCamera->setTargetId(targetId);
         orbitCamera->update(dt);
+        orbitCamera->keepTarget = true;
         break;
     case SceneView::cockpit:
         camera = cockpitCamera;
-        // With the target lock on and a target selected, the cockpit camera pads the target
-        // and the orbit camera keeps following it; otherwise the orbit camera rests.
+        if (lockTarget && hasTarget) {
+            cockpitCamera->setTargetId(targetId);
+            cockpitCamera->padlock = true;
+            orbitCamera->setTargetId(targetId);
+            orbitCamera->update(dt);
+            orbitCamera->keepTarget = true;
+        } else {
+            cockpitCamera->padlock = false;
+            orbitCamera->keepTarget = false;
+        }
         break;
     case SceneView::orbit:
         camera = orbitCamera;
+        if (lockTarget) orbitCamera->setTargetId(targetId);
+        orbitCamera->keepTarget = lockTarget;
         break;
     }
 }
@@ -134,14 +158,18 @@ std::vector<Entity*> islandEntities() {
 void Scene::drawTranslucentPasses(const Screen&, Player*) {
     drawShadows(aircraftList(), islandEntities());
     // With the depth test off: the priming point and the speckles, drawn over everything.
-    // The priming line and the lightning; the aircraft, rocket and detached trails; the bullets;
-    // the particles; the priming line; the exhausts; the explosions.
+    // The priming line and the lightning here.
+    drawAircraftTrails(aircraftList(), *camera);
+    drawRocketTrails(rocketList(), *camera);
+    drawDetachedTrails(*camera);
+    // Then the bullets, the particles, the priming line, the exhausts and the explosions.
     if (showForces) drawAllForces(aircraftList());
     // The head-up display, when shown and the player has an aircraft.
 }
 
 void Scene::setViewedAircraft(Aircraft& aircraft) {
-    // The cockpit camera is mounted at the aircraft renderer's eye point here.
+    if (auto* renderer = dynamic_cast<AircraftRenderer*>(aircraft.renderer.get()))
+        cockpitCamera->mount(aircraft, renderer->cameraPosition, renderer->cameraDirection);
     orbitCamera->follow(aircraft);
     externalCamera = false;
 }

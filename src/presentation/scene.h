@@ -10,6 +10,8 @@ namespace zelmora {
 
 class Aircraft;
 class Camera;
+class InternalTargetCamera;
+class OrbitingTargetCamera;
 class Game;
 class Player;
 struct Screen;
@@ -37,8 +39,8 @@ public:
     // Shared: a state that directs the camera may drop its own camera while the scene still
     // draws through it for the rest of the frame.
     std::shared_ptr<Camera> camera;
-    std::shared_ptr<Camera> orbitCamera;
-    std::shared_ptr<Camera> cockpitCamera;
+    std::shared_ptr<OrbitingTargetCamera> orbitCamera;
+    std::shared_ptr<InternalTargetCamera> cockpitCamera;
     bool showForces = false;
     bool cockpitView = false;
     bool lockTarget = false;
