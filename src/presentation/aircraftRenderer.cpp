@@ -54,7 +54,7 @@ AircraftRenderer::AircraftRenderer(Aircraft& aircraft_)
       cameraDirection(resource.cameraDir) {
     mesh = resource.mesh;
     trail = std::make_unique<Trail>(aircraft_, resource);
-    // The exhaust glows, the smoke emitters of the damage components and the wind
+    // Not built yet: the exhaust glows, the smoke emitters of the damage components and the wind
     // and engine sounds are made here, in that order, when they join the game.
 }
 
@@ -68,18 +68,20 @@ void installAircraftRenderer() {
 
 void AircraftRenderer::update(float dt, Camera& camera) {
     if (trail) trail->update(aircraft, aircraft.aero.get(), aircraft.core, dt);
-    // The smoke emitters and the exhaust glows advance here, in that order.
+    // Not built yet: the smoke emitters and the exhaust glows advance here, in that order.
     cameraDistance = length(camera.position - owner.position());
 }
 
 void AircraftRenderer::dispose() {
     detachTrail(std::move(trail));
-    // The sounds stop once they are quiet, and the emitters and exhausts are let go here.
+    // Not built yet: the sounds stop once they are quiet, and the emitters and exhausts are let
+    // go here.
     disposed = true;
 }
 
 void AircraftRenderer::addDamageEmitter(vector) {
-    // A smoking hole joins the emitters here, with the particles; none once disposed.
+    // Not built yet: a smoking hole joins the emitters here, with the particles; none once
+    // disposed.
 }
 
 void AircraftRenderer::render() {
@@ -222,7 +224,7 @@ void AircraftRenderer::drawForces() {
     }
     for (const GasBag& bag : aero.gasBags) forceLine(owner.localToWorld(bag.pos), bag.force, 1, 1, 1);
     const vector centre = owner.localToWorld(-owner.centreOffset);
-    forceLine(centre, {0, -9.81f * owner.massData().mass, 0}, 0.5f, 1.0f, 0.5f);
+    forceLine(centre, {0, -gravityAcceleration * owner.massData().mass, 0}, 0.5f, 1.0f, 0.5f);
     forceLine(centre, aircraft.engine->thrust, 1.0f, 1.0f, 0.0f);
     glEnd();
 }

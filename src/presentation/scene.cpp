@@ -28,21 +28,21 @@ SceneView chooseSceneView(bool gunsightView, bool cockpitView) {
 
 void Scene::create(Game& game_) {
     game = &game_;
-    // The environment, the head-up display and the explosion geometry are made here, in that
-    // order, when they join the game; the muzzle flames after the trails.
+    // Not built yet: the environment, the head-up display and the explosion geometry are made
+    // here, in that order; the muzzle flames after the trails.
     initTrails();
     reset();
 }
 
 void Scene::reset() {
     initEffectQueues();
-    // The particle pool is made anew here.
+    // Not built yet: the particle pool is made anew here.
     clearTrails();
-    // The flames and lightning are cleared here.
+    // Not built yet: the flames and lightning are cleared here.
     orbitCamera = std::make_shared<OrbitingTargetCamera>();
     cockpitCamera = std::make_shared<InternalTargetCamera>();
     camera = orbitCamera;
-    // The environment's sun direction and colours are applied again here.
+    // Not built yet: the environment's sun direction and colours are applied again here.
     showForces = false;
     cockpitView = false;
     lockTarget = false;
@@ -53,12 +53,12 @@ void Scene::reset() {
 void Scene::update(float dt, Player* player) {
     if (!externalCamera) chooseCamera(dt, player);
     if (camera) camera->update(dt);
-    // The environment, then the particles, advance here.
+    // Not built yet: the environment, then the particles, advance here.
     if (camera) updateRenderers(dt);
-    // The head-up display advances here.
+    // Not built yet: the head-up display advances here.
     updateTrails(dt);
-    // Then, in this order: the expiry of last frame's muzzle flames (not while paused), the
-    // lightning, and the effect requests this frame's physics queued.
+    // Not built yet: then, in this order, the expiry of last frame's muzzle flames (not while
+    // paused), the lightning, and the effect requests this frame's physics queued.
 }
 
 void Scene::chooseCamera(float dt, Player*) {
@@ -108,7 +108,7 @@ void Scene::updateRenderers(float dt) {
 }
 
 void Scene::prepareBullets(float) {
-    // The bullet tracers are rebuilt here against the scene's camera.
+    // Not built yet: the bullet tracers are rebuilt here against the scene's camera.
 }
 
 void Scene::draw(const Screen& screen, Player* player) {
@@ -118,7 +118,7 @@ void Scene::draw(const Screen& screen, Player* player) {
     glClear(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT);
     if (!camera) return;
     camera->apply(sceneNear, sceneFar, screen);
-    // The cloud-fog uniforms of the programs are set here.
+    // Not built yet: the cloud-fog uniforms of the programs are set here.
     drawOpaquePasses();
     glDepthMask(GL_FALSE);
     drawTranslucentPasses(screen, player);
@@ -126,10 +126,10 @@ void Scene::draw(const Screen& screen, Player* player) {
 
 void Scene::drawOpaquePasses() {
     glEnable(GL_DEPTH_TEST);
-    // Islands first.
+    // Not built yet: the islands first.
     drawAircraft(aircraftList(), *camera);
-    // Rockets, then this frame's muzzle flames, then the sky sphere and the cloud sea (after
-    // the models, so that the depth test discards the sky behind them).
+    // Not built yet: the rockets, then this frame's muzzle flames, then the sky sphere and the
+    // cloud sea (after the models, so that the depth test discards the sky behind them).
     drawWaypoints();
 }
 
@@ -157,14 +157,15 @@ std::vector<Entity*> islandEntities() {
 
 void Scene::drawTranslucentPasses(const Screen&, Player*) {
     drawShadows(aircraftList(), islandEntities());
-    // With the depth test off: the priming point and the speckles, drawn over everything.
-    // The priming line and the lightning here.
+    // Not built yet: with the depth test off, the priming point and the speckles, drawn over
+    // everything; then the priming line and the lightning.
     drawAircraftTrails(aircraftList(), *camera);
     drawRocketTrails(rocketList(), *camera);
     drawDetachedTrails(*camera);
-    // Then the bullets, the particles, the priming line, the exhausts and the explosions.
+    // Not built yet: then the bullets, the particles, the priming line, the exhausts and the
+    // explosions.
     if (showForces) drawAllForces(aircraftList());
-    // The head-up display, when shown and the player has an aircraft.
+    // Not built yet: the head-up display, when shown and the player has an aircraft.
 }
 
 void Scene::setViewedAircraft(Aircraft& aircraft) {

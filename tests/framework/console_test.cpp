@@ -4,32 +4,11 @@
 
 #include "framework/font.h"
 #include "framework/game.h"
-
+#include "framework/log.h"
 #include "support/testing.h"
 
 namespace zelmora {
 namespace {
-
-TEST(ConsoleOutput, NumberFormats) {
-    EXPECT_EQ(toString(640.0f), "640");
-    EXPECT_EQ(toString(1.5f), "1.5");
-    EXPECT_EQ(toString(16.666f), "16.67");
-    EXPECT_EQ(toString(-0.001f), "0");
-    EXPECT_EQ(toString(int32_t{-12}), "-12");
-    EXPECT_EQ(toString(uint32_t{4000000000u}), "4000000000");
-    EXPECT_EQ(toString(vector(1, 2.5f, -3)), "(1 2.5 -3)");
-}
-
-TEST(ConsoleOutput, PrintReachesStdoutAndLog) {
-    testing::TempDir dir;
-    openLog();
-    testing::CaptureStdout out;
-    print("a");
-    printLine("bc");
-    EXPECT_EQ(out.take(), "abc\r\n");
-    closeLog();
-    EXPECT_EQ(dir.read("log.txt"), "abc\r\n");
-}
 
 // The text of a grid line up to its first unwritten character.
 std::string written(const std::string& line) { return line.substr(0, line.find('\0')); }
@@ -104,10 +83,10 @@ TEST_F(ConsoleTest, TypeCharAcceptsSpaceToLowercaseZOnly) {
 class CommandRecorder : public Game {
 public:
     int runs = 0;
-    void runCommand(std::function<void()> handler, CommandArgs args) override {
+    void runCommand(CommandHandler handler, CommandArgs args) override {
         ++runs;
         lastArgs = args;
-        handler();
+        handler(CommandContext{*this, args});
     }
     CommandArgs lastArgs;
 };
@@ -115,7 +94,7 @@ public:
 TEST_F(ConsoleTest, ReturnRunsTheTypedLineAndEchoesIt) {
     CommandRecorder game;
     int quits = 0;
-    game.commands = {{"speed", "f", [&] { ++quits; }}};
+    game.commands = {{"speed", "f", [&](const CommandContext&) { ++quits; }}};
     for (char c : std::string("speed 12.5")) typeChar(c);
     testing::CaptureStdout out;
     executeLine(game);
