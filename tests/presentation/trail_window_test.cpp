@@ -1,0 +1,131 @@
+// Trails and the post-processing pass drawn alone against black under the test display.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include "flight/flight_world.h"
+#include "framework/camera.h"
+#include "framework/renderToTexture.h"
+#include "framework/shaders.h"
+#include "presentation/aircraftRenderer.h"
+#include "presentation/panoramicRenderer.h"
+#include "presentation/scene.h"
+#include "presentation/trail.h"
+#include "support/testWindow.h"
+#include "support/testing.h"
+
+namespace zelmora {
+namespace {
+
+using namespace testing;
+
+bool lit(Pixel p) { return p.r > 40 || p.g > 40 || p.b > 40; }
+
+TEST(TrailDrawing, SegmentsLandWhereTheCameraSeesThemAndClearOnesDoNot) {
+    const Screen screen = openTestWindow(320, 200);
+    FlightWorld flight;
+    installAircraftRenderer();
+    Aircraft* a = flight.plane("trail_point (0 0 6) 4\ntrail_point (0 0 -6) 4\n"
+                               "trail_data 4 0.15 25 255 120 40 255\n");
+    a->setPosition({0, 0, 1000});  // its own tip segments far out of view
+    Trail& trail = *dynamic_cast<AircraftRenderer&>(*a->renderer).trail;
+    trail.init(*a);
+    // One bright segment across the view 100 ahead, one clear one above it.
+    auto put = [&](int32_t row, int32_t point, vector from, vector to, uint8_t alpha) {
+        VertexData& n = trail.newerEnd(row, point);
+        VertexData& o = trail.olderEnd(row, point);
+        n = {from.x, from.y, from.z, 255, 120, 40, alpha};
+        o = {to.x, to.y, to.z, 255, 120, 40, alpha};
+    };
+    put(1, 0, {-20, 0, -100}, {20, 0, -100}, 255);
+    put(1, 1, {-20, 20, -100}, {20, 20, -100}, 0);
+
+    Camera camera;
+    camera.update(0);
+    clearTestWindow();
+    glDepthMask(GL_FALSE);
+    glEnable(GL_DEPTH_TEST);
+    camera.apply(sceneNear, sceneFar, screen);
+    drawAircraftTrails(aircraftList(), camera);
+    useNoShader();
+    EXPECT_EQ(takeGlError(), 0u);
+    const Pixels p = Pixels::readBack(screen);
+    const vector mid = projectToPixel(camera, screen, {0, 0, -100});
+    const Pixel centre = p.at(int(mid.x), int(mid.y));
+    EXPECT_GT(centre.r, 150);
+    EXPECT_GT(centre.r, centre.b) << "the trail's own orange";
+    const vector end = projectToPixel(camera, screen, {-19, 0, -100});
+    EXPECT_TRUE(lit(p.at(int(end.x), int(end.y))));
+    const vector beyond = projectToPixel(camera, screen, {-22, 0, -100});
+    EXPECT_FALSE(lit(p.at(int(beyond.x), int(beyond.y))));
+    const vector clear = projectToPixel(camera, screen, {0, 20, -100});
+    EXPECT_FALSE(lit(p.at(int(clear.x), int(clear.y)))) << "alpha 0 draws nothing";
+
+    dynamic_cast<AircraftRenderer&>(*a->renderer).hide();
+    clearTestWindow();
+    camera.apply(sceneNear, sceneFar, screen);
+    drawAircraftTrails(aircraftList(), camera);
+    useNoShader();
+    EXPECT_FALSE(lit(Pixels::readBack(screen).at(int(mid.x), int(mid.y)))) << "a hidden aircraft's trail";
+    glDepthMask(GL_TRUE);
+}
+
+// The scene's stand-in: the image's left half red and its right half blue, at an alpha the
+// translucent passes could leave behind.
+void paintHalves(const Screen& image) {
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 1, 0.3f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, image.width / 2, image.height);
+    glClearColor(1, 0, 0, 0.3f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+}
+
+TEST(PostProcessing, TheImageFillsTheWindowWhateverDepthAndCullingTheSceneLeft) {
+    const Screen window = openTestWindow(640, 400);
+    CaptureStdout quiet;
+    PanoramicRenderer post(window);
+    ASSERT_TRUE(post.target->available);
+    clearTestWindow(0.5f);
+    // A window depth buffer that rejects everything, and culling of the grid's own winding.
+    glClearDepth(0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glClearDepth(1);
+    Camera camera;
+    Screen given;
+    post.render(
+        [&](const Screen& image) {
+            given = image;
+            paintHalves(image);
+            glEnable(GL_DEPTH_TEST);
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_FRONT);
+        },
+        camera, 0);
+    glCullFace(GL_BACK);
+    useNoShader();
+    EXPECT_EQ(takeGlError(), 0u);
+    EXPECT_EQ(given.width, 800);
+    EXPECT_EQ(given.height, 500);
+    const Pixels p = Pixels::readBack(window);
+    struct Case {
+        int x, y;
+        bool red;
+    };
+    for (Case c : {Case{5, 5, true}, Case{5, 394, true}, Case{300, 200, true}, Case{340, 200, false},
+                   Case{634, 5, false}, Case{634, 394, false}}) {
+        const Pixel px = p.at(c.x, c.y);
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+        EXPECT_EQ(px.r > 240, c.red) << int(px.r) << ": not the scene's picture, or blended with grey";
+        EXPECT_EQ(px.b > 240, !c.red) << int(px.b);
+        EXPECT_LT(px.g, 15) << "no yellow from the vertex colour";
+    }
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    post.release();
+}
+
+}  // namespace
+}  // namespace zelmora
