@@ -2,6 +2,11 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
+
+#include "flight/aero.h"
+#include "flight/damage.h"
 #include "flight/flight_world.h"
 #include "framework/camera.h"
 #include "framework/renderToTexture.h"
@@ -67,6 +72,55 @@ TEST(TrailDrawing, SegmentsLandWhereTheCameraSeesThemAndClearOnesDoNot) {
     useNoShader();
     EXPECT_FALSE(lit(Pixels::readBack(screen).at(int(mid.x), int(mid.y)))) << "a hidden aircraft's trail";
     glDepthMask(GL_TRUE);
+}
+
+// Two aircraft turning for eight seconds, one smoking from a damaged core, seen from behind and
+// above; kept as "trails.bmp" for a reviewer to judge the look.
+TEST(TrailDrawing, TurningAircraftLeaveFadingTrailsAndASmokingOneASmokeTrail) {
+    const Screen screen = openTestWindow(640, 400);
+    FlightWorld flight;
+    installAircraftRenderer();
+    seedPresentationRandom(3);
+    const std::string data = "trail_point (0 0 6) 4\ntrail_point (0 0 -6) 4\ntrail_point (3 0 0) -1\n"
+                             "trail_data 400 0.15 25 255 255 255 128\n";
+    Aircraft* healthy = flight.plane(data);
+    Aircraft* smoking = flight.plane(data);
+    smoking->core->health = 0.3f;
+    for (Aircraft* a : {healthy, smoking})
+        for (Wing& wing : a->aero->wings) wing.stall = 0;
+    const float dt = 1.0f / 64;
+    for (int frame = 0; frame <= 8 * 64; ++frame) {
+        const float t = frame * dt;
+        const float angle = 0.25f * t;
+        for (Aircraft* a : {healthy, smoking}) {
+            const float r = a == healthy ? 300.0f : 240.0f;
+            const vector at{r * std::sin(angle), 20 * std::sin(t), -r * std::cos(angle)};
+            const vector along = normalize(vector(std::cos(angle), 0, std::sin(angle)));
+            a->setPosition(at);
+            a->setOrientation(along, {0, 1, 0});
+            a->setVelocity(along * (0.25f * r));
+            a->renderer->update(dt, *std::make_unique<Camera>());
+        }
+    }
+    Camera camera;
+    camera.position = {60, 90, 230};
+    camera.lookAlong(vector(200, 0, -60) - camera.position);
+    camera.update(0);
+    clearTestWindow();
+    glDepthMask(GL_FALSE);
+    glEnable(GL_DEPTH_TEST);
+    camera.apply(sceneNear, sceneFar, screen);
+    drawAircraftTrails(aircraftList(), camera);
+    useNoShader();
+    glDepthMask(GL_TRUE);
+    const Pixels p = keepPicture(screen, "trails.bmp");
+    int white = 0, smoke = 0;
+    for (const Pixel& px : p.data) {
+        if (px.r > 20 && px.r == px.g && px.g == px.b) ++white;
+        if (px.r > 20 && px.r > 2 * px.g && px.b < px.g) ++smoke;
+    }
+    EXPECT_GT(white, 200) << "vapour from the healthy wing tips";
+    EXPECT_GT(smoke, 200) << "dark orange smoke from the damaged one";
 }
 
 // The scene's stand-in: the image's left half red and its right half blue, at an alpha the
