@@ -25,6 +25,19 @@ using namespace testing;
 
 bool lit(Pixel p) { return p.r > 40 || p.g > 40 || p.b > 40; }
 
+// The aircraft trails alone against black, as the scene draws them: depth test on, no depth
+// writes.
+void drawTrailsAlone(Camera& camera, const Screen& screen) {
+    camera.update(0);
+    clearTestWindow();
+    glDepthMask(GL_FALSE);
+    glEnable(GL_DEPTH_TEST);
+    camera.apply(sceneNear, sceneFar, screen);
+    drawAircraftTrails(aircraftList(), camera);
+    useNoShader();
+    glDepthMask(GL_TRUE);
+}
+
 TEST(TrailDrawing, SegmentsLandWhereTheCameraSeesThemAndClearOnesDoNot) {
     const Screen screen = openTestWindow(320, 200);
     FlightWorld flight;
@@ -45,13 +58,7 @@ TEST(TrailDrawing, SegmentsLandWhereTheCameraSeesThemAndClearOnesDoNot) {
     put(1, 1, {-20, 20, -100}, {20, 20, -100}, 0);
 
     Camera camera;
-    camera.update(0);
-    clearTestWindow();
-    glDepthMask(GL_FALSE);
-    glEnable(GL_DEPTH_TEST);
-    camera.apply(sceneNear, sceneFar, screen);
-    drawAircraftTrails(aircraftList(), camera);
-    useNoShader();
+    drawTrailsAlone(camera, screen);
     EXPECT_EQ(takeGlError(), 0u);
     const Pixels p = Pixels::readBack(screen);
     const vector mid = projectToPixel(camera, screen, {0, 0, -100});
@@ -66,12 +73,8 @@ TEST(TrailDrawing, SegmentsLandWhereTheCameraSeesThemAndClearOnesDoNot) {
     EXPECT_FALSE(lit(p.at(int(clear.x), int(clear.y)))) << "alpha 0 draws nothing";
 
     dynamic_cast<AircraftRenderer&>(*a->renderer).hide();
-    clearTestWindow();
-    camera.apply(sceneNear, sceneFar, screen);
-    drawAircraftTrails(aircraftList(), camera);
-    useNoShader();
+    drawTrailsAlone(camera, screen);
     EXPECT_FALSE(lit(Pixels::readBack(screen).at(int(mid.x), int(mid.y)))) << "a hidden aircraft's trail";
-    glDepthMask(GL_TRUE);
 }
 
 // Two aircraft turning for eight seconds, one smoking from a damaged core, seen from behind and
@@ -105,14 +108,7 @@ TEST(TrailDrawing, TurningAircraftLeaveFadingTrailsAndASmokingOneASmokeTrail) {
     Camera camera;
     camera.position = {60, 90, 230};
     camera.lookAlong(vector(200, 0, -60) - camera.position);
-    camera.update(0);
-    clearTestWindow();
-    glDepthMask(GL_FALSE);
-    glEnable(GL_DEPTH_TEST);
-    camera.apply(sceneNear, sceneFar, screen);
-    drawAircraftTrails(aircraftList(), camera);
-    useNoShader();
-    glDepthMask(GL_TRUE);
+    drawTrailsAlone(camera, screen);
     const Pixels p = keepPicture(screen, "trails.bmp");
     int white = 0, smoke = 0;
     for (const Pixel& px : p.data) {
