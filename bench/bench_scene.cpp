@@ -21,7 +21,9 @@
 #include "framework/globals.h"
 #include "framework/physics.h"
 #include "framework/screen.h"
+#include "framework/shaders.h"
 #include "presentation/aircraftRenderer.h"
+#include "presentation/panoramicRenderer.h"
 #include "presentation/scene.h"
 
 namespace zelmora {
@@ -96,7 +98,10 @@ public:
     int made = 0;
 };
 
-void BM_SceneFrame(benchmark::State& state) {
+// Frames of the scene drawn by `drawFrame` (straight into the window or through the
+// post-processing pass), each after the scene's update and followed by the buffer swap.
+template <class DrawFrame>
+void measureFrames(benchmark::State& state, DrawFrame drawFrame) {
     Screen screen;
     std::string why;
     if (!openWindow(screen, why)) {
@@ -108,15 +113,37 @@ void BM_SceneFrame(benchmark::State& state) {
         state.SkipWithError("the aircraft files or meshes are missing from the run directory");
         return;
     }
-    for (auto _ : state) {
-        flight.scene.update(1.0f / 60.0f, nullptr);
-        flight.scene.draw(screen, nullptr);
-        SDL_GL_SwapBuffers();
-    }
+    drawFrame(flight, screen, state);
     glFinish();
     state.counters["aircraft"] = static_cast<double>(flight.made);
 }
+
+void BM_SceneFrame(benchmark::State& state) {
+    measureFrames(state, [](Flight& flight, const Screen& screen, benchmark::State& s) {
+        for (auto _ : s) {
+            flight.scene.update(1.0f / 60.0f, nullptr);
+            flight.scene.draw(screen, nullptr);
+            SDL_GL_SwapBuffers();
+        }
+    });
+}
 BENCHMARK(BM_SceneFrame)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The same through the post-processing pass: the scene into the off-screen image, then the
+// image onto the window through the "post" program.
+void BM_SceneFramePostProcessed(benchmark::State& state) {
+    measureFrames(state, [](Flight& flight, const Screen& screen, benchmark::State& s) {
+        PanoramicRenderer post(screen);
+        for (auto _ : s) {
+            flight.scene.update(1.0f / 60.0f, nullptr);
+            post.render([&](const Screen& image) { flight.scene.draw(image, nullptr); }, *flight.scene.camera, 0);
+            useNoShader();
+            SDL_GL_SwapBuffers();
+        }
+        post.release();
+    });
+}
+BENCHMARK(BM_SceneFramePostProcessed)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 }  // namespace zelmora

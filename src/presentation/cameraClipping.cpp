@@ -37,7 +37,13 @@ bool segmentCollides(vector from, vector to, int32_t ignoreId) {
     Geom& capsule = *World::current().part<ClippingCapsule>().capsule;
     capsule.setCapsuleBetween(from, to, capsuleRadius);
     bool hit = false;
-    for (const auto& [id, island] : islands()) hit |= touches(capsule, island->geom.get());
+    // An island whose bounding sphere the capsule cannot reach is not worth a mesh test.
+    const vector middle = (from + to) * 0.5f;
+    const float reach = length(to - from) * 0.5f + capsuleRadius;
+    for (const auto& [id, island] : islands()) {
+        if (length(island->position() - middle) > island->radius + reach) continue;
+        hit |= touches(capsule, island->geom.get());
+    }
     for (Aircraft* a : allAircraft()) {
         if (a->id == ignoreId) continue;
         if (!(length(a->position() - to) <= a->radius)) continue;

@@ -209,24 +209,41 @@ void setupTrailDrawing(const Camera& camera) {
     shader->setCamera(camera);
 }
 
-void drawAircraftTrails(const std::vector<Aircraft*>& aircraft, const Camera& camera) {
-    setupTrailDrawing(camera);
-    for (Aircraft* a : aircraft) {
-        auto* renderer = dynamic_cast<AircraftRenderer*>(a->renderer.get());
-        if (renderer && renderer->visible && renderer->trail) renderer->trail->draw();
+namespace {
+// The program is bound for the first trail that has anything to draw: a list without trails
+// (or of trails without points) costs nothing.
+class TrailBatch {
+public:
+    explicit TrailBatch(const Camera& c) : camera(c) {}
+    void draw(const Trail* trail) {
+        if (!trail || trail->vertices.empty()) return;
+        if (!ready) setupTrailDrawing(camera);
+        ready = true;
+        trail->draw();
     }
+
+private:
+    const Camera& camera;
+    bool ready = false;
+};
+}  // namespace
+
+void drawAircraftTrails(const std::vector<Aircraft*>& aircraft, const Camera& camera) {
+    TrailBatch batch(camera);
+    for (Aircraft* a : aircraft)
+        if (auto* renderer = dynamic_cast<AircraftRenderer*>(a->renderer.get()); renderer && renderer->visible)
+            batch.draw(renderer->trail.get());
 }
 
 void drawRocketTrails(const std::list<Rocket*>& rockets, const Camera& camera) {
-    setupTrailDrawing(camera);
+    TrailBatch batch(camera);
     for (Rocket* rocket : rockets)
-        if (auto* owner = dynamic_cast<TrailOwner*>(rocket->renderer.get()); owner && owner->trail)
-            owner->trail->draw();
+        if (auto* owner = dynamic_cast<TrailOwner*>(rocket->renderer.get())) batch.draw(owner->trail.get());
 }
 
 void drawDetachedTrails(const Camera& camera) {
-    setupTrailDrawing(camera);
-    for (const auto& trail : detachedTrails()) trail->draw();
+    TrailBatch batch(camera);
+    for (const auto& trail : detachedTrails()) batch.draw(trail.get());
 }
 
 }  // namespace zelmora
