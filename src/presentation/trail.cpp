@@ -15,6 +15,7 @@
 #include "framework/entity.h"
 #include "framework/shaders.h"
 #include "presentation/aircraftRenderer.h"
+#include "presentation/viewGlobals.h"
 
 namespace zelmora {
 
@@ -163,7 +164,7 @@ void Trail::decrementAlpha() {
 }
 
 void Trail::draw() const {
-    glLineWidth(3);
+    setLineWidth(3);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     drawLines(vertices);
@@ -180,7 +181,8 @@ void restartTrail(const Entity& owner) {
 std::list<std::unique_ptr<Trail>>& detachedTrails() { return World::current().part<DetachedTrails>().trails; }
 
 void detachTrail(std::unique_ptr<Trail> trail) {
-    if (!trail) return;
+    // Without a world there is no level for the trail to fade in.
+    if (!trail || !World::exists()) return;
     trail->age = 0;
     detachedTrails().push_back(std::move(trail));
 }
@@ -199,9 +201,8 @@ void updateTrails(float dt) {
 }
 
 void setupTrailDrawing(const Camera& camera) {
-    glLineWidth(3);
-    // Fog density is the inverse of the distance at which a glow has faded to 1/e.
-    glFogf(GL_FOG_DENSITY, 1.0f / 4000);
+    setLineWidth(3);
+    setFogDistance(4000);
     Shader* shader = getShader("effect");
     shader->use();
     shader->setFloat("alpha_scale", 1);

@@ -1,0 +1,54 @@
+#include "presentation/rocketRenderer.h"
+
+#include <GL/glew.h>
+
+#include "flight/resources.h"
+#include "flight/rockets.h"
+#include "framework/mesh.h"
+#include "framework/shaders.h"
+#include "presentation/aircraftRenderer.h"
+
+namespace zelmora {
+
+RocketRenderer::RocketRenderer(Rocket& rocket) : Renderer(rocket), resource(rocket.resource) {
+    mesh = resource.mesh;
+    trail = std::make_unique<Trail>(rocket, resource);
+    // Without lag: a rocket's trail starts exactly at its points.
+    trail->lag = 0;
+    // Not built yet: the engine sound is made here.
+}
+
+RocketRenderer::~RocketRenderer() {
+    detachTrail(std::move(trail));
+    // Not built yet: the motor sound is stopped here after its travel time.
+}
+
+void RocketRenderer::update(float dt, Camera&) {
+    auto& rocket = static_cast<Rocket&>(owner);
+    if (trail) trail->update(rocket, rocket.aero.get(), nullptr, dt);
+}
+
+void RocketRenderer::render() {
+    if (!mesh) return;
+    glPushMatrix();
+    applyTransform();
+    mesh->drawPart("main");
+    glPopMatrix();
+}
+
+std::unique_ptr<RocketRenderer> createRocketRenderer(Rocket& rocket) { return std::make_unique<RocketRenderer>(rocket); }
+
+void installRocketRenderer() {
+    setRocketRendererFactory([](Rocket& r) -> std::unique_ptr<Renderer> { return createRocketRenderer(r); });
+}
+
+void drawRockets(const std::list<Rocket*>& rockets, const Camera& camera) {
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    if (rockets.empty()) return;
+    useWholeAircraftProgram(camera);
+    for (Rocket* r : rockets)
+        if (r->renderer) r->renderer->render();
+}
+
+}  // namespace zelmora
