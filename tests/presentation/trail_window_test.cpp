@@ -17,13 +17,14 @@
 #include "presentation/trail.h"
 #include "support/testWindow.h"
 #include "support/testing.h"
+#include "world_drawing.h"
 
 namespace zelmora {
 namespace {
 
 using namespace testing;
 
-bool lit(Pixel p) { return p.r > 40 || p.g > 40 || p.b > 40; }
+bool bright(Pixel p) { return p.r > 40 || p.g > 40 || p.b > 40; }
 
 // The aircraft trails alone against black, as the scene draws them: depth test on, no depth
 // writes.
@@ -66,15 +67,15 @@ TEST(TrailDrawing, SegmentsLandWhereTheCameraSeesThemAndClearOnesDoNot) {
     EXPECT_GT(centre.r, 150);
     EXPECT_GT(centre.r, centre.b) << "the trail's own orange";
     const vector end = projectToPixel(camera, screen, {-19, 0, -100});
-    EXPECT_TRUE(lit(p.at(int(end.x), int(end.y))));
+    EXPECT_TRUE(bright(p.at(int(end.x), int(end.y))));
     const vector beyond = projectToPixel(camera, screen, {-22, 0, -100});
-    EXPECT_FALSE(lit(p.at(int(beyond.x), int(beyond.y))));
+    EXPECT_FALSE(bright(p.at(int(beyond.x), int(beyond.y))));
     const vector clear = projectToPixel(camera, screen, {0, 20, -100});
-    EXPECT_FALSE(lit(p.at(int(clear.x), int(clear.y)))) << "alpha 0 draws nothing";
+    EXPECT_FALSE(bright(p.at(int(clear.x), int(clear.y)))) << "alpha 0 draws nothing";
 
     dynamic_cast<AircraftRenderer&>(*a->renderer).hide();
     drawTrailsAlone(camera, screen);
-    EXPECT_FALSE(lit(Pixels::readBack(screen).at(int(mid.x), int(mid.y)))) << "a hidden aircraft's trail";
+    EXPECT_FALSE(bright(Pixels::readBack(screen).at(int(mid.x), int(mid.y)))) << "a hidden aircraft's trail";
 }
 
 // Two aircraft turning for eight seconds, one smoking from a damaged core, seen from behind and
@@ -117,6 +118,52 @@ TEST(TrailDrawing, TurningAircraftLeaveFadingTrailsAndASmokingOneASmokeTrail) {
     }
     EXPECT_GT(white, 200) << "vapour from the healthy wing tips";
     EXPECT_GT(smoke, 200) << "dark orange smoke from the damaged one";
+}
+
+// Two fighters turning over the cloud sea in the whole scene, the second with its core badly
+// damaged: their trails curve away behind them against the sky. Kept as "world_trails.png".
+class WorldTrails : public SceneDrawing {};
+
+TEST_F(WorldTrails, TurningFightersLeaveTrailsInTheWholeScene) {
+    screen = openTestWindow(800, 500);
+    {
+        CaptureStdout quiet;
+        scene.create(game);
+    }
+    scene.camera = camera;
+    seedPresentationRandom(5);
+    const AircraftResource* type = getAircraftResource("meteor");
+    ASSERT_NE(type, nullptr) << "the run directory lacks aircraft/meteor.ac";
+    Aircraft* leader = createAircraft(*type);
+    Aircraft* wingman = createAircraft(*type);
+    wingman->core->health = 0.3f;
+    const float dt = 1.0f / 60;
+    const vector centre{0, 600, 0};
+    for (int frame = 0; frame < 6 * 60; ++frame) {
+        const float angle = 0.35f * float(frame) * dt;
+        for (Aircraft* a : {leader, wingman}) {
+            const float r = a == leader ? 700.0f : 640.0f;
+            const float lag = a == leader ? 0 : 0.05f;
+            const vector along{std::cos(angle - lag), 0, std::sin(angle - lag)};
+            a->setOrientation(along, {0, 1, 0});
+            a->setPosition(centre + vector(r * std::sin(angle - lag), 0, -r * std::cos(angle - lag)));
+            a->setVelocity(along * (0.35f * r));
+            for (Wing& wing : a->aero->wings) wing.stall = 0;  // flying, though not stepped
+        }
+        lookFrom(wingman->position() + vector(-40, 30, 90), wingman->position() + vector(60, -10, -40));
+        scene.update(dt, nullptr);
+    }
+    const Pixels with = frame();
+    keepPicture(screen, "world_trails.png");
+    for (Aircraft* a : {leader, wingman})
+        for (VertexData& v : dynamic_cast<AircraftRenderer&>(*a->renderer).trail->vertices) v.a = 0;
+    const Pixels without = frame();
+    int changed = 0;
+    for (size_t i = 0; i < with.data.size(); ++i) {
+        const Pixel a = with.data[i], b = without.data[i];
+        changed += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 24;
+    }
+    EXPECT_GT(changed, 1000) << "the trails show against the sky";
 }
 
 // The scene's stand-in: the image's left half red and its right half blue, at an alpha the
