@@ -7,7 +7,9 @@
 #include "flight/aero.h"
 #include "flight/damage.h"
 #include "flight/flight_world.h"
+#include "flight/rockets.h"
 #include "presentation/aircraftRenderer.h"
+#include "presentation/rocketRenderer.h"
 
 namespace zelmora {
 namespace {
@@ -232,6 +234,24 @@ TEST_F(TrailTest, RestartingPutsTheTrailAtTheAircraftsNewPlace) {
     EXPECT_EQ(t.head, 0);
     EXPECT_NEAR(t.newerEnd(0, 0).x, 5000, 1e-2f);
     for (const VertexData& v : t.vertices) EXPECT_EQ(v.a, 0);
+}
+
+TEST_F(TrailTest, ARocketsTrailStartsAtItsPointsAndFadesOnAfterIt) {
+    installRocketRenderer();
+    AircraftResource& type = flight.resource(testing::testPlaneText(trailLines + "trail_data 40 0.1 5 255 255 255 128\n"),
+                                             "testrocket");
+    Rocket* rocket = createRocket(type);
+    ASSERT_NE(rocket, nullptr);
+    rocket->setVelocity({-200, 0, 0});
+    auto* owner = dynamic_cast<TrailOwner*>(rocket->renderer.get());
+    ASSERT_TRUE(owner && owner->trail);
+    EXPECT_EQ(owner->trail->lag, 0);
+    EXPECT_EQ(owner->trail->worldPoint(*rocket, {0, 0, 6}, 1).x, rocket->localToWorld({0, 0, 6}).x)
+        << "no lag behind a rocket";
+    rocket->alive = false;
+    flight.world->removeDead();
+    ASSERT_EQ(detachedTrails().size(), 1u);
+    EXPECT_EQ(detachedTrails().front()->lifetime, 40 * 0.1f);
 }
 
 }  // namespace
