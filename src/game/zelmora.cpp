@@ -17,9 +17,12 @@
 #include "pilots/ai.h"
 #include "pilots/avoidanceSpace.h"
 #include "pilots/lowLevelAI.h"
+#include "pilots/player.h"
+#include "pilots/targetManager.h"
 #include "presentation/aircraftRenderer.h"
 #include "presentation/islandRenderer.h"
 #include "presentation/rocketRenderer.h"
+#include "presentation/scene.h"
 #include "presentation/view.h"
 
 namespace zelmora {
@@ -44,7 +47,7 @@ void Zelmora::init(Screen window) {
     installIslandRenderer();
     installRocketRenderer();
     avoidanceSpace = &world->attach(std::make_unique<AvoidanceSpace>());
-    // Not built yet: the player is made here.
+    player = std::make_unique<Player>();
     registerMissions();
     // The main menu becomes the first screen once it exists, and fades itself in from the
     // view's black; until then the base screen with its five keys is current, faded in here.
@@ -55,7 +58,7 @@ void Zelmora::init(Screen window) {
 
 float Zelmora::simulate(float dt) {
     const float t = world->simulate(dt, [this](float step) { physicsStep(step); });
-    // Not built yet: the player updates with t here.
+    player->update(t);
     return t;
 }
 
@@ -75,19 +78,20 @@ void Zelmora::updateState(float t) {
 
 void Zelmora::updateView(float t) {
     // Not built yet: the game cameras. Until they are, the view looks at the console's current
-    // aircraft. Not built yet either: the player, so the view gets none.
+    // aircraft.
     view->viewedAircraftId = currentAircraftId;
-    view->update(t, nullptr, paused);
+    view->update(t, player.get(), paused);
 }
 
 void Zelmora::realTimeUpdate(float dt) {
     // Hover and clicks of the overlay tree, also while paused: a menu's choice asks for its
     // screen change here, which takes effect at the next frame's state update.
-    view->realTimeUpdate(dt, nullptr);
-    // Not built yet: the player's target manager updates here with dt and the scene's camera.
+    view->realTimeUpdate(dt, player.get());
+    // The target manager picks from what the scene's camera sees.
+    player->targetManager->update(dt, view->scene->camera.get());
 }
 
-void Zelmora::draw() { view->draw(nullptr); }
+void Zelmora::draw() { view->draw(player.get()); }
 
 void Zelmora::removeDead() { world->removeDead(); }
 
@@ -104,7 +108,7 @@ Zelmora& zelmoraOf(const CommandContext& context) { return dynamic_cast<Zelmora&
 void Zelmora::clearLevel() {
     printLine("Clearing level...");
     resetMessengers();
-    // Not built yet: the player is reset here.
+    player->reset();
     // The entities, the records and handles, the avoidance space, then the effect requests;
     // then the view's own level state, sounds included.
     world->clear();

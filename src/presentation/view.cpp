@@ -14,6 +14,7 @@
 #include "framework/settings.h"
 #include "framework/shaders.h"
 #include "framework/sound.h"
+#include "presentation/cameras.h"
 #include "presentation/scene.h"
 #include "presentation/viewGlobals.h"
 
