@@ -14,7 +14,10 @@
 #include "framework/parser.h"
 #include "framework/sound.h"
 #include "framework/utils.h"
+#include "framework/screenFader.h"
 #include "game/consoleCommands.h"
+#include "game/introAnim.h"
+#include "game/menuStates.h"
 #include "game/missions.h"
 #include "pilots/ai.h"
 #include "pilots/avoidanceSpace.h"
@@ -46,6 +49,7 @@ void Zelmora::init(Screen window) {
     // Not built yet: the rest of the view is created and initialised with the screen here.
     initGui(screen);
     gui = std::make_unique<Gui>();
+    fader = std::make_unique<ScreenFader>();
     world = std::make_unique<World>(stepSize);
     physics = world->physics.get();
     initResourceCache();
@@ -57,9 +61,8 @@ void Zelmora::init(Screen window) {
     world->attach(std::make_unique<LevelSounds>());
     // Not built yet: the player is made here.
     registerMissions();
-    // The main menu becomes the first screen once it exists; until then the base screen with
-    // its five keys is current.
-    state = std::make_unique<State>();
+    // The title screen is the first screen: it fades in over the fly-by it starts.
+    state = std::make_unique<MainMenuState>();
     state->init(*this);
 }
 
@@ -95,6 +98,7 @@ void Zelmora::realTimeUpdate(float dt) {
     // screen change here, which takes effect at the next frame's state update. Not built yet:
     // the rest of the view's real-time update, then the player's target manager, run here too.
     gui->update(dt);
+    fader->update(dt);
 }
 
 void Zelmora::draw() {
@@ -103,6 +107,7 @@ void Zelmora::draw() {
     // overlays lie over the scene.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     gui->render(screen);
+    fader->draw(screen);
 }
 
 void Zelmora::removeDead() { world->removeDead(); }

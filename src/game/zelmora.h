@@ -14,7 +14,9 @@
 namespace zelmora {
 
 class AvoidanceSpace;
+class IntroAnim;
 class Mission;
+class ScreenFader;
 class Music;
 
 class Zelmora : public Game {
@@ -40,10 +42,16 @@ public:
     // The root of the current screen's overlays; never null after init. Declared before the
     // screen, whose end empties it.
     std::unique_ptr<Gui> gui;
+    // Screens fade to and from black through it, over everything; the view's main fader once
+    // the view exists.
+    std::unique_ptr<ScreenFader> fader;
     // The current screen; never null after init.
     std::unique_ptr<State> state;
     // The mission last started (the mission registry owns it); null until one starts.
     Mission* mission = nullptr;
+    // The title fly-by; none until the title screen makes one, and again once a flight or a
+    // mission drops it. Its aircraft are entities of the level, held by id.
+    std::unique_ptr<IntroAnim> intro;
 
     void init(Screen screen) override;
     float simulate(float dt) override;

@@ -27,6 +27,7 @@ std::string boxObj() {
 class CommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        dir.linkViewData();
         dir.write("meshes/cmdbox.obj", boxObj());
         dir.write("meshes/cmdbox.mtl", "newmtl grey\nKd 0.5 0.5 0.5\nNs 50\n");
         dir.write("aircraft/Cmdplane.ac",

@@ -10,6 +10,7 @@
 #include "framework/input.h"
 #include "framework/log.h"
 #include "framework/sound.h"
+#include "game/menuStates.h"
 #include "game/missions.h"
 #include "presentation/effects.h"
 #include "support/testing.h"
@@ -56,8 +57,9 @@ protected:
     Zelmora game;
 };
 
-TEST(ZelmoraInit, ResetsMessengersAndStartsAScreen) {
+TEST(ZelmoraInit, ResetsMessengersAndStartsTheTitleScreen) {
     testing::TempDir dir;
+    dir.linkViewData();
     openLog();
     Zelmora game;
     {
@@ -65,8 +67,13 @@ TEST(ZelmoraInit, ResetsMessengersAndStartsAScreen) {
         game.init(Screen());
     }
     closeLog();
-    EXPECT_EQ(dir.read("log.txt"), "Messengers reset\r\n");
-    ASSERT_NE(game.state, nullptr);
+    // The title screen's fly-by clears the level and runs its script, which this directory
+    // lacks; without the type "meteor" it flies no aircraft.
+    EXPECT_EQ(dir.read("log.txt"),
+              "Messengers reset\r\nClearing level...\r\nMessengers reset\r\n"
+              "Error, could not find script scripts/intro.txt\r\n"
+              "Loading aircraft resource meteor ... \r\n");
+    ASSERT_NE(dynamic_cast<MainMenuState*>(game.state.get()), nullptr);
     EXPECT_EQ(game.state->game, &game);
     EXPECT_FLOAT_EQ(game.stepSize, 0.01f);
 }
@@ -119,6 +126,7 @@ TEST_F(ZelmoraTest, LastSuccessorStoredWins) {
 class ScriptTest : public ZelmoraTest {
 protected:
     void SetUp() override {
+        dir.linkViewData();
         ZelmoraTest::SetUp();
         game.commands = {
             {"say", "s", [](const CommandContext& c) { printLine("said " + c.commandArgs.strings.at(0)); }},

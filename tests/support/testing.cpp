@@ -44,6 +44,11 @@ void TempDir::write(const std::string& name, const std::string& text) const {
     std::ofstream(file, std::ios::binary) << text;
 }
 
+void TempDir::linkViewData() const {
+    for (const char* folder : {"fonts", "shaders"})
+        std::filesystem::create_directory_symlink(runDir() / folder, path_ / folder);
+}
+
 std::string TempDir::read(const std::string& name) const {
     std::ifstream in(path_ / name, std::ios::binary);
     std::ostringstream text;

@@ -27,6 +27,8 @@ public:
     // Writes a file relative to the directory, creating parent folders.
     void write(const std::string& name, const std::string& text) const;
     std::string read(const std::string& name) const;
+    // Links the run directory's fonts and shaders in: what the game's view loads at start-up.
+    void linkViewData() const;
 
 private:
     std::filesystem::path path_;
