@@ -8,6 +8,7 @@
 #include "framework/button.h"
 #include "framework/entity.h"
 #include "framework/gui.h"
+#include "framework/music.h"
 #include "framework/screenFader.h"
 #include "framework/utils.h"
 #include "game/introAnim.h"
@@ -191,6 +192,54 @@ TEST_F(MenuTest, ChoosingAnAircraftDropsTheFlyByAfterTheFade) {
     ASSERT_NE(game.intro, nullptr);
     EXPECT_NE(game.intro->leadId, oldLead);
     EXPECT_TRUE(clicksEnabled);
+}
+
+// The title music as the mixer would play it: it ends when told, and counts its starts.
+class CountingMusic : public Music {
+public:
+    explicit CountingMusic(bool loaded) : Music("none.ogg", -1) {
+        // Never handed to the mixer: the counting calls replace every use of it.
+        static char sample;
+        if (loaded) chunk = reinterpret_cast<Mix_Chunk*>(&sample);
+    }
+    bool isPlaying() override { return playing; }
+    int32_t play(int32_t loops, float volume) override {
+        plays.push_back({loops, volume});
+        playing = true;
+        return 0;
+    }
+    int32_t fadeOut(int32_t) override { return 0; }
+    bool playing = false;
+    std::vector<std::pair<int32_t, float>> plays;
+};
+
+TEST_F(MenuTest, OnlyTheTitleScreenStartsTheMusicAgainWhenItEnds) {
+    auto owned = std::make_unique<CountingMusic>(true);
+    CountingMusic& music = *owned;
+    game.music = std::move(owned);
+    game.updateState(1.0f / 64);
+    game.updateState(1.0f / 64);
+    EXPECT_EQ(music.plays, (std::vector<std::pair<int32_t, float>>{{0, 1.0f}}));
+    music.playing = false;
+    game.updateState(1.0f / 64);
+    EXPECT_EQ(music.plays.size(), 2u);
+    click("Credits");
+    nextFrame();
+    music.playing = false;
+    game.updateState(1.0f / 64);
+    EXPECT_EQ(music.plays.size(), 2u);
+}
+
+// Without an audio device (or with `nomusic`) there is no sample: nothing is asked of the mixer
+// and nothing is printed, frame after frame.
+TEST_F(MenuTest, WithoutMusicTheTitleAsksNothingOfTheMixer) {
+    auto owned = std::make_unique<CountingMusic>(false);
+    CountingMusic& music = *owned;
+    game.music = std::move(owned);
+    testing::CaptureStdout out;
+    for (int i = 0; i < 10; ++i) game.updateState(1.0f / 64);
+    EXPECT_TRUE(music.plays.empty());
+    EXPECT_EQ(out.take(), "");
 }
 
 // A screen that is gone never receives its fade's completion.
