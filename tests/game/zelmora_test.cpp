@@ -330,9 +330,12 @@ TEST(ZelmoraWorld, ClearLevelRemovesEveryEntityAndIdsGoOnCounting) {
 TEST_F(ZelmoraTest, ClearLevelEndsEverySound) {
     testing::CaptureStdout quiet;
     initSound(false);
+    Camera camera;
+    // The game opens over the title's fly-by, whose aircraft are heard: a level of their own.
+    game.clearLevel();
+    updateSounds(camera, 0.01f, false);
     playSound("wind", true);
     playSound("engine", true);
-    Camera camera;
     updateSounds(camera, 0.01f, false);
     EXPECT_EQ(liveSoundCount(), 2u);
     game.clearLevel();
