@@ -9,6 +9,7 @@
 #include "game/zelmora.h"
 #include "pilots/ai.h"
 #include "pilots/variousAI.h"
+#include "presentation/cameras.h"
 
 namespace zelmora {
 
@@ -76,11 +77,19 @@ IntroAnim::IntroAnim(Zelmora& g) : game(g) {
     game.runScript("intro");
     setSoundVolume(0, 0);
     setSoundVolume(1, 0.5f);
+    introCamera = std::make_shared<IntroCamera>();
+    trackingCamera = std::make_shared<TrackingCamera>();
+    trackingCamera->fov = 60;
+    // 5 m below the cruising height: the pair passes it 10 to 25 m to the side about 1.5 s on.
+    trackingCamera->position = {0, cruiseAltitude - 5, 0};
+    useCamera(IntroCameraChoice::tracking);
     AircraftResource* meteor = getAircraftResource("meteor");
     if (!meteor) return;
     Aircraft* leader = launch(*meteor, {300, cruiseAltitude, -25});
     if (!leader) return;
     leadId = leader->id;
+    introCamera->follow(*leader);
+    trackingCamera->track(*leader);
     orderCruise();
     // The pair's pilots are the ones their aircraft were made with: a second pilot would fly
     // the same controls against the first.
@@ -88,9 +97,6 @@ IntroAnim::IntroAnim(Zelmora& g) : game(g) {
         wingmanId = second->id;
         if (AI* pilot = pilotOf(second)) pilot->formation(leadId, {-40, 0, 15});
     }
-    // Not built yet: the game cameras. The orbiting intro camera follows the leader and the
-    // tracking camera (60 degrees, at (0, 145, 0)) tracks it; the scene films with the latter.
-    useCamera(IntroCameraChoice::tracking);
 }
 
 Aircraft* IntroAnim::lead() const { return Entity::getAs<Aircraft>(leadId); }
@@ -106,9 +112,18 @@ void IntroAnim::orderCruise() {
     if (AI* pilot = pilotOf(lead())) pilot->simpleAutopilot(0, cruiseAltitude, cruiseThrottle, false);
 }
 
-void IntroAnim::useCamera(IntroCameraChoice) {
-    // Not built yet: the scene and the game cameras. The scene films with the chosen camera
-    // here (the transition camera blends from the tracking camera to the intro camera).
+void IntroAnim::useCamera(IntroCameraChoice choice) {
+    if (choice == IntroCameraChoice::transition && !transitionCamera) {
+        transitionCamera = makeTransitionCamera(trackingCamera, introCamera, transitionSeconds);
+        if (Aircraft* leader = lead()) {
+            transitionCamera->track(*leader);
+            transitionCamera->follow(*leader);
+        }
+    }
+    if (choice == IntroCameraChoice::tracking) filming = trackingCamera;
+    else if (choice == IntroCameraChoice::transition) filming = transitionCamera;
+    else filming = introCamera;
+    // Not built yet: the view's scene. It films with `filming` from here on (Scene.camera).
 }
 
 void IntroAnim::restart() {
@@ -118,10 +133,7 @@ void IntroAnim::restart() {
     panCamera(0.06f);
 }
 
-void IntroAnim::panCamera(float height) {
-    // Not built yet: the intro camera pans its look offset to (0, height, 0) over 0.4 s here.
-    cameraPan = height;
-}
+void IntroAnim::panCamera(float height) { introCamera->panTo({0, height, 0}, 0.4f); }
 
 void IntroAnim::update(float t) {
     elapsed += t;

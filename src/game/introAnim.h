@@ -7,11 +7,16 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 namespace zelmora {
 
 class Aircraft;
+class Camera;
+class IntroCamera;
 class SimpleAutopilotAI;
+class TrackingCamera;
+class TransitionTrackingCamera;
 class Zelmora;
 
 // The title menu's items in order, as the fly-by reads their hover flags.
@@ -78,8 +83,11 @@ public:
     bool burstArmed = true;
     // Written by the title screen every frame; cleared when it is left.
     MenuHover menuHover{};
-    // The look offset the orbiting camera pans to, in its own up direction.
-    float cameraPan = 0;
+    // Shared with the scene, which films with `filming`.
+    std::shared_ptr<TrackingCamera> trackingCamera;
+    std::shared_ptr<IntroCamera> introCamera;
+    std::shared_ptr<TransitionTrackingCamera> transitionCamera;
+    std::shared_ptr<Camera> filming;
 
 private:
     // The leader's fixed-setting autopilot, or none when it flies another behaviour.

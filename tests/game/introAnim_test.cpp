@@ -7,6 +7,7 @@
 #include "game/zelmora.h"
 #include "pilots/ai.h"
 #include "pilots/variousAI.h"
+#include "presentation/cameras.h"
 #include "support/testing.h"
 
 namespace zelmora {
@@ -122,15 +123,22 @@ TEST_F(IntroAnimTest, TheLeaderAnswersTheHoveredItemAndLevelsOut) {
 }
 
 TEST_F(IntroAnimTest, PhasesFollowTheUpdateTime) {
+    EXPECT_EQ(intro().filming, intro().trackingCamera);
+    EXPECT_FLOAT_EQ(intro().trackingCamera->position.y, 145);
+    EXPECT_EQ(intro().trackingCamera->trackedId, intro().leadId);
     for (int i = 0; i < 147; ++i) intro().update(1.0f / 64);  // 2.296875 s
     EXPECT_EQ(intro().phase, 0);
     intro().update(1.0f / 64);
     EXPECT_EQ(intro().phase, 1);
+    ASSERT_NE(intro().transitionCamera, nullptr);
+    EXPECT_EQ(intro().filming, intro().transitionCamera);
+    EXPECT_EQ(intro().transitionCamera->to, intro().introCamera);
     intro().update(0);  // paused: the blend stands still
     for (int i = 0; i < 63; ++i) intro().update(1.0f / 64);
     EXPECT_EQ(intro().phase, 1);
     intro().update(1.0f / 64);
     EXPECT_EQ(intro().phase, 2);
+    EXPECT_EQ(intro().filming, intro().introCamera);
 }
 
 // The aircraft may go with a level clear or the console's kill: the fly-by then steers nothing
