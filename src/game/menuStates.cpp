@@ -12,6 +12,7 @@
 #include "framework/sound.h"
 #include "game/introAnim.h"
 #include "game/zelmora.h"
+#include "pilots/player.h"
 
 namespace zelmora {
 
@@ -111,8 +112,9 @@ void MenuScreen::changeTo(std::unique_ptr<State> successor) {
 void MainMenuState::setup() {
     State::setup();
     emptyOverlays(*game);
-    // Not built yet: the view's overlays are shown and its scene's forces hidden here, and the
-    // player is reset (it has no aircraft on the title screen).
+    // Not built yet: the view's overlays are shown and its scene's forces hidden here.
+    // The player has no aircraft on the title screen.
+    game->player->reset();
     if (!noMouse) showCursor();
     clicksEnabled = true;
     // A flight left paused comes back unpaused.

@@ -13,6 +13,7 @@
 #include "framework/utils.h"
 #include "game/introAnim.h"
 #include "game/zelmora.h"
+#include "pilots/player.h"
 #include "support/testing.h"
 
 namespace zelmora {
@@ -126,6 +127,17 @@ TEST_F(MenuTest, ClicksLeadToTheirScreens) {
         // The fly-by goes on behind them all.
         EXPECT_EQ(game.intro.get(), intro) << c.item;
     }
+}
+
+// Whatever a flight left the player flying, the title screen gives it no aircraft.
+TEST_F(MenuTest, TheTitleScreenTakesThePlayersAircraft) {
+    game.player->aircraftId = game.intro->leadId;
+    click("Credits");
+    nextFrame();
+    click("(go back)");
+    nextFrame();
+    EXPECT_EQ(game.player->aircraftId, 0);
+    EXPECT_EQ(game.player->aircraft(), nullptr);
 }
 
 TEST_F(MenuTest, EscapeGoesBackFromTheMenuScreens) {
