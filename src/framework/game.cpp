@@ -3,11 +3,18 @@
 #include <SDL/SDL.h>
 #include <malloc.h>
 
+#include <csignal>
+
 namespace zelmora {
 
 namespace {
 int reclamations = 0;
+volatile std::sig_atomic_t quitSignal = 0;
 }  // namespace
+
+void noteQuitSignal() { quitSignal = 1; }
+
+bool quitSignalled() { return quitSignal != 0; }
 
 void reclaimMemory() {
     ++reclamations;
@@ -48,5 +55,7 @@ void Game::openConsole() {
 }
 
 void Game::quit() { quitting = true; }
+
+bool Game::quitRequested() const { return quitting || quitSignalled(); }
 
 }  // namespace zelmora

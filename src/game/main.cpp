@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 #include <SDL/SDL.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -28,13 +30,32 @@ namespace {
 
 // The window library would turn these signals into the window-close event, which the game
 // ignores by design; then nothing but SIGKILL could stop it. They end the run normally instead.
-volatile std::sig_atomic_t quitSignalled = 0;
+// The frame loop answers between frames; should one frame not end in time (whatever the console
+// asked of it), the alarm ends the program anyway, so that a quit signal is never ignored.
+constexpr suseconds_t quitAnswerMicroseconds = 900000;
 
-void onQuitSignal(int) { quitSignalled = 1; }
+void setQuitAlarm(suseconds_t microseconds) {
+    itimerval timer{};
+    timer.it_value.tv_usec = microseconds;
+    setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+void onQuitSignal(int) {
+    if (!quitSignalled()) setQuitAlarm(quitAnswerMicroseconds);
+    noteQuitSignal();
+}
+
+void onUnansweredQuit(int) {
+    static const char text[] = "The game did not stop within a second of the quit signal; ending now\n";
+    ssize_t written = write(STDERR_FILENO, text, sizeof text - 1);
+    (void)written;
+    _exit(1);
+}
 
 void installQuitSignals() {
     std::signal(SIGINT, onQuitSignal);
     std::signal(SIGTERM, onQuitSignal);
+    std::signal(SIGALRM, onUnansweredQuit);
 }
 
 // The libraries are linked when the program is built; only the physics engine needs starting.
@@ -85,10 +106,11 @@ void drawOnTop(Game& game, const Screen& screen) {
 
 void playUntilQuit(Zelmora& game, const Screen& screen) {
     FrameLoop loop(game, stopWatchMicroseconds());
-    while (!game.quitting && !quitSignalled) {
-        runFrame(loop, screen);
-        if (quitSignalled) game.quit();
-    }
+    while (!game.quitting && !quitSignalled()) runFrame(loop, screen);
+    if (!quitSignalled()) return;
+    // Answered: the normal shut-down follows, however long it takes.
+    setQuitAlarm(0);
+    game.quit();
 }
 
 }  // namespace
