@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -221,7 +222,15 @@ private:
     // Metres from the origin; the game's world is a few tens of kilometres across.
     static constexpr double worldLimit = 1.0e7;
     void makeOrdinaryContacts(Entity& a, Entity& b);
+    // Whether two entities with exact meshes are entangled (see physics.cpp); notes the pair
+    // for the next step.
+    bool entangled(const Entity& a, const Entity& b);
+    void pushApart(const Entity& a, const Entity& b, dxBody* body1, dxBody* body2);
     int contactJoints = 0;
+    // Entity id pairs (smaller id first) found entangled in the last collision pass, and in
+    // this one. They stay entangled while their bounding spheres still touch.
+    std::set<std::pair<int32_t, int32_t>> entangledPairs;
+    std::set<std::pair<int32_t, int32_t>> entangledNow;
 };
 
 // Exact test of two geometries for at most maxContacts contacts (dCollide), in the order ODE
