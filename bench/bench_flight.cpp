@@ -43,20 +43,13 @@ const char* const planeText =
 class Sky {
 public:
     explicit Sky(int count) {
-        world = std::make_unique<PhysicsWorld>(0.01f);
-        Globals::physics = world.get();
-        world->setSpecialKinds({"explosion", "bullet", "rocket", "island"});
-        initAircraftLists();
+        world = std::make_unique<World>(0.01f);
         mesh = std::make_unique<Mesh>("bench_box", boxMesh);
         resource.key = "benchplane";
         readAircraftResource(resource, planeText);
         resource.mesh = mesh.get();
         for (int i = 0; i < count; ++i) planes.push_back(createAircraft(resource));
         place();
-    }
-    ~Sky() {
-        world->shutDown();
-        initAircraftLists();
     }
 
     // A grid 100 m apart at 1000 m, each at cruise with the thrust that holds it there.
@@ -74,8 +67,8 @@ public:
         }
     }
 
-    std::unique_ptr<PhysicsWorld> world;
-    std::unique_ptr<Mesh> mesh;
+    std::unique_ptr<Mesh> mesh;  // outlives the world, whose aircraft fly with it
+    std::unique_ptr<World> world;
     AircraftResource resource;
     std::vector<Aircraft*> planes;
 };
@@ -84,7 +77,7 @@ void BM_PhysicsStep(benchmark::State& state) {
     Sky sky(static_cast<int>(state.range(0)));
     int steps = 0;
     for (auto _ : state) {
-        sky.world->step(0.01f, physicsStepAircraft);
+        sky.world->physics->step(0.01f, physicsStepAircraft);
         // Back to the start every 10 simulated seconds, so that every run measures flight.
         if (++steps % 1000 == 0) {
             state.PauseTiming();

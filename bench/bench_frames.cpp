@@ -107,7 +107,7 @@ FrameTimes playFrames(Zelmora& game, const Screen& screen, int frames) {
         times.milliseconds.push_back(1000.0 * realDt);
         times.simulatedSeconds += loop.simulated;
     }
-    times.liveAtEnd = liveAircraft.size();
+    times.liveAtEnd = liveAircraft().size();
     return times;
 }
 
@@ -146,7 +146,7 @@ int run(int argc, char** argv) {
     size_t spawned = 0;
     int status = runGame([&](Zelmora& game, const Screen& screen) {
         times = playFrames(game, screen, frames);
-        spawned = allAircraft.size();
+        spawned = allAircraft().size();
     });
     closeLog();
     report(figures.out(), times, spawned);

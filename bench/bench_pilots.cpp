@@ -38,15 +38,10 @@ public:
     // heading for the centre and told to attack enemy planes of their own choosing.
     explicit Battle(int count) {
         seedRandom(1);
-        world = std::make_unique<PhysicsWorld>(0.01f);
-        Globals::physics = world.get();
-        world->setSpecialKinds({"explosion", "bullet", "rocket", "island"});
-        initAircraftLists();
-        initRocketList();
-        initExplosionList();
+        world = std::make_unique<World>(0.01f);
         resetMessengers();
         installPilots();
-        avoidance = std::make_unique<AvoidanceSpace>();
+        world->attach(std::make_unique<AvoidanceSpace>());
         inbox = newMessenger();
         mesh = std::make_unique<Mesh>("bench_fighter", testing::fighterObj());
         for (int faction : {1, 2}) {
@@ -70,27 +65,19 @@ public:
         }
     }
     ~Battle() {
-        avoidance.reset();
         releaseLineOfFireRay();
-        world->shutDown();
-        initAircraftLists();
+        world.reset();
         resetMessengers();
     }
 
     // One frame as the game runs it.
     void frame() {
-        world->step(frameTime, [](float step) {
-            physicsStepAircraft(step);
-            physicsStepRockets(step);
-        });
-        Entity::updateAll(frameTime);
-        avoidance->collide();
-        Entity::removeDead();
+        world->simulate(frameTime);
+        world->removeDead();
         for (const Announcement& a : inbox->drain()) hits += a.message == "bullet_hit";
     }
 
-    std::unique_ptr<PhysicsWorld> world;
-    std::unique_ptr<AvoidanceSpace> avoidance;
+    std::unique_ptr<World> world;
     std::unique_ptr<Mesh> mesh;
     AircraftResource types[2];
     std::shared_ptr<Messenger> inbox;
@@ -110,7 +97,7 @@ void BM_FreeForAll(benchmark::State& state) {
         for (int i = 0; i < frames; ++i) battle->frame();
         simulated += frames * frameTime;
         state.PauseTiming();
-        survivors += liveAircraft.size();
+        survivors += liveAircraft().size();
         hits += battle->hits;
         battle.reset();
         state.ResumeTiming();

@@ -56,11 +56,8 @@ const char* const types[] = {"yak", "meteor", "vampire", "sukhoi", "bomber", "tu
 class Flight {
 public:
     explicit Flight(int count) {
-        world = std::make_unique<PhysicsWorld>(0.01f);
-        Globals::physics = world.get();
-        world->setSpecialKinds({"explosion", "bullet", "rocket", "island"});
+        world = std::make_unique<World>(0.01f);
         initResourceCache();
-        initAircraftLists();
         installAircraftRenderer();
         scene.create(game);
         // A grid of aircraft 22 m apart, 45 to 105 m ahead of the camera, all in view and
@@ -92,13 +89,7 @@ public:
         camera->lookAlong({0, -0.25f, -1});
         scene.camera = camera;
     }
-    ~Flight() {
-        setAircraftRendererFactory(nullptr);
-        world->shutDown();
-        initAircraftLists();
-    }
-
-    std::unique_ptr<PhysicsWorld> world;
+    std::unique_ptr<World> world;
     Game game;
     Scene scene;
     std::shared_ptr<Camera> camera = std::make_shared<Camera>();

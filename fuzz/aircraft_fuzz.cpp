@@ -29,28 +29,19 @@ zelmora::Mesh* boxMesh() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zelmora;
     fuzzing::enterScratchDirectory();
-    static PhysicsWorld* world = [] {
-        auto* w = new PhysicsWorld(0.01f);
-        Globals::physics = w;
-        w->setSpecialKinds({"explosion", "bullet", "rocket", "island"});
-        initAircraftLists();
-        return w;
-    }();
+    static World* world = new World(0.01f);
     AircraftResource resource;
     readAircraftResource(resource, std::string(reinterpret_cast<const char*>(data), size));
     resource.mesh = boxMesh();
     if (Aircraft* aircraft = createAircraft(resource)) {
         aircraft->setPosition({0, 500, 0});
         aircraft->setSpeed(80);
-        for (int frame = 0; frame < 5; ++frame) {
-            world->step(0.02f, [](float step) { physicsStepAircraft(step); });
-            Entity::updateAll(0.02f);
-        }
+        // The dead stay until the clear below, so that the aircraft can still be checked.
+        for (int frame = 0; frame < 5; ++frame) world->simulate(0.02f);
         // An aircraft flung out of the world is taken out of it; one still flying is finite.
         if (aircraft->alive && (!isFinite(aircraft->position()) || !isFinite(aircraft->velocity())))
             std::abort();
     }
-    Entity::killAll();
-    Entity::removeDead();
+    world->clear();
     return 0;
 }

@@ -26,8 +26,11 @@ inline Zelmora& fuzzedGame() {
 // A short flight after the commands: whatever they did, nothing in the world may turn NaN.
 inline void flyAndCheck(Zelmora& game) {
     game.paused = false;
-    for (int frame = 0; frame < 5; ++frame) game.simulate(0.02f);
-    for (Aircraft* aircraft : liveAircraft)
+    for (int frame = 0; frame < 5; ++frame) {
+        game.simulate(0.02f);
+        game.removeDead();
+    }
+    for (Aircraft* aircraft : liveAircraft())
         if (!isFinite(aircraft->position()) || !isFinite(aircraft->velocity())) std::abort();
     game.clearLevel();
     game.quitting = false;

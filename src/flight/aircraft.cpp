@@ -19,15 +19,12 @@
 
 namespace zelmora {
 
-std::vector<Aircraft*> allAircraft;
-std::vector<Aircraft*> liveAircraft;
-std::vector<AircraftRecord> destroyedAircraft;
-std::unordered_map<std::string, Aircraft*> aircraftByHandle;
+std::vector<Aircraft*>& allAircraft() { return World::current().allAircraft; }
+std::vector<Aircraft*>& liveAircraft() { return World::current().liveAircraft; }
+std::vector<AircraftRecord>& destroyedAircraft() { return World::current().destroyedAircraft; }
+std::unordered_map<std::string, Aircraft*>& aircraftByHandle() { return World::current().aircraftByHandle; }
 
 namespace {
-
-PilotFactory pilotFactory;
-AircraftRendererFactory rendererFactory;
 
 void eraseEvery(std::vector<Aircraft*>& list, const Aircraft* a) {
     list.erase(std::remove(list.begin(), list.end(), a), list.end());
@@ -43,8 +40,10 @@ std::string unusableBecause(const AircraftResource& resource) {
 
 }  // namespace
 
-void setPilotFactory(PilotFactory factory) { pilotFactory = std::move(factory); }
-void setAircraftRendererFactory(AircraftRendererFactory factory) { rendererFactory = std::move(factory); }
+void setPilotFactory(PilotFactory factory) { World::current().pilotFactory = std::move(factory); }
+void setAircraftRendererFactory(AircraftRendererFactory factory) {
+    World::current().aircraftRendererFactory = std::move(factory);
+}
 
 void setMassAtCentre(Entity& e, const AircraftResource& resource) {
     // Model points become body points by adding the centre offset.
@@ -110,10 +109,11 @@ Aircraft* createAircraft(const AircraftResource& resource) {
     for (const TurretData& t : resource.turrets)
         if (Turret* turret = createTurret(t, *a)) a->turrets.push_back(turret->id);
     if (!a->aero->gasBags.empty()) a->aircraftType = "airship";
-    if (pilotFactory) a->ai = pilotFactory(*a);
-    allAircraft.push_back(a);
-    liveAircraft.push_back(a);
-    if (rendererFactory) a->renderer = rendererFactory(*a);
+    World& world = World::current();
+    if (world.pilotFactory) a->ai = world.pilotFactory(*a);
+    world.allAircraft.push_back(a);
+    world.liveAircraft.push_back(a);
+    if (world.aircraftRendererFactory) a->renderer = world.aircraftRendererFactory(*a);
     if (resource.key == "meteor" || resource.key == "vampire") a->autoRepair = true;
     return a;
 }
@@ -152,7 +152,7 @@ AircraftRendererHooks* Aircraft::aircraftRenderer() const {
 
 Trapeze* Aircraft::trapeze() const { return trapezes.empty() ? nullptr : trapezes.front().get(); }
 
-void Aircraft::setHandle(const std::string& handle) { aircraftByHandle[handle] = this; }
+void Aircraft::setHandle(const std::string& handle) { aircraftByHandle()[handle] = this; }
 
 void Aircraft::setPosition(vector p) {
     Entity::setPosition(p);
@@ -173,11 +173,11 @@ void Aircraft::disposeRenderer() {
 }
 
 void Aircraft::destroy() {
-    eraseEvery(allAircraft, this);
-    eraseEvery(liveAircraft, this);
+    eraseEvery(allAircraft(), this);
+    eraseEvery(liveAircraft(), this);
     // A removed aircraft must not stay reachable by its handle (kill commands remove aircraft
     // in the middle of a level).
-    std::erase_if(aircraftByHandle, [this](const auto& entry) { return entry.second == this; });
+    std::erase_if(aircraftByHandle(), [this](const auto& entry) { return entry.second == this; });
     // An aircraft removed without being destroyed first (a kill command) still lets its trail
     // fade and its sounds stop.
     disposeRenderer();
@@ -198,21 +198,22 @@ void Aircraft::destroy() {
 }
 
 void initAircraftLists() {
-    allAircraft.clear();
-    liveAircraft.clear();
-    destroyedAircraft.clear();
-    aircraftByHandle.clear();
+    allAircraft().clear();
+    liveAircraft().clear();
+    destroyedAircraft().clear();
+    aircraftByHandle().clear();
 }
 
-std::vector<Aircraft*>& aircraftList() { return liveAircraft; }
+std::vector<Aircraft*>& aircraftList() { return liveAircraft(); }
 
-void clearAircraftRecords() { destroyedAircraft.clear(); }
+void clearAircraftRecords() { destroyedAircraft().clear(); }
 
-void clearAircraftHandles() { aircraftByHandle.clear(); }
+void clearAircraftHandles() { aircraftByHandle().clear(); }
 
 void physicsStepAircraft(float step) {
     // By index: nothing in a step removes aircraft today, but the list must stay safe to walk.
-    for (size_t i = 0; i < liveAircraft.size(); ++i) liveAircraft[i]->physicsStep(step);
+    std::vector<Aircraft*>& live = liveAircraft();
+    for (size_t i = 0; i < live.size(); ++i) live[i]->physicsStep(step);
 }
 
 }  // namespace zelmora

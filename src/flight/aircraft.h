@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "flight/damage.h"
+#include "flight/world.h"
 #include "framework/entity.h"
 
 namespace zelmora {
@@ -65,8 +66,7 @@ public:
     virtual void addDamageEmitter(vector localPos) = 0;
 };
 
-using PilotFactory = std::function<std::unique_ptr<Pilot>(Aircraft&)>;
-using AircraftRendererFactory = std::function<std::unique_ptr<Renderer>(Aircraft&)>;
+// Both go to the current world's factories.
 void setPilotFactory(PilotFactory factory);
 void setAircraftRendererFactory(AircraftRendererFactory factory);
 
@@ -150,17 +150,14 @@ std::unique_ptr<Geom> makeBoundingSphere(Entity& e);
 // resource without mass or without a collision mesh, which could not fly or be hit.
 Aircraft* createAircraft(const AircraftResource& resource);
 
-// The module-level collections; the game object empties them at start-up (initAircraftLists).
-// Every aircraft created and not yet removed from the registry, in creation order.
-extern std::vector<Aircraft*> allAircraft;
-// The aircraft not yet destroyed, in creation order.
-extern std::vector<Aircraft*> liveAircraft;
-// One record per aircraft destroyed in this level.
-extern std::vector<AircraftRecord> destroyedAircraft;
-// Handle text to aircraft. An aircraft leaves it when it is removed, so a handle never names an
-// aircraft that is gone.
-extern std::unordered_map<std::string, Aircraft*> aircraftByHandle;
+// The current world's collections (see World for what each holds). An aircraft leaves the
+// handle map when it is removed, so a handle never names an aircraft that is gone.
+[[nodiscard]] std::vector<Aircraft*>& allAircraft();
+[[nodiscard]] std::vector<Aircraft*>& liveAircraft();
+[[nodiscard]] std::vector<AircraftRecord>& destroyedAircraft();
+[[nodiscard]] std::unordered_map<std::string, Aircraft*>& aircraftByHandle();
 
+// Empties the four collections.
 void initAircraftLists();
 [[nodiscard]] std::vector<Aircraft*>& aircraftList();
 void clearAircraftRecords();

@@ -11,11 +11,12 @@
 #include "framework/globals.h"
 #include "framework/physics.h"
 #include "pilots/messenger.h"
-#include "presentation/effects.h"
+#include "flight/effectRequests.h"
+#include "flight/world.h"
 
 namespace zelmora {
 
-std::unordered_map<int32_t, Bullet*> bullets;
+std::unordered_map<int32_t, Bullet*>& bullets() { return World::current().bullets; }
 
 namespace {
 
@@ -64,7 +65,8 @@ void Cannon::update(float dt) {
 
 void Cannon::fire() {
     if (kind.empty() || barrels.empty()) return;
-    cannonFireQueue.push_back({owner.id, this, barrelIndex});
+    const size_t barrel = static_cast<size_t>(barrelIndex);
+    cannonFireQueue().push_back({owner.id, barrelIndex, barrels[barrel], dir});
     if (shotCounter == 0) {
         spawnBullet(barrels[static_cast<size_t>(barrelIndex)]);
         shotCounter = cycle;
@@ -103,7 +105,7 @@ Bullet* createBullet(int32_t shooterId, float length) {
     auto owned = std::make_unique<Bullet>(shooterId, length);
     Bullet* b = owned.get();
     Entity::registerEntity(std::move(owned));
-    bullets[b->id] = b;
+    bullets()[b->id] = b;
     return b;
 }
 
@@ -137,7 +139,7 @@ void Bullet::collide(Entity& other) {
 }
 
 void Bullet::destroy() {
-    bullets.erase(id);
+    bullets().erase(id);
     Entity::destroy();
 }
 

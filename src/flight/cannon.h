@@ -66,8 +66,8 @@ public:
     std::array<float, 4> tailColour{1, 1, 0.85f, 1};
 };
 
-// Every bullet that exists, by entity id; the registry owns them.
-extern std::unordered_map<int32_t, Bullet*> bullets;
+// Every bullet that exists, by entity id (the current world's); the registry owns them.
+[[nodiscard]] std::unordered_map<int32_t, Bullet*>& bullets();
 
 Bullet* createBullet(int32_t shooterId, float length);
 

@@ -102,11 +102,11 @@ void Aircraft::checkDamage(float dt) {
 
 void Aircraft::markDestroyed() {
     if (!active) return;
-    destroyedAircraft.push_back({resource->name, faction});
+    destroyedAircraft().push_back({resource->name, faction});
     announce(id, "destroyed", 0, score);
     if (missionCritical) announce(id, "mission_critical_destroyed", 0, 0.0f);
     disposeRenderer();
-    std::erase(liveAircraft, this);
+    std::erase(liveAircraft(), this);
     // A wreck's turrets stop aiming and firing with it.
     for (int32_t turretId : turrets) {
         if (Entity* turret = Entity::registered(turretId)) turret->disable();

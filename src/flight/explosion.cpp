@@ -4,13 +4,14 @@
 
 #include <ode/ode.h>
 
-#include "presentation/effects.h"
+#include "flight/effectRequests.h"
+#include "flight/world.h"
 
 namespace zelmora {
 
-std::list<Explosion*> explosionList;
+std::list<Explosion*>& explosionList() { return World::current().explosionList; }
 
-void initExplosionList() { explosionList.clear(); }
+void initExplosionList() { explosionList().clear(); }
 
 Explosion::Explosion(bool big_) : big(big_) {
     kind = "explosion";
@@ -29,8 +30,8 @@ Explosion* spawnExplosion(vector pos, bool big, vector velocity) {
     e->setPosition(pos);
     e->setOrientation(randomVector(), {0, 1, 0});
     e->setVelocity(velocity);
-    explosionList.push_back(e);
-    explosionQueue.push_back({pos, big});
+    explosionList().push_back(e);
+    explosionQueue().push_back({pos, big});
     return e;
 }
 
@@ -40,7 +41,7 @@ void Explosion::update(float dt) {
 }
 
 void Explosion::destroy() {
-    explosionList.remove(this);
+    explosionList().remove(this);
     Entity::destroy();
 }
 

@@ -23,7 +23,7 @@ public:
 };
 
 // Every existing explosion, oldest first; the explosion drawing walks it.
-extern std::list<Explosion*> explosionList;
+[[nodiscard]] std::list<Explosion*>& explosionList();
 void initExplosionList();
 
 // Safe inside the collision pass: an explosion has a body but no geometry, so nothing is added to

@@ -6,19 +6,18 @@
 
 #include <ode/ode.h>
 
+#include "flight/effectRequests.h"
 #include "flight/undercarriage.h"
+#include "flight/world.h"
 #include "framework/mesh.h"
 #include "framework/globals.h"
 #include "framework/physics.h"
-#include "presentation/effects.h"
 
 namespace zelmora {
 
-std::unordered_map<int32_t, Island*> islands;
+std::unordered_map<int32_t, Island*>& islands() { return World::current().islands; }
 
 namespace {
-
-IslandRendererFactory rendererFactory;
 
 constexpr int maxIslandContacts = 20;
 constexpr size_t maxBodyDustPuffs = 3;
@@ -34,7 +33,9 @@ float meshRadius(const Mesh& mesh) {
 
 }  // namespace
 
-void setIslandRendererFactory(IslandRendererFactory factory) { rendererFactory = std::move(factory); }
+void setIslandRendererFactory(IslandRendererFactory factory) {
+    World::current().islandRendererFactory = std::move(factory);
+}
 
 float wheelDustStrength(float wheelRadius, float speed) {
     return clamp(wheelRadius * speed / 100.0f, 0.0f, 1.0f);
@@ -69,8 +70,9 @@ Island* createIsland(const std::string& meshName, vector position) {
     Entity::registerEntity(std::move(owned));
     island->createGeometry(*mesh);
     island->radius = meshRadius(*mesh);
+    const IslandRendererFactory& rendererFactory = World::current().islandRendererFactory;
     if (rendererFactory) island->renderer = rendererFactory(*island, *mesh);
-    islands[island->id] = island;
+    islands()[island->id] = island;
     island->setPosition(position);
     return island;
 }
@@ -88,8 +90,8 @@ void Island::collide(Entity& other) {
         const vector v = wheel.aircraftPointVelocity(c.position);
         const float speed = length(v);
         if (speed > dustMinimumSpeed)
-            dustPuffQueue.push_back(
-                {c.position, v, wheelDustStrength(wheel.radius, speed), c.normal, this});
+            dustPuffQueue().push_back(
+                {c.position, v, wheelDustStrength(wheel.radius, speed), c.normal, id});
         return;
     }
     const size_t puffs = std::min<size_t>(contacts.size(), maxBodyDustPuffs);
@@ -98,12 +100,12 @@ void Island::collide(Entity& other) {
         const vector v = other.pointVelocity(c.position);
         const float speed = length(v);
         if (speed > dustMinimumSpeed)
-            dustPuffQueue.push_back({c.position, v, bodyDustStrength(speed), c.normal, this});
+            dustPuffQueue().push_back({c.position, v, bodyDustStrength(speed), c.normal, id});
     }
 }
 
 void Island::destroy() {
-    islands.erase(id);
+    islands().erase(id);
     Entity::destroy();
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "flight/world.h"
 #include "framework/entity.h"
 #include "framework/utils.h"
 
@@ -26,11 +27,11 @@ public:
 
 // The island renderer lives in the presentation layer, which installs its maker at start-up;
 // without one an island is simply not drawn (tests, benchmarks).
-using IslandRendererFactory = std::function<std::unique_ptr<Renderer>(Island&, Mesh&)>;
 void setIslandRendererFactory(IslandRendererFactory factory);
 
 // Every existing island by entity id; the registry owns them.
-extern std::unordered_map<int32_t, Island*> islands;
+// The current world's islands, by entity id.
+[[nodiscard]] std::unordered_map<int32_t, Island*>& islands();
 
 // Null when the mesh cannot be loaded; nothing is created then.
 Island* createIsland(const std::string& meshName, vector position);

@@ -15,23 +15,23 @@
 #include "framework/globals.h"
 #include "framework/physics.h"
 #include "pilots/messenger.h"
-#include "presentation/effects.h"
+#include "flight/effectRequests.h"
+#include "flight/world.h"
 
 namespace zelmora {
 
-std::list<Rocket*> rocketList;
+std::list<Rocket*>& rocketList() { return World::current().rocketList; }
 
-void initRocketList() { rocketList.clear(); }
+void initRocketList() { rocketList().clear(); }
 
 void physicsStepRockets(float step) {
     // A rocket that explodes stays in the list until it is removed after drawing; a copy keeps
     // the walk safe whatever a step does to the list.
-    for (Rocket* r : std::vector<Rocket*>(rocketList.begin(), rocketList.end())) r->physicsStep(step);
+    const std::list<Rocket*>& list = rocketList();
+    for (Rocket* r : std::vector<Rocket*>(list.begin(), list.end())) r->physicsStep(step);
 }
 
 namespace {
-
-RocketRendererFactory rendererFactory;
 
 constexpr int32_t finsWithWander = 4;
 
@@ -42,7 +42,9 @@ bool hasUsableMass(const AircraftResource& resource) {
 
 }  // namespace
 
-void setRocketRendererFactory(RocketRendererFactory factory) { rendererFactory = std::move(factory); }
+void setRocketRendererFactory(RocketRendererFactory factory) {
+    World::current().rocketRendererFactory = std::move(factory);
+}
 
 RocketRack::RocketRack(const RocketRackData& data, Aircraft& owner_) : owner(owner_) {
     // A count beyond the positions actually given, or below zero, must not index past them.
@@ -91,7 +93,7 @@ void RocketRack::launch(vector localPos, vector localDir) {
     r->setVelocity(owner.localPointVelocity(localPos) + d * rocketLaunchSpeed);
     r->engine->throttle = 1;
     r->engine->targetThrottle = 1;
-    rocketExhaustQueue.push_back({owner.id, localPos});
+    rocketExhaustQueue().push_back({owner.id, localPos});
 }
 
 Rocket::Rocket(const AircraftResource& resource_) : resource(resource_) {
@@ -114,8 +116,9 @@ Rocket* createRocket(const AircraftResource& resource) {
     r->components = std::make_unique<ComponentSet>();
     r->engine = std::make_unique<Engine>(resource, *r);
     r->aero = std::make_unique<Aero>(resource, *r, *r->components);
+    const RocketRendererFactory& rendererFactory = World::current().rocketRendererFactory;
     if (rendererFactory) r->renderer = rendererFactory(*r);
-    rocketList.push_back(r);
+    rocketList().push_back(r);
     return r;
 }
 
@@ -165,7 +168,7 @@ void Rocket::explode(Entity* other) {
 }
 
 void Rocket::destroy() {
-    rocketList.remove(this);
+    rocketList().remove(this);
     Entity::destroy();
     aero.reset();
     engine.reset();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "flight/world.h"
 #include "framework/entity.h"
 #include "framework/utils.h"
 
@@ -64,11 +65,10 @@ public:
 
 // The rocket renderer (with its motor sound) lives in the presentation layer, which installs its
 // maker at start-up; without one a rocket flies undrawn (tests, benchmarks).
-using RocketRendererFactory = std::function<std::unique_ptr<Renderer>(Rocket&)>;
 void setRocketRendererFactory(RocketRendererFactory factory);
 
 // Every existing rocket, in launch order; the registry owns them.
-extern std::list<Rocket*> rocketList;
+[[nodiscard]] std::list<Rocket*>& rocketList();
 void initRocketList();
 
 Rocket* createRocket(const AircraftResource& resource);

@@ -13,7 +13,6 @@ namespace zelmora {
 
 namespace {
 
-TurretGunnerFactory gunnerFactory;
 
 // Below this the barrels' direction and the mount normal no longer fix a rotation. The entity's
 // own orientation keeps its old rotation below 1e-3; an aim it would refuse must not be taken
@@ -40,7 +39,9 @@ vector initialAim(vector mountDir) {
 
 }  // namespace
 
-void setTurretGunnerFactory(TurretGunnerFactory factory) { gunnerFactory = std::move(factory); }
+void setTurretGunnerFactory(TurretGunnerFactory factory) {
+    World::current().turretGunnerFactory = std::move(factory);
+}
 
 Turret::Turret(const AircraftResource& resource_, Aircraft& parent_)
     : resource(resource_), parent(parent_) {
@@ -67,6 +68,7 @@ Turret* createTurret(const TurretData& data, Aircraft& parent) {
     // Its bullets ignore the carrier; its muzzle effects appear at the turret.
     t->cannon = std::make_unique<Cannon>(resource->cannonData, *t, parent.id);
     t->aimDir = initialAim(t->mountDir);
+    const TurretGunnerFactory& gunnerFactory = World::current().turretGunnerFactory;
     if (gunnerFactory) t->ai = gunnerFactory(*t);
     t->renderer = std::make_unique<Renderer>(*t);
     t->renderer->mesh = resource->mesh;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "flight/cannon.h"
+#include "flight/world.h"
 #include "framework/entity.h"
 #include "framework/utils.h"
 
@@ -24,7 +25,6 @@ public:
     virtual ~TurretGunner() = default;
     virtual void update(float dt) = 0;
 };
-using TurretGunnerFactory = std::function<std::unique_ptr<TurretGunner>(Turret&)>;
 void setTurretGunnerFactory(TurretGunnerFactory factory);
 
 class Turret : public Entity {

@@ -4,12 +4,13 @@
 
 #include <ode/ode.h>
 
+#include "flight/world.h"
 #include "framework/mesh.h"
 #include "framework/renderer.h"
 
 namespace zelmora {
 
-std::unordered_map<std::string, Waypoint*> waypoints;
+std::unordered_map<std::string, Waypoint*>& waypoints() { return World::current().waypoints; }
 
 Waypoint::Waypoint() {
     kind = "waypoint";
@@ -26,7 +27,7 @@ Waypoint* createWaypoint(vector position, const std::string& name) {
     Entity::registerEntity(std::move(owned));
     w->setPosition(position);
     w->name = name;
-    waypoints[name] = w;
+    waypoints()[name] = w;
     // Without the model the waypoint is simply not drawn.
     w->renderer = std::make_unique<Renderer>(*w);
     w->renderer->mesh = getMesh("hmas");
@@ -35,8 +36,8 @@ Waypoint* createWaypoint(vector position, const std::string& name) {
 
 void Waypoint::destroy() {
     // An earlier waypoint of the same name must not take the later one's entry with it.
-    auto it = waypoints.find(name);
-    if (it != waypoints.end() && it->second == this) waypoints.erase(it);
+    auto it = waypoints().find(name);
+    if (it != waypoints().end() && it->second == this) waypoints().erase(it);
     Entity::destroy();
 }
 

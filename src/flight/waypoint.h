@@ -19,7 +19,8 @@ public:
 };
 
 // By name; a later waypoint of the same name takes the entry. The registry owns them.
-extern std::unordered_map<std::string, Waypoint*> waypoints;
+// The current world's waypoints, by name.
+[[nodiscard]] std::unordered_map<std::string, Waypoint*>& waypoints();
 
 Waypoint* createWaypoint(vector position, const std::string& name);
 

@@ -5,6 +5,8 @@
 
 #include <csignal>
 
+#include "framework/entity.h"
+
 namespace zelmora {
 
 namespace {
@@ -30,6 +32,7 @@ void Game::updateState(float) {}
 void Game::updateView(float) {}
 void Game::realTimeUpdate(float) {}
 void Game::draw() {}
+void Game::removeDead() { Entity::removeDead(); }
 void Game::handleMouse(float) {}
 KeyCommands Game::keyCommands() { return {}; }
 void Game::runCommand(std::function<void()>, CommandArgs) {}

@@ -54,6 +54,8 @@ public:
     virtual void updateView(float t);
     virtual void realTimeUpdate(float dt);
     virtual void draw();
+    // Frees the entities that died this frame; the main loop calls it after drawing.
+    virtual void removeDead();
     virtual void handleMouse(float t);
     // A copy, fetched anew for every key event, so a handler may change the bindings.
     virtual KeyCommands keyCommands();

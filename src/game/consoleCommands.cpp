@@ -31,8 +31,8 @@ std::function<void()> onCurrent(Action action) {
 }
 
 Aircraft* aircraftWithHandle(const std::string& handle) {
-    auto found = aircraftByHandle.find(handle);
-    if (found == aircraftByHandle.end()) {
+    auto found = aircraftByHandle().find(handle);
+    if (found == aircraftByHandle().end()) {
         printLine("No aircraft with that handle");
         return nullptr;
     }
@@ -89,8 +89,8 @@ std::function<void()> onPilot(Action action) {
 }
 
 void addWaypoint(Aircraft&, AI& ai) {
-    auto found = waypoints.find(argString(0));
-    if (found == waypoints.end()) {
+    auto found = waypoints().find(argString(0));
+    if (found == waypoints().end()) {
         printLine("No such waypoint");
         return;
     }

@@ -98,7 +98,7 @@ Screen openScreen() {
 void drawOnTop(Game& game, const Screen& screen) {
     enablePointMode();
     // Entities that died this frame go only now, after they were drawn.
-    Entity::removeDead();
+    game.removeDead();
     screen.setOrtho();
     if (game.consoleOpen) drawConsole(screen);
     if (game.showFrameTime) drawFrameTime(game.frameTime, screen);

@@ -22,16 +22,6 @@
 
 namespace zelmora {
 
-namespace {
-
-// Every pending effect request and this frame's flames.
-void dropEffectRequests() {
-    initEffectQueues();
-    flameQueue.clear();
-}
-
-}  // namespace
-
 Zelmora::Zelmora() = default;
 // The pilots' line-of-fire ray is an engine geometry: it goes with the game, before the physics
 // engine closes.
@@ -42,18 +32,14 @@ void Zelmora::init(Screen screen) {
     Game::init(screen);
     commands = commandTable();
     // The view is created and initialised with the screen here.
-    physics = std::make_unique<PhysicsWorld>(stepSize);
-    Globals::physics = physics.get();
-    physics->setSpecialKinds({"explosion", "bullet", "rocket", "island"});
+    world = std::make_unique<World>(stepSize);
+    physics = world->physics.get();
     initResourceCache();
-    initAircraftLists();
-    initRocketList();
-    initExplosionList();
     // Every aircraft made from now on gets its computer pilot, every turret its gunner.
     installPilots();
     // ... and its renderer.
     installAircraftRenderer();
-    avoidanceSpace = std::make_unique<AvoidanceSpace>();
+    avoidanceSpace = &world->attach(std::make_unique<AvoidanceSpace>());
     // The player is made here.
     registerMissions();
     // The main menu becomes the first screen once it exists; until then the base screen with
@@ -63,17 +49,12 @@ void Zelmora::init(Screen screen) {
 }
 
 float Zelmora::simulate(float dt) {
-    float t = physics->step(dt, [this](float step) { physicsStep(step); });
-    Entity::updateAll(t);
-    if (avoidanceSpace) avoidanceSpace->collide();
+    const float t = world->simulate(dt, [this](float step) { physicsStep(step); });
     // The player updates with t here.
     return t;
 }
 
-void Zelmora::physicsStep(float step) {
-    physicsStepAircraft(step);
-    physicsStepRockets(step);
-}
+void Zelmora::physicsStep(float step) { world->physicsStep(step); }
 
 void Zelmora::updateState(float t) {
     std::unique_ptr<State> successor = state->nextState();
@@ -104,6 +85,8 @@ void Zelmora::draw() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
+void Zelmora::removeDead() { world->removeDead(); }
+
 void Zelmora::handleMouse(float t) { state->handleMouse(t); }
 
 KeyCommands Zelmora::keyCommands() { return state->keys; }
@@ -128,15 +111,9 @@ void Zelmora::clearLevel() {
     printLine("Clearing level...");
     resetMessengers();
     // The player is reset here.
-    // Every entity is destroyed before any is freed, so an aircraft's destroy still reaches its
-    // own wheels and turrets.
-    Entity::killAll();
-    Entity::removeDead();
-    clearAircraftRecords();
-    clearAircraftHandles();
-    if (avoidanceSpace) avoidanceSpace->reset();
-    // The rest of the view's level state is reset here.
-    dropEffectRequests();
+    // The entities, the records and handles, the avoidance space, then the effect requests; the
+    // rest of the view's level state joins the world's clear as a part of its own.
+    world->clear();
     reclaimMemory();
 }
 

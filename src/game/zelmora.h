@@ -6,6 +6,7 @@
 #include <string>
 
 #include "framework/game.h"
+#include "flight/world.h"
 #include "framework/physics.h"
 #include "game/state.h"
 
@@ -20,12 +21,14 @@ public:
     ~Zelmora() override;
 
     // The view, the player, the title music and the title fly-by are owned here beside the
-    // physics world, the avoidance space and the screen.
-    // The one physics world, also published as Globals::physics. Declared before the screen,
-    // so that a screen is gone before the world its entities lived in.
-    std::unique_ptr<PhysicsWorld> physics;
-    // The computer pilots' look-ahead capsules, in a space of their own.
-    std::unique_ptr<AvoidanceSpace> avoidanceSpace;
+    // world and the screen.
+    // Everything a level holds. Declared before the screen, so that a screen is gone before the
+    // world its entities lived in.
+    std::unique_ptr<World> world;
+    // The world's physics world, also published as Globals::physics.
+    PhysicsWorld* physics = nullptr;
+    // The computer pilots' look-ahead capsules, in a space of their own: a part of the world.
+    AvoidanceSpace* avoidanceSpace = nullptr;
     // Fixed physics step in seconds.
     float stepSize = 0.01f;
     // The current screen; never null after init.
@@ -40,6 +43,7 @@ public:
     void updateView(float t) override;
     void realTimeUpdate(float dt) override;
     void draw() override;
+    void removeDead() override;
     void handleMouse(float t) override;
     KeyCommands keyCommands() override;
     void runCommand(std::function<void()> handler, CommandArgs args) override;

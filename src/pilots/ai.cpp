@@ -196,7 +196,7 @@ void AI::chooseEnemy(const std::string& kind) {
     std::vector<Aircraft*> near;
     std::vector<Aircraft*> tailThreats;
     const vector here = aircraft.position();
-    for (Aircraft* a : liveAircraft) {
+    for (Aircraft* a : liveAircraft()) {
         if (!isEnemy(*a) || a->aircraftType != kind || aircraftGoingDown(*a)) continue;
         all.push_back(a);
         const vector d = a->position() - here;

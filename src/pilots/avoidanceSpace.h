@@ -7,17 +7,20 @@
 
 #include <cstddef>
 
+#include "flight/world.h"
+
 struct dxSpace;
 
 namespace zelmora {
 
 class Entity;
 
-class AvoidanceSpace {
+// A part of the world: emptied at every level clear, swept once a frame after the entity update.
+class AvoidanceSpace : public LevelPart {
 public:
     AvoidanceSpace();
-    // Must run before the physics engine closes (the game object owns the space).
-    virtual ~AvoidanceSpace();
+    // Must run before the physics engine closes (the world that owns the space goes before it).
+    ~AvoidanceSpace() override;
     AvoidanceSpace(const AvoidanceSpace&) = delete;
     AvoidanceSpace& operator=(const AvoidanceSpace&) = delete;
 
@@ -27,6 +30,8 @@ public:
     virtual void collide();
     virtual void add(Entity& e);
     virtual void addNeighbour(Entity& owner, Entity& other);
+    void clearLevel() override { reset(); }
+    void afterUpdate(float) override { collide(); }
     virtual void pair(Entity& a, Entity& b);
 
     dxSpace* space = nullptr;

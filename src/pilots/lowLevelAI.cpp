@@ -250,7 +250,7 @@ bool LowLevelAI::snapShot(Entity& reference) {
     const vector heading = reference.forward();
     const vector here = aircraft.position();
     int chosen = 0;
-    for (Aircraft* a : liveAircraft) {
+    for (Aircraft* a : liveAircraft()) {
         if (!ai.isEnemy(*a) || a->aircraftType != "plane") continue;
         const vector d = a->position() - here;
         const float distance = length(d);
@@ -289,7 +289,7 @@ bool LowLevelAI::lineOfFireClear(float length, vector localDirection) const {
     if (!isFinite(start) || !usableDirection(direction) || !(length > 0.0f)) return false;
     Geom& ray = rayOfLength(length);
     ray.setRay(start, start + direction * length);
-    for (Aircraft* a : allAircraft) {
+    for (Aircraft* a : allAircraft()) {
         // A destroyed friend is disabled where it died; its frozen sphere is no obstacle.
         if (a == &aircraft || !a->active || !a->alive || !a->geom2 || !ai.isFriend(*a)) continue;
         dContactGeom contact;

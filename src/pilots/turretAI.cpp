@@ -40,7 +40,7 @@ void TurretAI::chooseTarget(const std::string& kind) {
     std::vector<Aircraft*> inReach;
     const vector here = turret.position();
     const vector mountNormal = carrier.localToWorldDir(turret.mountDir);
-    for (Aircraft* a : liveAircraft) {
+    for (Aircraft* a : liveAircraft()) {
         if (!isEnemy(*a) || a->aircraftType != kind) continue;
         enemies.push_back(a);
         const vector d = a->position() - here;

@@ -2,17 +2,11 @@
 
 namespace zelmora {
 
-std::vector<CannonFireData> cannonFireQueue;
-std::vector<RocketExhaustData> rocketExhaustQueue;
-std::vector<ExplosionData> explosionQueue;
-std::vector<DustPuffData> dustPuffQueue;
-std::vector<FlameData> flameQueue;
+std::vector<FlameData>& flameQueue() { return World::current().part<FlameQueue>().flames; }
 
-void initEffectQueues() {
-    cannonFireQueue.clear();
-    rocketExhaustQueue.clear();
-    explosionQueue.clear();
-    dustPuffQueue.clear();
+void dropEffectRequests() {
+    initEffectQueues();
+    flameQueue().clear();
 }
 
 }  // namespace zelmora

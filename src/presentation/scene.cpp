@@ -110,7 +110,7 @@ void Scene::drawOpaquePasses() {
 }
 
 void Scene::drawWaypoints() {
-    if (waypoints.empty()) return;
+    if (waypoints().empty()) return;
     Shader* shader = getShader("aircraft");
     shader->use();
     shader->setCamera(*camera);
@@ -118,15 +118,15 @@ void Scene::drawWaypoints() {
     shader->setVec3("tint", {1, 1, 1});
     shader->setFloat("alpha", 1);
     shader->setFloat("explosion_distance", 0);
-    for (const auto& [name, waypoint] : waypoints)
+    for (const auto& [name, waypoint] : waypoints())
         if (waypoint->renderer) waypoint->renderer->render();
 }
 
 namespace {
 std::vector<Entity*> islandEntities() {
     std::vector<Entity*> list;
-    list.reserve(islands.size());
-    for (const auto& [id, island] : islands) list.push_back(island);
+    list.reserve(islands().size());
+    for (const auto& [id, island] : islands()) list.push_back(island);
     return list;
 }
 }  // namespace

@@ -31,7 +31,7 @@ TEST_F(AircraftTest, NewAircraftStandsAtTheOriginInBothLists) {
     EXPECT_EQ(a->renderer, nullptr);
     EXPECT_EQ(a->trapeze(), nullptr);
     EXPECT_EQ(aircraftList(), std::vector<Aircraft*>{a});
-    EXPECT_EQ(allAircraft, std::vector<Aircraft*>{a});
+    EXPECT_EQ(allAircraft(), std::vector<Aircraft*>{a});
     EXPECT_EQ(Entity::get(a->id), a);
     // The core comes first, then one point per wing.
     ASSERT_EQ(a->components->size(), 6u);
@@ -72,7 +72,7 @@ TEST_F(AircraftTest, ResourcesThatCannotFlyAreRefused) {
     std::string text = out.take();
     EXPECT_NE(text.find("Cannot create aircraft ghost: it has no valid mass"), std::string::npos);
     EXPECT_NE(text.find("Cannot create aircraft meshless: it has no mesh"), std::string::npos);
-    EXPECT_TRUE(allAircraft.empty());
+    EXPECT_TRUE(allAircraft().empty());
     EXPECT_TRUE(Entity::entityRegistry().empty());
 }
 
@@ -162,9 +162,10 @@ TEST_F(AircraftTest, UpdateRunsThePilotFirstAndTheEngine) {
     ASSERT_NE(a, nullptr);
     ASSERT_NE(a->ai, nullptr);
     a->engine->targetThrottle = 1.0f;
-    flight.frame(0.125f);
+    const float simulated = flight.frame(0.125f);
     EXPECT_EQ(static_cast<CountingPilot*>(a->ai.get())->updates, 1);
-    EXPECT_FLOAT_EQ(a->engine->throttle, 0.025f);
+    // The engine opens at a fifth of full throttle per simulated second.
+    EXPECT_FLOAT_EQ(a->engine->throttle, 0.2f * simulated);
 }
 
 TEST_F(AircraftTest, HandlesNameTheLastAircraftAndForgetRemovedOnes) {
@@ -173,16 +174,16 @@ TEST_F(AircraftTest, HandlesNameTheLastAircraftAndForgetRemovedOnes) {
     a->setHandle("red1");
     b->setHandle("red1");
     a->setHandle("lead");
-    EXPECT_EQ(aircraftByHandle.at("red1"), b);
+    EXPECT_EQ(aircraftByHandle().at("red1"), b);
     // A kill command removes an aircraft in the middle of a level.
     const int bId = b->id;
     b->alive = false;
     testing::CaptureStdout out;
     Entity::removeDead();
     EXPECT_EQ(out.take(), "Removed aircraft Testplane [" + std::to_string(bId) + "]\r\n");
-    EXPECT_EQ(aircraftByHandle.count("red1"), 0u);
-    EXPECT_EQ(aircraftByHandle.at("lead"), a);
-    EXPECT_EQ(allAircraft, std::vector<Aircraft*>{a});
+    EXPECT_EQ(aircraftByHandle().count("red1"), 0u);
+    EXPECT_EQ(aircraftByHandle().at("lead"), a);
+    EXPECT_EQ(allAircraft(), std::vector<Aircraft*>{a});
     EXPECT_EQ(aircraftList(), std::vector<Aircraft*>{a});
 }
 
@@ -207,7 +208,7 @@ TEST_F(AircraftTest, RemovedAircraftDisposesItsRendererOnce) {
     Entity::removeDead();
     quiet.take();
     EXPECT_EQ(disposals, 2);
-    EXPECT_TRUE(allAircraft.empty());
+    EXPECT_TRUE(allAircraft().empty());
 }
 
 TEST_F(AircraftTest, LevelClearRemovesEveryAircraft) {
@@ -217,11 +218,11 @@ TEST_F(AircraftTest, LevelClearRemovesEveryAircraft) {
     Entity::killAll();
     Entity::removeDead();
     quiet.take();
-    EXPECT_TRUE(allAircraft.empty());
-    EXPECT_TRUE(liveAircraft.empty());
-    EXPECT_EQ(destroyedAircraft.size(), 1u);
+    EXPECT_TRUE(allAircraft().empty());
+    EXPECT_TRUE(liveAircraft().empty());
+    EXPECT_EQ(destroyedAircraft().size(), 1u);
     clearAircraftRecords();
-    EXPECT_TRUE(destroyedAircraft.empty());
+    EXPECT_TRUE(destroyedAircraft().empty());
     EXPECT_TRUE(Entity::entityRegistry().empty());
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "flight/aero.h"
 #include "flight/aircraft.h"
 #include "flight/engine.h"
@@ -145,11 +148,16 @@ TEST_F(DestructionTest, SmallAircraftExplodesAndIsDestroyedHalfASecondLater) {
     while (a->core->health > 0.0f) a->takeHit(a->position(), 30.0f);
     EXPECT_TRUE(a->exploding);
     EXPECT_TRUE(a->active);
-    for (int i = 0; i < 3; ++i) flight.frame(0.125f);
+    float simulated = 0;
+    for (int i = 0; i < 3; ++i) simulated += flight.frame(0.125f);
     EXPECT_TRUE(a->active);
-    EXPECT_FLOAT_EQ(a->explosionTime, 0.375f);
-    flight.frame(0.125f);
+    EXPECT_FLOAT_EQ(a->explosionTime, simulated);
+    // It goes in the first frame whose simulated time takes the explosion to half a second.
+    float last = 0;
+    for (int i = 0; i < 8 && a->active; ++i) last = flight.frame(0.125f);
     EXPECT_FALSE(a->active);
+    EXPECT_GE(a->explosionTime, 0.5f);
+    EXPECT_LT(a->explosionTime - last, 0.5f);
     EXPECT_TRUE(aircraftList().empty());
 }
 
@@ -181,13 +189,15 @@ TEST_F(DestructionTest, AnythingBelowMinus3500IsDestroyedAtOnce) {
 
 TEST_F(DestructionTest, DepthDamageEatsTheCoreBelowMinus1500) {
     Aircraft* a = hovering(-1600);
-    // One second in frames of 1/8 s: each frame's share of 4 units (100 m deep / 25), scaled by
-    // its own random number and divided by the strength 4.5.
+    // One second in frames of 1/8 s: each frame's share of 4 units a second (100 m deep / 25)
+    // over the time it simulated, scaled by its own random number and divided by the strength 4.5.
+    seedRandom(99);
+    std::vector<float> simulated;
+    for (int i = 0; i < 8; ++i) simulated.push_back(flight.frame(0.125f));
     seedRandom(99);
     float expected = 1.0f;
-    for (int i = 0; i < 8; ++i) expected = std::max(0.0f, expected - static_cast<float>(random()) * 0.5f / 4.5f);
-    seedRandom(99);
-    for (int i = 0; i < 8; ++i) flight.frame(0.125f);
+    for (float t : simulated)
+        expected = std::max(0.0f, expected - static_cast<float>(random()) * 4.0f * t / 4.5f);
     EXPECT_NEAR(a->core->health, expected, 1e-5f);
     EXPECT_LT(a->core->health, 1.0f);
     Aircraft* b = hovering(-1400);
@@ -210,13 +220,13 @@ TEST_F(DestructionTest, DestroyedAircraftIsRecordedAndAnnouncedOnce) {
     EXPECT_EQ(seen[0].sourceId, id);
     EXPECT_EQ(seen[0].value, 5.0f);
     EXPECT_EQ(seen[1].message, "mission_critical_destroyed");
-    ASSERT_EQ(destroyedAircraft.size(), 1u);
-    EXPECT_EQ(destroyedAircraft[0].name, "Testplane");
-    EXPECT_EQ(destroyedAircraft[0].faction, 2);
+    ASSERT_EQ(destroyedAircraft().size(), 1u);
+    EXPECT_EQ(destroyedAircraft()[0].name, "Testplane");
+    EXPECT_EQ(destroyedAircraft()[0].faction, 2);
     // Out of the live list, still in the list of all, no longer found by id.
     EXPECT_TRUE(aircraftList().empty());
-    ASSERT_EQ(allAircraft.size(), 1u);
-    EXPECT_EQ(allAircraft[0], a);
+    ASSERT_EQ(allAircraft().size(), 1u);
+    EXPECT_EQ(allAircraft()[0], a);
     EXPECT_EQ(Entity::get(id), nullptr);
     EXPECT_EQ(Entity::registered(id), a);
 }

@@ -84,7 +84,7 @@ TEST_F(EngineTest, ThrustIsFixedAlongTheNoseAtUpdateAndActsAtTheCentreOfMass) {
     engine.applyThrust();
     EXPECT_NEAR(owner.force().z, -5000.0f, 0.01f);
     // No torque: the body does not start to turn.
-    flight.world->step(0.01f, nullptr);
+    flight.world->physics->step(0.01f, nullptr);
     EXPECT_NEAR(length(owner.angularVelocity()), 0.0f, 1e-9f);
 }
 

@@ -29,16 +29,16 @@ TEST_F(ExplosionTest, LivesItsDurationThenGoes) {
         }
         // Age 1.0 (or 2.5) exactly is not past the duration; the next frame is.
         EXPECT_EQ(frames, c.framesAlive + 1) << (c.big ? "big" : "small");
-        EXPECT_TRUE(explosionList.empty());
+        EXPECT_TRUE(explosionList().empty());
     }
 }
 
 TEST_F(ExplosionTest, QueuesItsSoundAndDriftsWithoutGravity) {
     Explosion* e = spawnExplosion({0, 100, 0}, false, {150, 0, 0});
-    ASSERT_EQ(explosionQueue.size(), 1u);
-    EXPECT_EQ(explosionQueue[0].position, vector(0, 100, 0));
-    EXPECT_FALSE(explosionQueue[0].big);
-    ASSERT_EQ(explosionList.size(), 1u);
+    ASSERT_EQ(explosionQueue().size(), 1u);
+    EXPECT_EQ(explosionQueue()[0].position, vector(0, 100, 0));
+    EXPECT_FALSE(explosionQueue()[0].big);
+    ASSERT_EQ(explosionList().size(), 1u);
     frame(0.5f);
     EXPECT_NEAR(e->position().x, 75, 1e-3);
     EXPECT_NEAR(e->position().y, 100, 1e-3);
@@ -56,17 +56,17 @@ TEST_F(ExplosionTest, OrientationStaysARotation) {
 TEST_F(ExplosionTest, WaypointsByNameKeepTheLaterOne) {
     Waypoint* first = createWaypoint({0, 0, 0}, "home");
     Waypoint* second = createWaypoint({10, 0, 0}, "home");
-    EXPECT_EQ(waypoints.at("home"), second);
+    EXPECT_EQ(waypoints().at("home"), second);
     EXPECT_FLOAT_EQ(first->radius, 500);
     EXPECT_EQ(second->position(), vector(10, 0, 0));
     // The earlier one stays in the world; removing it must not take the later one's entry.
     first->alive = false;
     Entity::removeDead();
-    ASSERT_EQ(waypoints.count("home"), 1u);
-    EXPECT_EQ(waypoints.at("home"), second);
+    ASSERT_EQ(waypoints().count("home"), 1u);
+    EXPECT_EQ(waypoints().at("home"), second);
     second->alive = false;
     Entity::removeDead();
-    EXPECT_EQ(waypoints.count("home"), 0u);
+    EXPECT_EQ(waypoints().count("home"), 0u);
 }
 
 TEST_F(ExplosionTest, WaypointWithoutItsModelHasAnEmptyRenderer) {

@@ -29,12 +29,6 @@ constexpr float frameTime = 1.0f / 50;
 
 class FlightCheck : public ::testing::Test, public testing::FlightWorld {
 protected:
-    // The pilots installed for the check leave with it, so that later tests in the same program
-    // build their aircraft and turrets without them.
-    void TearDown() override {
-        setPilotFactory({});
-        setTurretGunnerFactory({});
-    }
     Aircraft* spawn(const std::string& key) {
         testing::CaptureStdout quiet;
         installPilots();
@@ -87,9 +81,7 @@ TEST_F(FlightCheck, EveryTypeReachesItsTopAndCruiseSpeeds) {
         const float cruise = levelSpeed(key, cruiseThrottle, r->cruiseSpeed);
         EXPECT_NEAR(cruise, r->cruiseSpeed, 0.1f * r->cruiseSpeed) << "cruise throttle";
         testing::CaptureStdout quiet;
-        Entity::killAll();
-        Entity::removeDead();
-        initAircraftLists();
+        world->clear();
     }
 }
 

@@ -1,5 +1,5 @@
-// A small flying world for the flight tests: a physics world with the game's step, the aircraft
-// lists, and aircraft types written as resource text with a box for their mesh. No window.
+// A small flying world for the flight tests: the game's world with its step, and aircraft types
+// written as resource text with a box for their mesh. No window.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,8 +10,8 @@
 
 #include "flight/aircraft.h"
 #include "flight/resources.h"
+#include "flight/world.h"
 #include "framework/entity.h"
-#include "framework/globals.h"
 #include "framework/mesh.h"
 #include "framework/physics.h"
 #include "framework/utils.h"
@@ -68,16 +68,12 @@ public:
     FlightWorld() {
         seedRandom(12345);
         testAircraftMesh();  // made before any test captures what is printed
-        world = std::make_unique<PhysicsWorld>(0.01f);
-        Globals::physics = world.get();
-        world->setSpecialKinds({"explosion", "bullet", "rocket", "island"});
-        initAircraftLists();
+        world = std::make_unique<World>(0.01f);
         resetMessengers();
         inbox = newMessenger();
     }
     ~FlightWorld() {
-        world->shutDown();
-        initAircraftLists();
+        world.reset();
         resetMessengers();
     }
 
@@ -95,10 +91,13 @@ public:
         return createAircraft(resource(testPlaneText(extra), key));
     }
 
-    // One frame of dt: the physics steps, then every entity's update, as the game runs them.
-    void frame(float dt) {
-        world->step(dt, physicsStepAircraft);
-        Entity::updateAll(dt);
+    // One frame as the game runs it: the world's simulation (physics steps, entity updates and
+    // the frame hooks, all with the time simulated), then the removal of the dead, which the
+    // game does after drawing. Returns the time simulated.
+    float frame(float dt) {
+        const float simulated = world->simulate(dt);
+        world->removeDead();
+        return simulated;
     }
 
     std::vector<std::string> words() {
@@ -107,7 +106,7 @@ public:
         return out;
     }
 
-    std::unique_ptr<PhysicsWorld> world;
+    std::unique_ptr<World> world;
     std::shared_ptr<Messenger> inbox;
     std::vector<std::unique_ptr<AircraftResource>> resources;
 };

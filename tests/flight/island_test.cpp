@@ -4,6 +4,7 @@
 
 #include <ode/ode.h>
 
+#include "framework/globals.h"
 #include "framework/mesh.h"
 #include "framework/renderer.h"
 #include "weapons_world.h"
@@ -55,19 +56,19 @@ TEST_F(IslandTest, MissingMeshCreatesNothing) {
     const auto before = Entity::entityRegistry().size();
     EXPECT_EQ(createIsland("nowhere", {0, 0, 0}), nullptr);
     EXPECT_EQ(Entity::entityRegistry().size(), before);
-    EXPECT_TRUE(islands.empty());
+    EXPECT_TRUE(islands().empty());
 }
 
 TEST_F(IslandTest, StandsWhereItWasPutWithItsMeshRadius) {
     Island* island = createIsland("rock", {0, -10, 0});
     ASSERT_NE(island, nullptr);
-    EXPECT_EQ(islands.at(island->id), island);
+    EXPECT_EQ(islands().at(island->id), island);
     EXPECT_NEAR(island->radius, std::sqrt(50.0f * 50 * 2 + 100), 1e-3);
     run(1);
     EXPECT_NEAR(island->position().y, -10, 1e-4);
     island->alive = false;
     Entity::removeDead();
-    EXPECT_TRUE(islands.empty());
+    EXPECT_TRUE(islands().empty());
 }
 
 TEST_F(IslandTest, TheInstalledRendererDrawsItsMesh) {
@@ -102,12 +103,12 @@ TEST_F(IslandTest, SlidingRaisesDustByItsSpeed) {
     for (const Case& c : {Case{4, 1}, Case{12, 2}}) {
         Ball* b = ball({0, 0.999f, 0});
         b->setVelocity({c.speed, 0, 0});
-        dustPuffQueue.clear();
-        flight.world->step(0.01f, [](float) {});
-        ASSERT_FALSE(dustPuffQueue.empty()) << c.speed;
-        EXPECT_LE(dustPuffQueue.size(), 3u);
-        EXPECT_NEAR(dustPuffQueue[0].strength, c.strength, 0.05f) << c.speed;
-        EXPECT_NEAR(dustPuffQueue[0].position.y, 0, 0.01f);
+        dustPuffQueue().clear();
+        flight.world->physics->step(0.01f, [](float) {});
+        ASSERT_FALSE(dustPuffQueue().empty()) << c.speed;
+        EXPECT_LE(dustPuffQueue().size(), 3u);
+        EXPECT_NEAR(dustPuffQueue()[0].strength, c.strength, 0.05f) << c.speed;
+        EXPECT_NEAR(dustPuffQueue()[0].position.y, 0, 0.01f);
         b->alive = false;
         Entity::removeDead();
     }
@@ -117,8 +118,8 @@ TEST_F(IslandTest, RestingMakesNoDust) {
     createIsland("rock", {0, -10, 0});
     Ball* b = ball({0, 0.999f, 0});
     b->setVelocity({0.1f, 0, 0});
-    flight.world->step(0.01f, [](float) {});
-    EXPECT_TRUE(dustPuffQueue.empty());
+    flight.world->physics->step(0.01f, [](float) {});
+    EXPECT_TRUE(dustPuffQueue().empty());
 }
 
 }  // namespace

@@ -30,21 +30,21 @@ TEST_F(RocketTest, RackLoadsOnFirstFireThenEmptiesFromItsLastPair) {
 
     rack.fire();  // spent on loading
     EXPECT_EQ(rack.remaining, 2);
-    EXPECT_TRUE(rocketList.empty());
+    EXPECT_TRUE(rocketList().empty());
 
     rack.fire();
-    ASSERT_EQ(rocketExhaustQueue.size(), 2u);
-    EXPECT_EQ(rocketExhaustQueue[0].position, rack.launchPoints[2]);
-    EXPECT_EQ(rocketExhaustQueue[1].position, rack.launchPoints[3]);
+    ASSERT_EQ(rocketExhaustQueue().size(), 2u);
+    EXPECT_EQ(rocketExhaustQueue()[0].position, rack.launchPoints[2]);
+    EXPECT_EQ(rocketExhaustQueue()[1].position, rack.launchPoints[3]);
     rack.fire();
-    ASSERT_EQ(rocketExhaustQueue.size(), 4u);
-    EXPECT_EQ(rocketExhaustQueue[2].position, rack.launchPoints[0]);
-    EXPECT_EQ(rocketExhaustQueue[3].position, rack.launchPoints[1]);
-    EXPECT_EQ(rocketList.size(), 4u);
+    ASSERT_EQ(rocketExhaustQueue().size(), 4u);
+    EXPECT_EQ(rocketExhaustQueue()[2].position, rack.launchPoints[0]);
+    EXPECT_EQ(rocketExhaustQueue()[3].position, rack.launchPoints[1]);
+    EXPECT_EQ(rocketList().size(), 4u);
     EXPECT_EQ(rack.remaining, 0);
 
     rack.fire();  // reloads again
-    EXPECT_EQ(rocketList.size(), 4u);
+    EXPECT_EQ(rocketList().size(), 4u);
     EXPECT_EQ(rack.remaining, 2);
 }
 
@@ -54,7 +54,7 @@ TEST_F(RocketTest, ARackWithoutRocketsNeverLaunches) {
     EXPECT_FALSE(rack.hasRockets);
     for (int i = 0; i < 3; ++i) rack.fire();
     EXPECT_EQ(rack.remaining, 0);
-    EXPECT_TRUE(rocketList.empty());
+    EXPECT_TRUE(rocketList().empty());
 }
 
 // A wreck fires nothing: its guns stop with its update, its turrets with it, and its rack too.
@@ -64,8 +64,8 @@ TEST_F(RocketTest, ADestroyedAircraftLaunchesNoRockets) {
     rack.reload();
     a->markDestroyed();
     rack.fire();
-    EXPECT_TRUE(rocketList.empty());
-    EXPECT_TRUE(rocketExhaustQueue.empty());
+    EXPECT_TRUE(rocketList().empty());
+    EXPECT_TRUE(rocketExhaustQueue().empty());
     EXPECT_EQ(rack.remaining, 2);
 }
 
@@ -101,7 +101,7 @@ TEST_F(RocketTest, TheInstalledRendererComesWithEveryRocket) {
     a->rocketRack->fire();
     setRocketRendererFactory(nullptr);
     EXPECT_EQ(made, 2);
-    for (Rocket* r : rocketList) EXPECT_NE(r->renderer, nullptr);
+    for (Rocket* r : rocketList()) EXPECT_NE(r->renderer, nullptr);
 }
 
 TEST_F(RocketTest, LaunchedRocketFliesAheadAtFullThrottleAndBurnsOut) {
@@ -109,8 +109,8 @@ TEST_F(RocketTest, LaunchedRocketFliesAheadAtFullThrottleAndBurnsOut) {
     a->setVelocity({-100, 0, 0});
     a->rocketRack->reload();
     a->rocketRack->fire();
-    ASSERT_EQ(rocketList.size(), 2u);
-    Rocket* r = rocketList.front();
+    ASSERT_EQ(rocketList().size(), 2u);
+    Rocket* r = rocketList().front();
     EXPECT_EQ(r->shooterId, a->id);
     EXPECT_NEAR(r->velocity().x, -150, 3);
     EXPECT_FLOAT_EQ(r->engine->throttle, 1);
@@ -122,9 +122,9 @@ TEST_F(RocketTest, LaunchedRocketFliesAheadAtFullThrottleAndBurnsOut) {
     EXPECT_GE(t, 4.0f);
     EXPECT_LE(t, 4.45f);
     // A burnt-out rocket's explosion stands still.
-    ASSERT_FALSE(explosionList.empty());
-    EXPECT_TRUE(explosionList.front()->big);
-    EXPECT_EQ(explosionList.front()->velocity(), vector(0, 0, 0));
+    ASSERT_FALSE(explosionList().empty());
+    EXPECT_TRUE(explosionList().front()->big);
+    EXPECT_EQ(explosionList().front()->velocity(), vector(0, 0, 0));
 }
 
 TEST_F(RocketTest, AHitDamagesSixTimesAndIsAnnouncedOnce) {
@@ -135,17 +135,17 @@ TEST_F(RocketTest, AHitDamagesSixTimesAndIsAnnouncedOnce) {
     target->setVelocity({0, 0, 8});
     shooter->rocketRack->reload();
     shooter->rocketRack->launch(shooter->rocketRack->launchPoints[0], {-1, 0, 0});
-    ASSERT_EQ(rocketList.size(), 1u);
-    const int32_t rocketId = rocketList.front()->id;
+    ASSERT_EQ(rocketList().size(), 1u);
+    const int32_t rocketId = rocketList().front()->id;
     float t = 0;
     while (Entity::registered(rocketId) && t < 3) t += frame(0.1f);
     EXPECT_LT(t, 1.0f);
     EXPECT_EQ(announced("damaged", target->id), 6u);
     EXPECT_EQ(announced("rocket_hit", target->id), 1u);
     EXPECT_EQ(announced("damaged", shooter->id), 0u);
-    ASSERT_EQ(explosionList.size(), 1u);
-    EXPECT_TRUE(explosionList.front()->big);
-    EXPECT_NEAR(explosionList.front()->velocity().z, 6, 0.05);
+    ASSERT_EQ(explosionList().size(), 1u);
+    EXPECT_TRUE(explosionList().front()->big);
+    EXPECT_NEAR(explosionList().front()->velocity().z, 6, 0.05);
 }
 
 TEST_F(RocketTest, IslandsStopRocketsWithoutDamage) {
@@ -154,17 +154,17 @@ TEST_F(RocketTest, IslandsStopRocketsWithoutDamage) {
     a->gravityOff();
     a->rocketRack->reload();
     a->rocketRack->launch({0, -0.6f, 6}, {0, -1, 0});  // straight down
-    ASSERT_EQ(rocketList.size(), 1u);
+    ASSERT_EQ(rocketList().size(), 1u);
     // Along the launcher's up axis: the nose still points the way it flies.
-    EXPECT_LT(rocketList.front()->forward().y, -0.99f);
-    EXPECT_TRUE(isFinite(rocketList.front()->localToWorldDir({0, 1, 0})));
-    const int32_t rocketId = rocketList.front()->id;
+    EXPECT_LT(rocketList().front()->forward().y, -0.99f);
+    EXPECT_TRUE(isFinite(rocketList().front()->localToWorldDir({0, 1, 0})));
+    const int32_t rocketId = rocketList().front()->id;
     float t = 0;
     while (Entity::registered(rocketId) && t < 3) t += frame(0.1f);
     EXPECT_LT(t, 2.0f);
     EXPECT_TRUE(flight.inbox->inbox.empty());
-    ASSERT_EQ(explosionList.size(), 1u);
-    EXPECT_NEAR(explosionList.front()->position().y, 0, 6);
+    ASSERT_EQ(explosionList().size(), 1u);
+    EXPECT_NEAR(explosionList().front()->position().y, 0, 6);
 }
 
 }  // namespace

@@ -124,8 +124,8 @@ TEST_F(TurretTest, ItsBulletsNeverHitItsCarrier) {
     t->aimAt({-1, 1, 0});  // the box starts inside the carrier's sphere and mesh
     t->cannon->startFiring();
     run(1.0f, 0.05f);
-    EXPECT_FALSE(bullets.empty());
-    EXPECT_TRUE(explosionList.empty());
+    EXPECT_FALSE(bullets().empty());
+    EXPECT_TRUE(explosionList().empty());
     EXPECT_TRUE(flight.inbox->inbox.empty());
 }
 
@@ -135,12 +135,12 @@ TEST_F(TurretTest, TurretsOfADestroyedCarrierStopFiring) {
     ASSERT_NE(t, nullptr);
     t->cannon->startFiring();
     run(0.5f, 0.05f);
-    ASSERT_FALSE(cannonFireQueue.empty());
+    ASSERT_FALSE(cannonFireQueue().empty());
     ship->markDestroyed();
     run(0.2f, 0.05f);
-    cannonFireQueue.clear();
+    cannonFireQueue().clear();
     run(1.0f, 0.05f);
-    EXPECT_TRUE(cannonFireQueue.empty());
+    EXPECT_TRUE(cannonFireQueue().empty());
 }
 
 TEST_F(TurretTest, RemovingTheCarrierTakesItsTurretsAlong) {

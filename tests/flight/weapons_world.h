@@ -24,7 +24,7 @@
 #include "flight/rockets.h"
 #include "flight_world.h"
 #include "framework/entity.h"
-#include "presentation/effects.h"
+#include "flight/effectRequests.h"
 #include "support/testing.h"
 
 namespace zelmora::testing {
@@ -43,9 +43,6 @@ inline std::string weaponsPlaneText(const std::string& extra = "") {
 class WeaponsWorld : public ::testing::Test {
 protected:
     WeaponsWorld() {
-        initEffectQueues();
-        initExplosionList();
-        initRocketList();
         writeBox("plane", 3, 1, 4);
         writeBox("block", 5, 5, 5);
         writeBox("island", 800, 10, 800);
@@ -81,19 +78,7 @@ protected:
         return a;
     }
 
-    static void perStep(float step) {
-        physicsStepAircraft(step);
-        physicsStepRockets(step);
-    }
-
-    // One frame as the game runs it: whole physics steps, the entity update with the time
-    // simulated, and the removal of the dead (which the game does after drawing).
-    float frame(float dt) {
-        const float simulated = flight.world->step(dt, perStep);
-        Entity::updateAll(simulated);
-        Entity::removeDead();
-        return simulated;
-    }
+    float frame(float dt) { return flight.frame(dt); }
 
     void run(float seconds, float dt = 1.0f / 64) {
         for (float t = 0; t < seconds; t += dt) frame(dt);

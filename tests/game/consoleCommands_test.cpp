@@ -142,7 +142,7 @@ TEST_F(CommandsTest, EffectsOnTheCurrentAircraft) {
         {"rename A", [&] { return a.name == "A"; }},
         {"pilot_name Corvane", [&] { return a.pilotName == "Corvane"; }},
         {"mission_critical", [&] { return a.missionCritical; }},
-        {"handle leader", [&] { return aircraftByHandle.at("leader") == &a; }},
+        {"handle leader", [&] { return aircraftByHandle().at("leader") == &a; }},
         {"speed 50", [&] { return std::abs(length(a.velocity()) - 50) < 1e-3f; }},
     };
     for (const Case& c : cases) {

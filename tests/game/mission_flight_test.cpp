@@ -52,7 +52,7 @@ struct Tally {
 };
 
 Aircraft* playerOf() {
-    for (Aircraft* a : liveAircraft) {
+    for (Aircraft* a : liveAircraft()) {
         if (a->pilotName == "Corvane") return a;
     }
     return nullptr;
@@ -97,7 +97,7 @@ protected:
         game->clearLevel();
         inbox = newMessenger();
         game->runScript(flight.script);
-        for (Aircraft* a : liveAircraft) known[a->id] = {a->name, a->faction};
+        for (Aircraft* a : liveAircraft()) known[a->id] = {a->name, a->faction};
         player = playerOf();
         ASSERT_NE(player, nullptr);
         seedRandom(1951);
@@ -113,7 +113,7 @@ protected:
     }
 
     static Aircraft* named(const std::string& name) {
-        for (Aircraft* a : liveAircraft) {
+        for (Aircraft* a : liveAircraft()) {
             if (a->name == name) return a;
         }
         return nullptr;
@@ -121,10 +121,10 @@ protected:
 
     // One frame of the flight, with what it announced.
     void step() {
-        for (Aircraft* a : liveAircraft) lastAt[a->id] = a->position();
+        for (Aircraft* a : liveAircraft()) lastAt[a->id] = a->position();
         game->simulate(frameTime);
         t += frameTime;
-        for (const auto& [id, bullet] : bullets) {
+        for (const auto& [id, bullet] : bullets()) {
             if (seenBullets.insert(id).second) shots[bullet->shooterId]++;
         }
         for (const Announcement& a : inbox->drain()) {
@@ -152,9 +152,9 @@ protected:
     // The nearest an aircraft of the other side (the hulk, in training) is to one of ours.
     float closestApproach() const {
         float closest = 1e9f;
-        for (Aircraft* a : liveAircraft) {
+        for (Aircraft* a : liveAircraft()) {
             if (a->faction != 1) continue;
-            for (Aircraft* b : liveAircraft) {
+            for (Aircraft* b : liveAircraft()) {
                 if (b->faction == 2 || b == hulk) {
                     closest = std::min(closest, length(b->position() - a->position()));
                 }
@@ -174,7 +174,7 @@ protected:
             out << "  " << k.name << ": " << shots[id] << " rounds fired, hit " << hitsOn[id]
                 << " times\n";
         }
-        for (Aircraft* a : liveAircraft) {
+        for (Aircraft* a : liveAircraft()) {
             AI* ai = pilotOf(*a);
             out << "  " << a->name << " f" << a->faction << " y " << a->position().y
                 << " health " << a->core->health << " order " << (ai ? ai->order : "-");

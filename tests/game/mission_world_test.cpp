@@ -44,7 +44,7 @@ const Expected missions[] = {
 };
 
 Aircraft* named(const std::string& name) {
-    for (Aircraft* a : liveAircraft) {
+    for (Aircraft* a : liveAircraft()) {
         if (a->name == name) return a;
     }
     return nullptr;
@@ -103,7 +103,7 @@ TEST_F(MissionWorld, EachMissionBuildsWhatItsBriefingAndRuleNeed) {
 
         float enemyScore = 0, bestSingle = 0;
         int enemies = 0;
-        for (Aircraft* a : liveAircraft) {
+        for (Aircraft* a : liveAircraft()) {
             SCOPED_TRACE(a->name);
             const bool listed = std::count(e.critical.begin(), e.critical.end(), a->name) > 0;
             EXPECT_EQ(a->missionCritical, listed);
@@ -177,7 +177,7 @@ TEST_F(MissionWorld, TheConvoyFliesAsTheBoardDrawsIt) {
     EXPECT_LT(ahead("Red 1"), 0.0f);
     EXPECT_LT(ahead("Red 2"), 0.0f);
     int raiders = 0;
-    for (Aircraft* a : liveAircraft) {
+    for (Aircraft* a : liveAircraft()) {
         if (a->faction != 2) continue;
         ++raiders;
         SCOPED_TRACE(a->name);
@@ -196,7 +196,7 @@ TEST_F(MissionWorld, TheFlyByPassesClearOfTheIntrosWorld) {
         game->clearLevel();
         game->runScript("intro");
     }
-    ASSERT_FALSE(islands.empty());
+    ASSERT_FALSE(islands().empty());
     const float length = 8000, meteorRadius = 8;
     std::unique_ptr<Geom> ray = Geom::ray(nullptr, length);
     for (float z : {-25.0f, -10.0f}) {
@@ -204,13 +204,13 @@ TEST_F(MissionWorld, TheFlyByPassesClearOfTheIntrosWorld) {
                               vector(0, 0, meteorRadius), vector(0, 0, -meteorRadius)}) {
             const vector start = vector(300, 150, z) + offset;
             ray->setRay(start, start + vector(-length, 0, 0));
-            for (const auto& [id, island] : islands) {
+            for (const auto& [id, island] : islands()) {
                 ASSERT_NE(island->geom, nullptr);
                 EXPECT_TRUE(collideGeoms(*ray, *island->geom, 1).empty())
                     << "an island at " << toString(island->position()) << " in the way of "
                     << toString(start);
             }
-            for (Aircraft* a : liveAircraft) {
+            for (Aircraft* a : liveAircraft()) {
                 const vector d = a->position() - start;
                 EXPECT_GT(std::hypot(d.y, d.z), a->radius) << a->name << " in the way";
             }
@@ -268,9 +268,9 @@ TEST_F(MissionWorld, TheIslandsOfTheWorldStandApart) {
         game->clearLevel();
         game->runScript("world");
     }
-    ASSERT_GE(islands.size(), 5u);
-    for (const auto& [id, a] : islands) {
-        for (const auto& [otherId, b] : islands) {
+    ASSERT_GE(islands().size(), 5u);
+    for (const auto& [id, a] : islands()) {
+        for (const auto& [otherId, b] : islands()) {
             if (otherId <= id) continue;
             EXPECT_TRUE(collideGeoms(*a->geom, *b->geom, 1).empty())
                 << "islands at " << toString(a->position()) << " and " << toString(b->position());
@@ -286,13 +286,13 @@ TEST_F(MissionWorld, EveryAircraftStartsInClearAirAboveTheIslands) {
             game->clearLevel();
             game->runScript(script);
         }
-        for (Aircraft* a : liveAircraft) {
+        for (Aircraft* a : liveAircraft()) {
             SCOPED_TRACE(a->name);
             const vector p = a->position();
             // Standing on its wheels on an island's top, or flying.
             if (a->undercarriage && a->undercarriage->lowered && a->forwardSpeed() < 1) {
                 bool onTop = false;
-                for (const auto& [id, island] : islands) {
+                for (const auto& [id, island] : islands()) {
                     const vector d = p - island->position();
                     onTop |= std::hypot(d.x, d.z) < island->radius && d.y > 0 && d.y < 10;
                 }
@@ -302,7 +302,7 @@ TEST_F(MissionWorld, EveryAircraftStartsInClearAirAboveTheIslands) {
             EXPECT_GT(p.y, 250.0f) << "low over the cloud sea";
             EXPECT_LT(p.y, 3000.0f);
             EXPECT_GT(a->forwardSpeed(), a->resource->goingDownSpeed * 0.3f) << "hanging in the air";
-            for (const auto& [id, island] : islands) {
+            for (const auto& [id, island] : islands()) {
                 const vector d = p - island->position();
                 const float across = std::hypot(d.x, d.z);
                 if (across < island->radius + a->radius) {
@@ -311,7 +311,7 @@ TEST_F(MissionWorld, EveryAircraftStartsInClearAirAboveTheIslands) {
             }
             // The training Vampire hangs below Boadicea's envelope, inside its bounding sphere;
             // two aeroplanes must not start wing in wing.
-            for (Aircraft* b : liveAircraft) {
+            for (Aircraft* b : liveAircraft()) {
                 if (a->aircraftType != "plane" || b->aircraftType != "plane") continue;
                 if (b != a && length(b->position() - p) < a->radius + b->radius) {
                     ADD_FAILURE() << "overlaps " << b->name;

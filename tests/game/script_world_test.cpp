@@ -31,14 +31,14 @@ TEST(ScriptWorld, EveryScriptedWorldHoldsTogetherForItsFirstSeconds) {
             player = currentAircraft();
             if (player) {
                 start = player->position();
-                count = liveAircraft.size();
+                count = liveAircraft().size();
                 for (float t = 0; t < 20; t += 1.0f / 50) game.simulate(1.0f / 50);
             }
         }
         ASSERT_NE(player, nullptr);
-        EXPECT_EQ(liveAircraft.size(), count) << "an aircraft was lost";
-        EXPECT_TRUE(destroyedAircraft.empty());
-        for (Aircraft* a : liveAircraft) {
+        EXPECT_EQ(liveAircraft().size(), count) << "an aircraft was lost";
+        EXPECT_TRUE(destroyedAircraft().empty());
+        for (Aircraft* a : liveAircraft()) {
             SCOPED_TRACE(a->name);
             ASSERT_TRUE(isFinite(a->position()));
             EXPECT_GT(a->position().y, -300) << "sinking towards the cloud sea";

@@ -296,7 +296,7 @@ TEST(ZelmoraWorld, InitPublishesThePhysicsWorld) {
         game.init(Screen());
     }
     ASSERT_NE(game.physics, nullptr);
-    EXPECT_EQ(Globals::physics, game.physics.get());
+    EXPECT_EQ(Globals::physics, game.physics);
     EXPECT_FLOAT_EQ(game.physics->stepSize, 0.01f);
     EXPECT_EQ(game.physics->specialKinds,
               (std::vector<std::string>{"explosion", "bullet", "rocket", "island"}));
@@ -372,21 +372,21 @@ namespace {
 // Guns, rockets and island contacts leave effect requests every frame; nothing may let them
 // pile up over a long fight, nor keep one (with its island pointer) across a level clear.
 TEST_F(ZelmoraTest, EffectRequestsDoNotOutliveTheirFrameOrTheLevel) {
-    cannonFireQueue.push_back({});
-    dustPuffQueue.push_back({});
-    flameQueue.push_back({});
+    cannonFireQueue().push_back({});
+    dustPuffQueue().push_back({});
+    flameQueue().push_back({});
     game.updateView(0.01f);
-    EXPECT_TRUE(cannonFireQueue.empty());
-    EXPECT_TRUE(dustPuffQueue.empty());
-    EXPECT_TRUE(flameQueue.empty());
-    explosionQueue.push_back({});
-    rocketExhaustQueue.push_back({});
+    EXPECT_TRUE(cannonFireQueue().empty());
+    EXPECT_TRUE(dustPuffQueue().empty());
+    EXPECT_TRUE(flameQueue().empty());
+    explosionQueue().push_back({});
+    rocketExhaustQueue().push_back({});
     {
         testing::CaptureStdout quiet;
         game.clearLevel();
     }
-    EXPECT_TRUE(explosionQueue.empty());
-    EXPECT_TRUE(rocketExhaustQueue.empty());
+    EXPECT_TRUE(explosionQueue().empty());
+    EXPECT_TRUE(rocketExhaustQueue().empty());
 }
 
 }  // namespace

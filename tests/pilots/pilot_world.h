@@ -1,6 +1,6 @@
 // A flying world for the pilots' tests: the flight tests' world with the computer pilots
-// installed, the collision-avoidance sweep and the removal of dead entities in every frame, as
-// the game's frame runs them. No window.
+// installed and the collision-avoidance space attached, so that its frame sweeps it as the
+// game's does. No window.
 #pragma once
 
 #include <memory>
@@ -24,18 +24,10 @@ namespace zelmora::testing {
 class PilotWorld : public FlightWorld {
 public:
     PilotWorld() {
-        initRocketList();
-        initExplosionList();
         installPilots();
-        avoidance = std::make_unique<AvoidanceSpace>();
+        avoidance = &world->attach(std::make_unique<AvoidanceSpace>());
     }
-    ~PilotWorld() {
-        avoidance.reset();
-        releaseLineOfFireRay();
-        // Later worlds in the same program (the flight tests' own) fly without pilots or gunners.
-        setPilotFactory({});
-        setTurretGunnerFactory({});
-    }
+    ~PilotWorld() { releaseLineOfFireRay(); }
 
     // A plane of the faction at p flying level at `speed` along the horizontal direction dir,
     // its engine already at `throttle`.
@@ -53,19 +45,7 @@ public:
 
     static AI& pilot(Aircraft* a) { return *pilotOf(*a); }
 
-    // One frame as the game runs it: physics steps, entity updates, the avoidance sweep, then
-    // the removal of dead entities.
-    void frame(float dt) {
-        world->step(dt, [](float step) {
-            physicsStepAircraft(step);
-            physicsStepRockets(step);
-        });
-        Entity::updateAll(dt);
-        avoidance->collide();
-        Entity::removeDead();
-    }
-
-    std::unique_ptr<AvoidanceSpace> avoidance;
+    AvoidanceSpace* avoidance = nullptr;  // a part of the world
 };
 
 }  // namespace zelmora::testing

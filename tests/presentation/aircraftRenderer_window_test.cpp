@@ -28,7 +28,7 @@ protected:
             slabMesh = std::make_unique<Mesh>("painted", "usemtl white\n" + boxObj(30, 1, 30));
         }
         Entity* e = Entity::registerEntity(std::make_unique<Entity>());
-        e->geom = ownedGeom(*e, Geom::box(flight.world->space, 60, 2, 60), {}, {});
+        e->geom = ownedGeom(*e, Geom::box(flight.world->physics->space, 60, 2, 60), {}, {});
         e->setPosition({0, 0, 0});
         e->renderer = std::make_unique<Renderer>(*e);
         e->renderer->mesh = slabMesh.get();

@@ -83,7 +83,6 @@ protected:
         scene.create(game);
         scene.camera = camera;
     }
-    void TearDown() override { setAircraftRendererFactory(nullptr); }
 
     Aircraft& makeAircraft(vector position, vector nose) {
         AircraftResource& r = flight.resource(testPlaneText(paintedAircraftParts));

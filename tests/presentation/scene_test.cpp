@@ -24,7 +24,6 @@ protected:
         installAircraftRenderer();
         scene.create(game);
     }
-    void TearDown() override { setAircraftRendererFactory(nullptr); }
 
     testing::FlightWorld flight;
     Game game;
@@ -34,8 +33,8 @@ protected:
 TEST_F(SceneTest, ResetMakesNewCamerasClearsFlagsAndDropsRequests) {
     scene.cockpitView = scene.gunsightView = scene.lockTarget = scene.showForces = true;
     scene.externalCamera = false;
-    flameQueue.push_back({});
-    explosionQueue.push_back({});
+    flameQueue().push_back({});
+    explosionQueue().push_back({});
     auto oldOrbit = scene.orbitCamera;
     scene.reset();
     EXPECT_NE(scene.orbitCamera, oldOrbit);
@@ -43,7 +42,7 @@ TEST_F(SceneTest, ResetMakesNewCamerasClearsFlagsAndDropsRequests) {
     EXPECT_NE(scene.cockpitCamera, nullptr);
     EXPECT_FALSE(scene.cockpitView || scene.gunsightView || scene.lockTarget || scene.showForces);
     EXPECT_TRUE(scene.externalCamera);
-    EXPECT_TRUE(explosionQueue.empty());
+    EXPECT_TRUE(explosionQueue().empty());
     EXPECT_EQ(scene.game, &game);
 }
 

@@ -30,8 +30,7 @@ TEST_F(SceneWindow, AircraftIsWhereTheCameraSaysItIs) {
         auto pixels = frame();
         expectBoxNear(boxOf(pixels, isRed), expectedBox(a, boxCorners()));
         a.alive = false;
-        Entity::removeDead();
-        initAircraftLists();
+        flight.world->removeDead();
     }
 }
 
@@ -178,7 +177,6 @@ protected:
         glLightfv(GL_LIGHT1, GL_POSITION, sun);
         glFogf(GL_FOG_DENSITY, 1.0f / 6000);
     }
-    void TearDown() override { setAircraftRendererFactory(nullptr); }
 
     FlightWorld flight;
     Screen screen;

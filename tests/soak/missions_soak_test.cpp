@@ -68,9 +68,9 @@ Census takeCensus() {
         else
             ++census.counts["registry " + entity->kind];
     }
-    census.counts["all aircraft"] = allAircraft.size();
-    census.counts["live aircraft"] = liveAircraft.size();
-    census.counts["handles"] = aircraftByHandle.size();
+    census.counts["all aircraft"] = allAircraft().size();
+    census.counts["live aircraft"] = liveAircraft().size();
+    census.counts["handles"] = aircraftByHandle().size();
     census.counts["messengers"] = messengerCount();
     // The training mission keeps an inbox of its own, read by its rule.
     for (const auto& mission : missionList)
@@ -86,14 +86,14 @@ void checkTransients(float clock) {
     std::map<std::string, size_t> registered;
     for (const auto& [id, entity] : Entity::entityRegistry())
         if (isTransient(entity->kind)) ++registered[entity->kind];
-    EXPECT_EQ(registered["bullet"], bullets.size()) << "at " << clock << " s";
-    EXPECT_EQ(registered["rocket"], rocketList.size()) << "at " << clock << " s";
-    EXPECT_EQ(registered["explosion"], explosionList.size()) << "at " << clock << " s";
-    for (const auto& [id, bullet] : bullets)
+    EXPECT_EQ(registered["bullet"], bullets().size()) << "at " << clock << " s";
+    EXPECT_EQ(registered["rocket"], rocketList().size()) << "at " << clock << " s";
+    EXPECT_EQ(registered["explosion"], explosionList().size()) << "at " << clock << " s";
+    for (const auto& [id, bullet] : bullets())
         EXPECT_LE(bullet->age, bulletLifetime + frameTime) << "bullet " << id << " at " << clock << " s";
-    for (const Rocket* rocket : rocketList)
+    for (const Rocket* rocket : rocketList())
         EXPECT_LE(rocket->age, rocket->burnTime + frameTime) << "rocket " << rocket->id << " at " << clock << " s";
-    for (const Explosion* explosion : explosionList)
+    for (const Explosion* explosion : explosionList())
         EXPECT_LE(explosion->age, explosion->duration + frameTime)
             << "explosion " << explosion->id << " at " << clock << " s";
 }
@@ -112,8 +112,8 @@ protected:
         mission->reset();
         game.runScript(mission->createMissionState().script);
         inbox = newMessenger();
-        for (Aircraft* aircraft : allAircraft) known.insert(aircraft->id);
-        for (Aircraft* aircraft : liveAircraft) live.insert(aircraft->id);
+        for (Aircraft* aircraft : allAircraft()) known.insert(aircraft->id);
+        for (Aircraft* aircraft : liveAircraft()) live.insert(aircraft->id);
     }
     void TearDown() override {
         testing::CaptureStdout quiet;
@@ -137,9 +137,9 @@ protected:
     static constexpr size_t maxQueuedRequests = 4096;
     void checkEffectQueues(float clock) {
         const std::pair<const char*, size_t> queues[] = {
-            {"cannon fire", cannonFireQueue.size()}, {"rocket exhaust", rocketExhaustQueue.size()},
-            {"explosion", explosionQueue.size()},    {"dust puff", dustPuffQueue.size()},
-            {"flame", flameQueue.size()}};
+            {"cannon fire", cannonFireQueue().size()}, {"rocket exhaust", rocketExhaustQueue().size()},
+            {"explosion", explosionQueue().size()},    {"dust puff", dustPuffQueue().size()},
+            {"flame", flameQueue().size()}};
         for (const auto& [what, size] : queues)
             EXPECT_LE(size, maxQueuedRequests) << what << " requests pile up at " << clock << " s";
     }
@@ -151,7 +151,7 @@ protected:
                         finite(dBodyGetAngularVel(entity->body), 3) && finite(dBodyGetQuaternion(entity->body), 4))
                 << entity->kind << " " << id << " has a non-finite state at " << clock << " s";
         }
-        for (Aircraft* aircraft : liveAircraft) {
+        for (Aircraft* aircraft : liveAircraft()) {
             bool controls = std::all_of(aircraft->aero->controls.begin(), aircraft->aero->controls.end(),
                                         [](float c) { return std::isfinite(c); });
             ASSERT_TRUE(controls && std::isfinite(aircraft->engine->throttle) &&
@@ -169,7 +169,7 @@ protected:
         for (int32_t id : known) {
             auto* aircraft = static_cast<Aircraft*>(Entity::registered(id));
             ASSERT_NE(aircraft, nullptr) << "aircraft " << id << " left the registry at " << clock << " s";
-            if (!live.contains(id) || std::find(liveAircraft.begin(), liveAircraft.end(), aircraft) != liveAircraft.end())
+            if (!live.contains(id) || std::find(liveAircraft().begin(), liveAircraft().end(), aircraft) != liveAircraft().end())
                 continue;
             live.erase(id);
             const float height = aircraft->position().y;
@@ -248,7 +248,7 @@ TEST_P(MissionSoak, TenMinutesStayFiniteLoseOnlyByDamageAndDoNotGrow) {
 
     EXPECT_EQ(destroyedAnnouncements, losses);
     // One record per destroyed aircraft: it grows with the losses and with nothing else.
-    EXPECT_EQ(destroyedAircraft.size(), losses);
+    EXPECT_EQ(destroyedAircraft().size(), losses);
     for (const auto& [what, count] : peak) EXPECT_LE(count, settled.counts[what]) << what << " grew after the first minute";
     EXPECT_LE(worstHeapExcess, 0) << "the heap grew beyond what the bullets, rockets and explosions explain: from "
                                   << settled.heapBytes << " to a peak of " << peakHeap << " bytes";
