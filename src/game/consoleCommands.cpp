@@ -97,21 +97,27 @@ void addWaypoint(Aircraft&, AI& ai) {
     ai.addWaypoint(*found->second);
 }
 
+// The aircraft with the handle of the first argument, when it is another than `self`; the
+// refusal is printed when it is `self`.
+Aircraft* otherAircraftWithHandle(const Aircraft& self, const char* refusal) {
+    Aircraft* found = aircraftWithHandle(argString(0));
+    if (found != &self) return found;
+    printLine(refusal);
+    return nullptr;
+}
+
 void makeWingmanTo(Aircraft& a, AI& ai) {
-    Aircraft* leader = aircraftWithHandle(argString(0));
+    Aircraft* leader = otherAircraftWithHandle(a, "An aircraft cannot be its own wingman");
     if (!leader) return;
-    if (leader == &a) {
-        printLine("An aircraft cannot be its own wingman");
-        return;
-    }
     ai.formation(leader->id, {-40, 0, -40});
     if (AI* leaderAI = pilotOf(*leader)) leaderAI->wingmanId = a.id;
 }
 
-// attack and rocket_attack: the aircraft with the handle becomes the target.
+// attack and rocket_attack: the aircraft with the handle becomes the target; an aircraft would
+// only chase its own tail.
 template <void (AI::*order)()>
-void attackHandle(Aircraft&, AI& ai) {
-    Aircraft* target = aircraftWithHandle(argString(0));
+void attackHandle(Aircraft& a, AI& ai) {
+    Aircraft* target = otherAircraftWithHandle(a, "An aircraft cannot attack itself");
     if (!target) return;
     ai.setTarget(target->id);
     (ai.*order)();

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "framework/console.h"
@@ -63,6 +65,8 @@ void loadSharedLibraries() { initPhysicsEngine(); }
 
 void shutdownLibraries() {
     shutDownPhysicsEngine();
+    // The video driver was started on its own (startVideo), so SDL_Quit would not stop it.
+    SDL_VideoQuit();
     SDL_Quit();
 }
 
@@ -81,6 +85,16 @@ public:
 private:
     std::vector<std::function<void()>> steps;
 };
+
+// Only the X driver of the window library gives OpenGL here. Left to choose, the library falls
+// back to a text-mode driver when no X display answers: it writes escape codes over the terminal
+// and only then finds that it has no OpenGL.
+void startVideo() {
+    if (SDL_VideoInit("x11", 0) == 0) return;
+    throw std::runtime_error(std::string("No display found: the game opens its window on an X display, and none "
+                                         "answered (") +
+                             SDL_GetError() + ")");
+}
 
 Screen openScreen() {
     Screen screen;
@@ -119,7 +133,8 @@ int runGame(const Play& play) {
     ShutdownSteps shutdown;
     loadSharedLibraries();
     shutdown.add(shutdownLibraries);
-    SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO);
+    SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO);
+    startVideo();
     readSettings();
     bool soundFlag = !noSounds;
     bool musicFlag = !noMusic;
@@ -185,6 +200,17 @@ float runFrame(FrameLoop& loop, const Screen& screen) {
     return realDt;
 }
 
+namespace {
+
+// What ends the run goes to the log as well as to standard error, where a player who started
+// the game from a terminal sees it.
+void reportFatal(const std::string& message) {
+    printLine(message);
+    std::fprintf(stderr, "%s\n", message.c_str());
+}
+
+}  // namespace
+
 int runMain() {
     openLog();
     seedRandomFromClock();
@@ -192,9 +218,9 @@ int runMain() {
     try {
         return runGame(playUntilQuit);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
+        reportFatal(error.what());
     } catch (...) {
-        std::fprintf(stderr, "Unknown error\n");
+        reportFatal("Unknown error");
     }
     return 1;
 }

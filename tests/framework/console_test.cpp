@@ -1,6 +1,13 @@
 #include "framework/console.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "framework/font.h"
 #include "framework/game.h"
@@ -29,6 +36,50 @@ TEST(ConsoleOutput, PrintReachesStdoutAndLog) {
     EXPECT_EQ(out.take(), "abc\r\n");
     closeLog();
     EXPECT_EQ(dir.read("log.txt"), "abc\r\n");
+}
+
+// Standard error, written to a file while the object lives.
+class CaptureStderr {
+public:
+    explicit CaptureStderr(const std::filesystem::path& file) : file_(file) {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        const int to = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(to, STDERR_FILENO);
+        close(to);
+    }
+    ~CaptureStderr() { restore(); }
+    std::string take() {
+        restore();
+        std::ifstream in(file_);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+private:
+    void restore() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        saved_ = -1;
+    }
+    std::filesystem::path file_;
+    int saved_ = -1;
+};
+
+// A log that cannot be written (a full disk: /dev/full refuses every write) is said once on
+// standard error; the messages still reach standard output.
+TEST(ConsoleOutput, ALogThatCannotBeWrittenIsSaidOnceOnStandardError) {
+    testing::TempDir dir;
+    std::filesystem::create_symlink("/dev/full", dir.path() / "log.txt");
+    openLog();
+    CaptureStderr err(dir.path() / "stderr.txt");
+    testing::CaptureStdout out;
+    printLine("one");
+    printLine("two");
+    EXPECT_EQ(out.take(), "one\r\ntwo\r\n");
+    EXPECT_EQ(err.take(), "Could not write log.txt (No space left on device); messages go to standard output only\n");
+    closeLog();
 }
 
 // The text of a grid line up to its first unwritten character.
@@ -95,10 +146,11 @@ TEST_F(ConsoleTest, InputFieldPromptCursorAndLimits) {
 }
 
 TEST_F(ConsoleTest, TypeCharAcceptsSpaceToLowercaseZOnly) {
-    const uint32_t typed[] = {31, 32, 'A', '0', 122, 123, '|', '}', 126, 127, 0x141, 0x17a, 0};
+    // Beyond the range only the whole character counts: 0x141 and 0x17a (whose low bytes are 'A'
+    // and 'z') and the Cyrillic "е" of "mеteor" (0x435, low byte '5') type nothing.
+    const uint32_t typed[] = {31, 32, 'A', '0', 122, 123, '|', '}', 126, 127, 0x141, 0x17a, 0x435, 0};
     for (uint32_t c : typed) typeChar(c);
-    // 0x141 keeps its low byte 'A'; 0x17a keeps 'z'.
-    EXPECT_EQ(written(field().lines[0]), ">  A0zAz_");
+    EXPECT_EQ(written(field().lines[0]), ">  A0z_");
 }
 
 class CommandRecorder : public Game {
