@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,9 +20,11 @@
 #include "framework/font.h"
 #include "framework/physics.h"
 #include "framework/input.h"
+#include "framework/music.h"
 #include "framework/screen.h"
 #include "framework/settings.h"
 #include "framework/shaders.h"
+#include "framework/sound.h"
 #include "framework/texture.h"
 #include "framework/utils.h"
 #include "game/zelmora.h"
@@ -151,14 +154,15 @@ int runGame(const Play& play) {
     printLine("Desktop width and height: " + toString(desktop.width) + " " +
               toString(desktop.height));
     checkExtensions();
-    // Sound effects start here with soundFlag, then the music with musicFlag; their shut-down
-    // steps (closing the mixer, deleting every source and buffer) are registered with them.
-    (void)soundFlag;
-    (void)musicFlag;
+    // Both run whatever the flags say: the flag only tells them whether to open their device.
+    // Shut-down closes the mixer first, then deletes every sound source and buffer.
+    initSound(soundFlag);
+    shutdown.add(shutdownSound);
+    initMusic(musicFlag);
+    shutdown.add(closeMusic);
 
     Zelmora game;
-    // The title music, "Brenn-uranus.ogg" of the sound directory on any free channel, is handed
-    // to the game object here.
+    game.music = std::make_unique<Music>("Brenn-uranus.ogg", -1);
     game.init(screen);
     glFinish();
     reclaimMemory();

@@ -6,6 +6,11 @@
 
 namespace zelmora {
 
+State::~State() {
+    // Only the current screen has a game; a successor dropped before it started owns nothing.
+    if (game && game->gui) game->gui->dispose();
+}
+
 void State::init(Zelmora& g) {
     game = &g;
     next.reset();

@@ -16,7 +16,9 @@ public:
     State() = default;
     State(const State&) = delete;
     State& operator=(const State&) = delete;
-    virtual ~State() = default;
+    // A screen that is gone takes its overlays along, and with them every button action that
+    // would have called into it, pending clicks included.
+    virtual ~State();
 
     // Set by init; the game object outlives every state.
     Zelmora* game = nullptr;

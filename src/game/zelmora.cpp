@@ -9,7 +9,9 @@
 #include "framework/console.h"
 #include "framework/entity.h"
 #include "framework/globals.h"
+#include "framework/music.h"
 #include "framework/parser.h"
+#include "framework/sound.h"
 #include "framework/utils.h"
 #include "game/consoleCommands.h"
 #include "game/missions.h"
@@ -22,16 +24,30 @@
 
 namespace zelmora {
 
+namespace {
+
+// The level's sounds: every one ends at a level clear, and the view's next sound update
+// deletes them.
+class LevelSounds : public LevelPart {
+public:
+    void clearLevel() override { removeAllSounds(); }
+};
+
+}  // namespace
+
 Zelmora::Zelmora() = default;
 // The pilots' line-of-fire ray is an engine geometry: it goes with the game, before the physics
 // engine closes.
 Zelmora::~Zelmora() { releaseLineOfFireRay(); }
 
-void Zelmora::init(Screen screen) {
+void Zelmora::init(Screen window) {
     resetMessengers();
-    Game::init(screen);
+    Game::init(window);
     commands = commandTable();
-    // The view is created and initialised with the screen here.
+    screen = window;
+    // The rest of the view is created and initialised with the screen here.
+    initGui(screen);
+    gui = std::make_unique<Gui>();
     world = std::make_unique<World>(stepSize);
     physics = world->physics.get();
     initResourceCache();
@@ -40,6 +56,7 @@ void Zelmora::init(Screen screen) {
     // ... and its renderer.
     installAircraftRenderer();
     avoidanceSpace = &world->attach(std::make_unique<AvoidanceSpace>());
+    world->attach(std::make_unique<LevelSounds>());
     // The player is made here.
     registerMissions();
     // The main menu becomes the first screen once it exists; until then the base screen with
@@ -75,14 +92,19 @@ void Zelmora::updateView(float) {
     dropEffectRequests();
 }
 
-void Zelmora::realTimeUpdate(float) {
-    // The view's real-time update, then the player's target manager, run here.
+void Zelmora::realTimeUpdate(float dt) {
+    // Hover and clicks of the overlay tree, also while paused: a menu's choice asks for its
+    // screen change here, which takes effect at the next frame's state update. The rest of the
+    // view's real-time update, then the player's target manager, run here too.
+    gui->update(dt);
 }
 
 void Zelmora::draw() {
     // The view draws the frame here for the player; until it exists the frame is black, so that
-    // the console panel drawn on top does not pile up over earlier frames.
+    // the console panel drawn on top does not pile up over earlier frames. The overlays lie
+    // over the scene.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gui->render(screen);
 }
 
 void Zelmora::removeDead() { world->removeDead(); }

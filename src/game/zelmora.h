@@ -7,6 +7,7 @@
 
 #include "framework/game.h"
 #include "flight/world.h"
+#include "framework/gui.h"
 #include "framework/physics.h"
 #include "game/state.h"
 
@@ -14,14 +15,17 @@ namespace zelmora {
 
 class AvoidanceSpace;
 class Mission;
+class Music;
 
 class Zelmora : public Game {
 public:
     Zelmora();
     ~Zelmora() override;
 
-    // The view, the player, the title music and the title fly-by are owned here beside the
-    // world and the screen.
+    // The view, the player and the title fly-by are owned here beside the world, the screen and
+    // the title music.
+    // The title music, given by main before init; the title screen replays it when it ends.
+    std::unique_ptr<Music> music;
     // Everything a level holds. Declared before the screen, so that a screen is gone before the
     // world its entities lived in.
     std::unique_ptr<World> world;
@@ -31,6 +35,11 @@ public:
     AvoidanceSpace* avoidanceSpace = nullptr;
     // Fixed physics step in seconds.
     float stepSize = 0.01f;
+    // The window, as init was given it.
+    Screen screen;
+    // The root of the current screen's overlays; never null after init. Declared before the
+    // screen, whose end empties it.
+    std::unique_ptr<Gui> gui;
     // The current screen; never null after init.
     std::unique_ptr<State> state;
     // The mission last started (the mission registry owns it); null until one starts.

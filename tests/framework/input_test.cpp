@@ -97,6 +97,22 @@ TEST_F(InputTest, BindingsChangedByAHandlerApplyToTheNextEvent) {
     EXPECT_EQ(game.fired, std::vector<std::string>{"late down"});
 }
 
+// A screen change from a key throws away the very list (and screen) the binding came from;
+// the press still ends from its own copy, and the new bindings answer the next event.
+TEST_F(InputTest, ABindingMayReplaceTheListThatHoldsIt) {
+    BoundGame game;
+    game.keys.push_back(KeyCommand{'a', [&] {
+        game.keys.clear();
+        game.keys.shrink_to_fit();
+        game.bind('a', "new");
+    }, nullptr});
+    game.bind('a', "old");
+    press('a');
+    press('a');
+    processEvents(game, 0);
+    EXPECT_EQ(game.fired, (std::vector<std::string>{"old down", "new down"}));
+}
+
 TEST_F(InputTest, OpenConsoleTakesTheKeysAndSkipsTheMouse) {
     BoundGame game;
     game.bind('a', "a");

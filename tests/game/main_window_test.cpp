@@ -75,6 +75,27 @@ TEST(GameWindow, TypedConsoleLineReachesTheLog) {
     EXPECT_EQ(game.terminate(), 0);
 }
 
+// Sound and music start whatever the settings say: switched off they only warn, the game runs
+// silently and still shuts both down; switched on they use the test run's null devices.
+TEST(GameWindow, SoundAndMusicFollowTheirSettings) {
+    struct Case {
+        const char* settings;
+        bool soundDevice;
+    };
+    for (const Case& c : {Case{"resolution 640 400\nnosounds\nnomusic\n", false},
+                          Case{"resolution 640 400\n", true}}) {
+        testing::TempDir dir;
+        dir.write("settings.txt", c.settings);
+        GameProcess game(dir);
+        ASSERT_TRUE(game.waitForFrameLoop()) << dir.read("stderr.txt");
+        EXPECT_EQ(game.terminate(), 0) << c.settings;
+        const std::string log = dir.read("log.txt");
+        EXPECT_EQ(log.find("WARNING: no sound device") == std::string::npos, c.soundDevice) << log;
+        EXPECT_EQ(log.find("Using sound device: ") != std::string::npos, c.soundDevice) << log;
+        EXPECT_EQ(log.find("Could not open audio device for music."), std::string::npos) << log;
+    }
+}
+
 // The console command `quit` sets the quit flag: the loop ends and the game exits by itself.
 TEST(GameWindow, QuitCommandEndsTheGame) {
     testing::TempDir dir;

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/button.h"
+#include "framework/camera.h"
 #include "framework/console.h"
 #include "framework/entity.h"
+#include "framework/font.h"
 #include "framework/globals.h"
+#include "framework/input.h"
+#include "framework/sound.h"
 #include "game/missions.h"
 #include "presentation/effects.h"
 #include "support/testing.h"
@@ -339,6 +344,21 @@ TEST(ZelmoraWorld, ClearLevelRemovesEveryEntityAndIdsGoOnCounting) {
     EXPECT_EQ(later->id, firstId + 2);
 }
 
+// Looping sounds wait for their owners, but not past the level.
+TEST_F(ZelmoraTest, ClearLevelEndsEverySound) {
+    testing::CaptureStdout quiet;
+    initSound(false);
+    playSound("wind", true);
+    playSound("engine", true);
+    Camera camera;
+    updateSounds(camera, 0.01f, false);
+    EXPECT_EQ(liveSoundCount(), 2u);
+    game.clearLevel();
+    updateSounds(camera, 0.01f, false);
+    EXPECT_EQ(liveSoundCount(), 0u);
+    shutdownSound();
+}
+
 TEST_F(ZelmoraTest, StartMissionResetsItAndKeepsTheScreenUntilTheNextFrame) {
     Mission* patrol = findMission("patrol");
     ASSERT_NE(patrol, nullptr);
@@ -387,6 +407,73 @@ TEST_F(ZelmoraTest, EffectRequestsDoNotOutliveTheirFrameOrTheLevel) {
     }
     EXPECT_TRUE(explosionQueue().empty());
     EXPECT_TRUE(rocketExhaustQueue().empty());
+}
+
+}  // namespace
+}  // namespace zelmora
+
+namespace zelmora {
+namespace {
+
+// A screen's menu through the game's own real-time update, with the mouse set as the input
+// module leaves it after a frame's events.
+class ZelmoraClicks : public ZelmoraTest {
+protected:
+    void SetUp() override {
+        ZelmoraTest::SetUp();
+        Screen window;
+        window.set(640, 400, 0);
+        initGui(window);
+        clicksEnabled = true;
+    }
+    void TearDown() override {
+        leftButton = false;
+        clicksEnabled = true;
+        shutdownFonts();
+    }
+    // A button of the current screen that notes its click in the journal.
+    std::shared_ptr<Button> addScreenButton(Probe& screen) {
+        Font& font = *getFontAtPath((testing::runDir() / "fonts/PetitaMedium.ttf").string(), 32,
+                                    128, 20);
+        auto button = Button::create("Go", font, [&screen](const std::string& value) {
+            screen.journal.push_back(screen.name + " clicked " + value);
+            screen.next = std::make_unique<Probe>("next", screen.journal);
+        }, "");
+        game.gui->add(button, 100, 100);
+        return button;
+    }
+    void frame(bool left) {
+        mouseX = 105;
+        mouseY = 105;
+        leftButton = left;
+        game.realTimeUpdate(1.0f / 32);
+    }
+};
+
+TEST_F(ZelmoraClicks, AClickArrivesInTheRealTimeUpdateAndChangesScreenAtTheNextFrame) {
+    start(probe("a"));
+    addScreenButton(static_cast<Probe&>(*game.state));
+    frame(true);
+    for (int i = 0; i < 4; ++i) frame(false);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a clicked Go"}));
+    game.updateState(0);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a clicked Go", "a destroyed", "next setup"}));
+    EXPECT_TRUE(game.gui->children.empty()) << "the old screen's overlays went with it";
+}
+
+TEST_F(ZelmoraClicks, AScreenThatIsGoneNeverReceivesItsPendingClick) {
+    start(probe("a"));
+    auto button = addScreenButton(static_cast<Probe&>(*game.state));
+    frame(true);
+    frame(false);
+    ASSERT_TRUE(button->clickPending);
+    // A key takes the player elsewhere while the click waits.
+    game.state->next = probe("b");
+    game.updateState(0);
+    EXPECT_TRUE(clicksEnabled) << "the next screen's buttons answer";
+    EXPECT_FALSE(button->clickPending);
+    for (int i = 0; i < 6; ++i) frame(false);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a destroyed", "b setup"}));
 }
 
 }  // namespace

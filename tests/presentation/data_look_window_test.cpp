@@ -120,22 +120,6 @@ struct Scene {
     }
 };
 
-// Kept in the run directory for a reviewer to open.
-testing::Pixels keepPicture(const Screen& screen, const std::string& file) {
-    testing::Pixels pixels = testing::Pixels::readBack(screen);
-    SDL_Surface* shot = SDL_CreateRGBSurface(SDL_SWSURFACE, screen.width, screen.height, 24, 0xff, 0xff00, 0xff0000, 0);
-    for (int y = 0; y < screen.height; ++y) {
-        for (int x = 0; x < screen.width; ++x) {
-            const testing::Pixel p = pixels.at(x, screen.height - 1 - y);
-            uint8_t* d = static_cast<uint8_t*>(shot->pixels) + y * shot->pitch + x * 3;
-            d[0] = p.r, d[1] = p.g, d[2] = p.b;
-        }
-    }
-    SDL_SaveBMP(shot, (testing::runDir() / file).string().c_str());
-    SDL_FreeSurface(shot);
-    return pixels;
-}
-
 class DataLook : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -153,7 +137,7 @@ TEST_F(DataLook, ASunsetSceneDrawsWithTheDataShaders) {
     scene.aircraft.push_back({"meteor", {0, 36, 0}, 0, -20});
     scene.draw(cameraAt({-24, 40, 16}, {0, 36, 0}, 60), screen);
     EXPECT_EQ(testing::takeGlError(), 0u);
-    const testing::Pixels pixels = keepPicture(screen, "look_sunset.bmp");
+    const testing::Pixels pixels = testing::keepPicture(screen, "look_sunset.bmp");
 
     const testing::Pixel skyTop = pixels.at(320, 395);
     const testing::Pixel cloudSea = pixels.at(60, 8);
@@ -178,7 +162,7 @@ TEST_F(DataLook, TheTitleFlyByWorldHasIslandsInView) {
     scene.aircraft.push_back({"airship", {-1800, 330, 900}, 15, 0});
     scene.draw(cameraAt({0, 145, 0}, {-60, 150, -25}, 60), screen);
     EXPECT_EQ(testing::takeGlError(), 0u);
-    const testing::Pixels pixels = keepPicture(screen, "look_flyby.bmp");
+    const testing::Pixels pixels = testing::keepPicture(screen, "look_flyby.bmp");
     // Below the horizon the lower third must show islands, not only the cloud sea: count the
     // greenish pixels of grass.
     int grass = 0;

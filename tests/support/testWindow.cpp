@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "framework/camera.h"
+#include "support/testing.h"
 
 namespace zelmora::testing {
 
@@ -79,6 +80,21 @@ Pixels Pixels::readBack(const Screen& screen) {
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, screen.width, screen.height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data.data());
+    return pixels;
+}
+
+Pixels keepPicture(const Screen& screen, const std::string& file) {
+    Pixels pixels = Pixels::readBack(screen);
+    SDL_Surface* shot = SDL_CreateRGBSurface(SDL_SWSURFACE, screen.width, screen.height, 24, 0xff, 0xff00, 0xff0000, 0);
+    for (int y = 0; y < screen.height; ++y) {
+        for (int x = 0; x < screen.width; ++x) {
+            const Pixel p = pixels.at(x, screen.height - 1 - y);
+            uint8_t* d = static_cast<uint8_t*>(shot->pixels) + y * shot->pitch + x * 3;
+            d[0] = p.r, d[1] = p.g, d[2] = p.b;
+        }
+    }
+    SDL_SaveBMP(shot, (runDir() / file).string().c_str());
+    SDL_FreeSurface(shot);
     return pixels;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "framework/screen.h"
@@ -48,6 +49,10 @@ public:
     std::vector<Pixel> data;
 };
 
+// The back buffer read back and also kept as a BMP of that name in the run directory, for a
+// reviewer to open.
+Pixels keepPicture(const Screen& screen, const std::string& file);
+
 // The window pixel (x right, y up from the bottom) at which a perspective camera set up by
 // `Camera.apply` shows the world point p, worked out from the camera's own frame and field of
 // view rather than from GL, so a test can check that the picture agrees with the camera.
@@ -59,11 +64,12 @@ struct PixelBox {
     [[nodiscard]] bool empty() const { return right < left; }
     [[nodiscard]] int32_t count() const { return empty() ? 0 : (right - left + 1) * (top - bottom + 1); }
 };
+// The same, looking only inside `area` (inclusive, y up).
 template <typename Keep>
-PixelBox boxOf(const Pixels& pixels, Keep keep) {
+PixelBox boxWithin(const Pixels& pixels, PixelBox area, Keep keep) {
     PixelBox box{pixels.width, pixels.height, -1, -1};
-    for (int32_t y = 0; y < pixels.height; ++y)
-        for (int32_t x = 0; x < pixels.width; ++x)
+    for (int32_t y = std::max(area.bottom, 0); y <= std::min(area.top, pixels.height - 1); ++y)
+        for (int32_t x = std::max(area.left, 0); x <= std::min(area.right, pixels.width - 1); ++x)
             if (keep(pixels.at(x, y))) {
                 box.left = std::min(box.left, x);
                 box.right = std::max(box.right, x);
@@ -71,6 +77,10 @@ PixelBox boxOf(const Pixels& pixels, Keep keep) {
                 box.top = std::max(box.top, y);
             }
     return box;
+}
+template <typename Keep>
+PixelBox boxOf(const Pixels& pixels, Keep keep) {
+    return boxWithin(pixels, {0, 0, pixels.width - 1, pixels.height - 1}, keep);
 }
 
 }  // namespace zelmora::testing
