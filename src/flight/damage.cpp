@@ -107,10 +107,8 @@ void Aircraft::markDestroyed() {
     if (missionCritical) announce(id, "mission_critical_destroyed", 0, 0.0f);
     disposeRenderer();
     std::erase(liveAircraft(), this);
-    // A wreck's turrets stop aiming and firing with it.
-    for (int32_t turretId : turrets) {
-        if (Entity* turret = Entity::registered(turretId)) turret->disable();
-    }
+    // The turrets are left alone: they go on aiming and firing from the wreck until it is
+    // removed, whose destroy marks them dead.
     // The wheels are detached and disabled, or their jointed bodies would wake the wreck's
     // body again.
     undercarriage->detachWheels();

@@ -90,13 +90,9 @@ void Turret::followParent() {
     setVelocity(parent.localPointVelocity(mountPos));
 }
 
+// Also on a destroyed (disabled) carrier: the carrier is still there until it is removed, and its
+// removal marks this turret dead, after which it is no longer updated.
 void Turret::update(float dt) {
-    // The guns of a destroyed carrier fall silent; they no longer aim or fire.
-    if (!parent.active || !parent.alive) {
-        cannon->stopFiring();
-        cannon->update(dt);
-        return;
-    }
     if (ai) ai->update(dt);
     followParent();
     cannon->update(dt);

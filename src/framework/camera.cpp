@@ -114,8 +114,8 @@ void Camera::shakeDirection(float magnitude, float speed) {
 }
 
 void Camera::jitterDirection(float amount) {
-    const float alongUp = static_cast<float>(random() - 0.5) * amount;
-    const float alongLeft = static_cast<float>(random() - 0.5) * amount;
+    const float alongUp = static_cast<float>(presentationRandom().random() - 0.5) * amount;
+    const float alongLeft = static_cast<float>(presentationRandom().random() - 0.5) * amount;
     forward += up * alongUp + left * alongLeft;
 }
 

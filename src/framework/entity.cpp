@@ -10,22 +10,10 @@ namespace zelmora {
 
 namespace {
 
-// At exit the map may still hold entities whose bodies belong to a world that is already gone;
-// freeing them then would call ODE from a static destructor, so whatever is left is let go.
-// The normal path empties the registry in `PhysicsWorld::shutDown`.
-struct Registry {
-    std::map<int32_t, std::unique_ptr<Entity>> entities;
-    int32_t nextId = 1;
-    bool removing = false;
-    ~Registry() {
-        for (auto& entry : entities) entry.second.release();
-    }
-};
+// That of the published physics world; none without one.
+EntityRegistry* currentRegistry() { return Globals::physics ? Globals::physics->registry.get() : nullptr; }
 
-Registry& registry() {
-    static Registry r;
-    return r;
-}
+const std::map<int32_t, std::unique_ptr<Entity>> noEntities;
 
 vector toVector(const dReal* a) { return fromArray(a); }
 
@@ -54,10 +42,11 @@ void Entity::releaseOwned() {
 }
 
 void Entity::adopt(std::unique_ptr<Entity> e) {
-    Registry& r = registry();
-    e->id = r.nextId++;
+    EntityRegistry* r = currentRegistry();
+    assert(r && "the physics world must exist before any entity");
+    e->id = r->nextId++;
     const int32_t id = e->id;
-    r.entities[id] = std::move(e);
+    r->entities[id] = std::move(e);
 }
 
 Entity* Entity::get(int32_t id) {
@@ -66,32 +55,41 @@ Entity* Entity::get(int32_t id) {
 }
 
 Entity* Entity::registered(int32_t id) {
-    if (id == 0) return nullptr;
-    auto& entities = registry().entities;
+    EntityRegistry* r = currentRegistry();
+    if (id == 0 || !r) return nullptr;
+    auto& entities = r->entities;
     auto found = entities.find(id);
     return found == entities.end() ? nullptr : found->second.get();
 }
 
 void Entity::updateAll(float t) {
     // Guns and rocket racks register entities from inside update: walk the ids of the start.
+    const auto& entities = entityRegistry();
     std::vector<int32_t> ids;
-    ids.reserve(registry().entities.size());
-    for (const auto& entry : registry().entities) ids.push_back(entry.first);
+    ids.reserve(entities.size());
+    for (const auto& entry : entities) ids.push_back(entry.first);
     for (int32_t id : ids) {
         if (Entity* e = get(id)) e->update(t);
     }
 }
 
 void Entity::killAll() {
-    for (auto& entry : registry().entities) entry.second->alive = false;
+    if (EntityRegistry* r = currentRegistry()) r->killAll();
 }
 
 void Entity::removeDead() {
-    Registry& r = registry();
-    if (r.removing) return;  // a destroy that asks again: its dead go in the next call
-    r.removing = true;
+    if (EntityRegistry* r = currentRegistry()) r->removeDead();
+}
+
+void EntityRegistry::killAll() {
+    for (auto& entry : entities) entry.second->alive = false;
+}
+
+void EntityRegistry::removeDead() {
+    if (removing) return;  // a destroy that asks again: its dead go in the next call
+    removing = true;
     std::vector<int32_t> dead;
-    for (const auto& entry : r.entities) {
+    for (const auto& entry : entities) {
         if (!entry.second->alive) dead.push_back(entry.first);
     }
     // Every collected entity is destroyed before any is freed: an aircraft's destroy still
@@ -99,7 +97,7 @@ void Entity::removeDead() {
     std::vector<std::unique_ptr<Entity>> collected;
     collected.reserve(dead.size());
     for (int32_t id : dead) {
-        auto node = r.entities.extract(id);
+        auto node = entities.extract(id);
         collected.push_back(std::move(node.mapped()));
         Entity& e = *collected.back();
         if (e.onDestroy) {
@@ -110,12 +108,18 @@ void Entity::removeDead() {
         }
     }
     collected.clear();
-    r.removing = false;
+    removing = false;
 }
 
-const std::map<int32_t, std::unique_ptr<Entity>>& Entity::entityRegistry() { return registry().entities; }
+const std::map<int32_t, std::unique_ptr<Entity>>& Entity::entityRegistry() {
+    EntityRegistry* r = currentRegistry();
+    return r ? r->entities : noEntities;
+}
 
-int32_t Entity::nextEntityId() { return registry().nextId; }
+int32_t Entity::nextEntityId() {
+    EntityRegistry* r = currentRegistry();
+    return r ? r->nextId : 1;
+}
 
 void Entity::destroy() { releaseOwned(); }
 

@@ -6,9 +6,10 @@
 // World up is +Y. The body sits at the centre of mass; `centreOffset` turns model points into
 // body points (body point = model point + centreOffset).
 //
-// Lifetimes: the registry owns every registered entity. Nobody else keeps a pointer to an entity
-// it does not own across frames: keep the id and resolve it with `Entity::get` each time, which
-// fails once the entity is dead or disabled. Entities are freed only by `removeDead`.
+// Lifetimes: the registry owns every registered entity; each physics world has its own, and the
+// registry functions below work on that of `Globals::physics`. Nobody else keeps a pointer to an
+// entity it does not own across frames: keep the id and resolve it with `Entity::get` each time,
+// which fails once the entity is dead or disabled. Entities are freed only by `removeDead`.
 //
 // Making an entity (the creator's steps):
 //     auto* a = Entity::registerEntity(std::make_unique<Aircraft>(resource));  // gets its id
@@ -52,6 +53,25 @@ struct MassData {
     float mass = 0;
     vector centre{0, 0, 0};
     float inertia[9] = {};
+};
+
+// The entities of one physics world by id, owned; ids count up for the world's whole life, also
+// across level clears.
+class EntityRegistry {
+public:
+    EntityRegistry() = default;
+    EntityRegistry(const EntityRegistry&) = delete;
+    EntityRegistry& operator=(const EntityRegistry&) = delete;
+
+    void killAll();
+    // See `Entity::removeDead`.
+    void removeDead();
+
+    std::map<int32_t, std::unique_ptr<Entity>> entities;
+    int32_t nextId = 1;
+
+private:
+    bool removing = false;
 };
 
 class Entity {

@@ -72,9 +72,12 @@ void HeightMap::build(const std::vector<uint8_t>& reds, float heightScale) {
             float y = static_cast<float>(reds[n]) * heightScale / 256 - heightScale / 2;
             if (!isEven(i)) z -= 0.5f * cellZ;
             // Up to a quarter cell sideways and 0.15 of the scale up or down, drawn in this order.
-            x += static_cast<float>(random() - 0.5) * 0.5f * cellX;
-            z += static_cast<float>(random() - 0.5) * 0.5f * cellZ;
-            y += static_cast<float>(random() - 0.5) * 0.3f * heightScale;
+            // It is only looked at: the presentation's generator, so that building it leaves the
+            // simulation's sequence alone.
+            RandomGenerator& r = presentationRandom();
+            x += static_cast<float>(r.random() - 0.5) * 0.5f * cellX;
+            z += static_cast<float>(r.random() - 0.5) * 0.5f * cellZ;
+            y += static_cast<float>(r.random() - 0.5) * 0.3f * heightScale;
             vertices[n] = vector(x, y, z);
         }
     }

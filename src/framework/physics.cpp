@@ -281,7 +281,7 @@ bool CollisionPass::isSwept(dxSpace* space) {
 
 // ---- PhysicsWorld -------------------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld(float stepSize_) : stepSize(stepSize_) {
+PhysicsWorld::PhysicsWorld(float stepSize_) : registry(std::make_unique<EntityRegistry>()), stepSize(stepSize_) {
     initPhysicsEngine();
     world = dWorldCreate();
     dWorldSetGravity(world, 0, gravity, 0);
@@ -295,8 +295,14 @@ PhysicsWorld::~PhysicsWorld() { shutDown(); }
 
 void PhysicsWorld::shutDown() {
     if (!world) return;
-    Entity::killAll();
-    Entity::removeDead();
+    {
+        // The destroys resolve other entities through the published world: this one, meanwhile.
+        PhysicsWorld* published = Globals::physics;
+        Globals::physics = this;
+        registry->killAll();
+        registry->removeDead();
+        Globals::physics = published == this ? nullptr : published;
+    }
     rayGeom.reset();
     dJointGroupDestroy(contactGroup);
     dSpaceDestroy(space);
@@ -304,7 +310,6 @@ void PhysicsWorld::shutDown() {
     contactGroup = nullptr;
     space = nullptr;
     world = nullptr;
-    if (Globals::physics == this) Globals::physics = nullptr;
 }
 
 void PhysicsWorld::setSpecialKinds(std::vector<std::string> kinds) { specialKinds = std::move(kinds); }
@@ -329,7 +334,7 @@ float PhysicsWorld::step(float dt, const std::function<void(float)>& perStep) {
 }
 
 void PhysicsWorld::removeRunaways() {
-    for (const auto& [id, entity] : Entity::entityRegistry()) {
+    for (const auto& [id, entity] : registry->entities) {
         if (!entity->alive || !entity->body) continue;
         const dReal* p = dBodyGetPosition(entity->body);
         bool inside = true;

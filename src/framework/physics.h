@@ -41,6 +41,7 @@ struct dxTriMeshData;
 namespace zelmora {
 
 class Entity;
+class EntityRegistry;
 class Mesh;
 
 namespace collisionCategory {
@@ -202,6 +203,9 @@ public:
     // Removes every entity (they own bodies and geometries in this world), then the ray, the
     // contacts, the space and the world; clears `Globals::physics` when it points here.
     void shutDown();
+
+    // Every entity of this world: made with it, emptied by its shut-down.
+    std::unique_ptr<EntityRegistry> registry;
 
     dxWorld* world = nullptr;
     dxSpace* space = nullptr;

@@ -53,59 +53,73 @@ int32_t powerOfTwo(int32_t n) {
     return p;
 }
 
+void RandomGenerator::seed(uint32_t s) {
+    x = s | 1u;
+    y = s | 2u;
+    z = s | 4u;
+    w = s | 8u;
+    carry = 0;
+}
+
+uint32_t RandomGenerator::bits() {
+    x = 69069u * x + 1u;
+    y ^= y << 13;
+    y ^= y >> 17;
+    y ^= y << 5;
+    uint32_t k = (z >> 2) + (w >> 3) + (carry >> 2);
+    uint32_t m = w + w + z + carry;
+    z = w;
+    w = m;
+    carry = k >> 30;
+    return x + y + w;
+}
+
+double RandomGenerator::random() {
+    int32_t signedBits = static_cast<int32_t>(bits());
+    return signedBits * (1.0 / 4294967296.0) + 0.5 + (1.0 / 8589934592.0);
+}
+
+uint32_t RandomGenerator::randomInt(uint32_t n) { return bits() % n; }
+
+vector RandomGenerator::randomVector() {
+    float vx = static_cast<float>(2.0 * random() - 1.0);
+    float vy = static_cast<float>(2.0 * random() - 1.0);
+    float vz = static_cast<float>(2.0 * random() - 1.0);
+    return {vx, vy, vz};
+}
+
 namespace {
-struct Kiss {
-    uint32_t x = 1, y = 2, z = 4, w = 8, carry = 0;
-};
-Kiss kiss;
+RandomGenerator simulationGenerator;
+RandomGenerator presentationGenerator;
 }  // namespace
 
-void seedRandom(uint32_t s) {
-    kiss.x = s | 1u;
-    kiss.y = s | 2u;
-    kiss.z = s | 4u;
-    kiss.w = s | 8u;
-    kiss.carry = 0;
-}
+RandomGenerator& presentationRandom() { return presentationGenerator; }
+
+void seedRandom(uint32_t s) { simulationGenerator.seed(s); }
+
+void seedPresentationRandom(uint32_t s) { presentationGenerator.seed(s); }
 
 void seedRandomFromClock() {
     auto ticks = std::chrono::high_resolution_clock::now().time_since_epoch().count();
     seedRandom(static_cast<uint32_t>(ticks));
+    // A different seed: the two sequences must not run in step.
+    seedPresentationRandom(static_cast<uint32_t>(ticks) ^ 0x9e3779b9u);
 }
 
-uint32_t randomBits() {
-    kiss.x = 69069u * kiss.x + 1u;
-    kiss.y ^= kiss.y << 13;
-    kiss.y ^= kiss.y >> 17;
-    kiss.y ^= kiss.y << 5;
-    uint32_t k = (kiss.z >> 2) + (kiss.w >> 3) + (kiss.carry >> 2);
-    uint32_t m = kiss.w + kiss.w + kiss.z + kiss.carry;
-    kiss.z = kiss.w;
-    kiss.w = m;
-    kiss.carry = k >> 30;
-    return kiss.x + kiss.y + kiss.w;
-}
+uint32_t randomBits() { return simulationGenerator.bits(); }
 
-double random() {
-    int32_t signedBits = static_cast<int32_t>(randomBits());
-    return signedBits * (1.0 / 4294967296.0) + 0.5 + (1.0 / 8589934592.0);
-}
+double random() { return simulationGenerator.random(); }
 
-uint32_t randomInt(uint32_t n) { return randomBits() % n; }
+uint32_t randomInt(uint32_t n) { return simulationGenerator.randomInt(n); }
 
 const std::string& randomElement(const std::vector<std::string>& list) {
     return list[randomInt(static_cast<uint32_t>(list.size()))];
 }
 
-vector randomVector() {
-    float x = static_cast<float>(2.0 * random() - 1.0);
-    float y = static_cast<float>(2.0 * random() - 1.0);
-    float z = static_cast<float>(2.0 * random() - 1.0);
-    return {x, y, z};
-}
+vector randomVector() { return simulationGenerator.randomVector(); }
 
 float NoisyWalk::step(float amount) {
-    angle += static_cast<float>(random() - 0.5) * amount;
+    angle += static_cast<float>(presentationGenerator.random() - 0.5) * amount;
     if (angle > 2.0f * pi) angle -= 2.0f * pi;
     if (angle < 0.0f) angle += 2.0f * pi;
     return std::sin(angle);

@@ -74,20 +74,38 @@ int32_t nextPowerOfTwo(int32_t n);
 int32_t powerOfTwo(int32_t n);
 inline constexpr int32_t max(int32_t a, int32_t b) { return a > b ? a : b; }
 
-// The one program-wide generator (Marsaglia's KISS). Seeded once from a clock at start-up;
-// tests seed it themselves.
+// Marsaglia's KISS generator.
+class RandomGenerator {
+public:
+    void seed(uint32_t s);
+    uint32_t bits();
+    // A double in the open interval (0, 1).
+    double random();
+    // An unsigned int in [0, n); n must be at least 1.
+    uint32_t randomInt(uint32_t n);
+    // Each component in (-1, 1).
+    vector randomVector();
+
+private:
+    uint32_t x = 1, y = 2, z = 4, w = 8, carry = 0;
+};
+
+// Two generators, so that a seeded flight is the same whether or not anything is drawn: the
+// simulation's (the free functions below draw from it) and the presentation's own (camera
+// shake, particles, speckles, lightning). Both are seeded from a clock at start-up; tests seed
+// them themselves.
+[[nodiscard]] RandomGenerator& presentationRandom();
 void seedRandom(uint32_t s);
+void seedPresentationRandom(uint32_t s);
 void seedRandomFromClock();
 uint32_t randomBits();
-// A double in the open interval (0, 1).
 double random();
-// An unsigned int in [0, n); n must be at least 1.
 uint32_t randomInt(uint32_t n);
 const std::string& randomElement(const std::vector<std::string>& list);
-// Each component in (-1, 1).
 vector randomVector();
 
-// A smooth wobble in [-1, 1]: only the angle is randomised, so successive values stay close.
+// A smooth wobble in [-1, 1] for the presentation: only the angle is randomised (from the
+// presentation's generator), so successive values stay close.
 class NoisyWalk {
 public:
     float angle = 0.0f;

@@ -231,14 +231,15 @@ TEST_F(DestructionTest, DestroyedAircraftIsRecordedAndAnnouncedOnce) {
     EXPECT_EQ(Entity::registered(id), a);
 }
 
-TEST_F(DestructionTest, DestroyedCarriersTurretsStop) {
+TEST_F(DestructionTest, DestroyedCarriersTurretsLastUntilItIsRemoved) {
     Aircraft* a = hovering(100);
     auto* turret = Entity::registerEntity(std::make_unique<Entity>());
     turret->kind = "turret";
     const int turretId = turret->id;
     a->turrets.push_back(turretId);
     a->markDestroyed();
-    EXPECT_FALSE(turret->active);
+    EXPECT_TRUE(turret->active);
+    EXPECT_TRUE(turret->alive);
     // Removing the carrier marks its turrets dead; they go in the next pass.
     a->alive = false;
     testing::CaptureStdout quiet;

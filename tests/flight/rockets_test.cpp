@@ -57,7 +57,7 @@ TEST_F(RocketTest, ARackWithoutRocketsNeverLaunches) {
     EXPECT_TRUE(rocketList().empty());
 }
 
-// A wreck fires nothing: its guns stop with its update, its turrets with it, and its rack too.
+// A wreck's own guns stop with its update, and its rack too (its turrets fire on until it goes).
 TEST_F(RocketTest, ADestroyedAircraftLaunchesNoRockets) {
     Aircraft* a = spawn("testplane", {0, 500, 0});
     RocketRack& rack = *a->rocketRack;

@@ -129,17 +129,29 @@ TEST_F(TurretTest, ItsBulletsNeverHitItsCarrier) {
     EXPECT_TRUE(flight.inbox->inbox.empty());
 }
 
-TEST_F(TurretTest, TurretsOfADestroyedCarrierStopFiring) {
+// A wreck's turrets go on riding on it and firing until the wreck is removed, which takes them
+// along.
+TEST_F(TurretTest, TurretsOfADestroyedCarrierFireUntilItIsRemoved) {
     Aircraft* ship = spawn("testship", {0, 800, 0});
     Turret* t = turretOf(*ship);
     ASSERT_NE(t, nullptr);
+    const int32_t turretId = t->id;
     t->cannon->startFiring();
-    run(0.5f, 0.05f);
-    ASSERT_FALSE(cannonFireQueue().empty());
     ship->markDestroyed();
-    run(0.2f, 0.05f);
+    EXPECT_TRUE(t->active);
+    ship->setPosition({100, 700, 0});
+    run(0.5f, 0.05f);
+    EXPECT_FALSE(cannonFireQueue().empty());
+    EXPECT_FALSE(bullets().empty());
+    EXPECT_LT(length(t->position() - ship->localToWorld(t->mountPos)), 1e-3f) << "it rides on the wreck";
+    ship->alive = false;
+    {
+        testing::CaptureStdout quiet;
+        run(0.1f, 0.05f);
+    }
+    EXPECT_EQ(Entity::registered(turretId), nullptr);
     cannonFireQueue().clear();
-    run(1.0f, 0.05f);
+    run(0.5f, 0.05f);
     EXPECT_TRUE(cannonFireQueue().empty());
 }
 

@@ -174,13 +174,20 @@ TEST(WorldLifetime, PublishesItselfAndItsPhysicsWhileItLives) {
         EXPECT_EQ(Globals::physics, outer.physics.get());
         EXPECT_EQ(outer.physics->specialKinds, (std::vector<std::string>{"explosion", "bullet", "rocket", "island"}));
         EXPECT_FLOAT_EQ(outer.physics->stepSize, 0.01f);
+        const int32_t outerId = Entity::registerEntity(std::make_unique<Entity>())->id;
         {
+            // Each world has its entities of its own: the inner one neither sees nor takes the
+            // outer one's.
             World inner(0.02f);
             EXPECT_EQ(&World::current(), &inner);
             EXPECT_EQ(Globals::physics, inner.physics.get());
+            EXPECT_TRUE(Entity::entityRegistry().empty());
+            Entity::registerEntity(std::make_unique<Entity>());
+            inner.clear();
         }
         EXPECT_EQ(&World::current(), &outer);
         EXPECT_EQ(Globals::physics, outer.physics.get());
+        EXPECT_NE(Entity::registered(outerId), nullptr);
     }
     EXPECT_FALSE(World::exists());
     EXPECT_EQ(Globals::physics, nullptr);

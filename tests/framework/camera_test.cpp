@@ -171,23 +171,23 @@ TEST(Camera, ALookOffsetThatCancelsTheViewKeepsAValidFrame) {
 }
 
 TEST(Camera, ShakeWithZeroMagnitudeKeepsThePositionButAdvancesTheWalks) {
-    seedRandom(7);
+    seedPresentationRandom(7);
     Camera camera;
     camera.position = {1, 2, 3};
     camera.shakePosition(0, 1);
     expectNear(camera.position, {1, 2, 3});
     // The walks moved: the same call with a magnitude now moves the camera, and differently
     // from a fresh camera that starts its walks at the same seed.
-    seedRandom(7);
+    seedPresentationRandom(7);
     Camera fresh;
     fresh.shakePosition(1, 1);
-    seedRandom(7);
+    seedPresentationRandom(7);
     camera.shakePosition(1, 1);
     EXPECT_NE(camera.position - vector(1, 2, 3), fresh.position);
 }
 
 TEST(Camera, ShakesMoveWithinTheirMagnitude) {
-    seedRandom(3);
+    seedPresentationRandom(3);
     Camera camera;
     for (int i = 0; i < 100; ++i) {
         Camera before = camera;
@@ -202,7 +202,7 @@ TEST(Camera, ShakesMoveWithinTheirMagnitude) {
 }
 
 TEST(Camera, JitterStaysAcrossTheView) {
-    seedRandom(11);
+    seedPresentationRandom(11);
     Camera camera;
     camera.jitterDirection(0.2f);
     EXPECT_EQ(camera.forward.z, -1);

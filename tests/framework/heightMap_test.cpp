@@ -31,7 +31,7 @@ std::unique_ptr<HeightMap> fromImage(int w, int h, ImageLayout layout,
 Rgba grey(uint8_t v) { return {v, v, v, 255}; }
 
 TEST(HeightMap, A64By64ImageMakesOneVertexPerPixelAndTwoTrianglesPerCell) {
-    seedRandom(7);
+    seedPresentationRandom(7);
     std::string log;
     auto map = fromImage(64, 64, ImageLayout::bgr24, [](int x, int y) { return grey(uint8_t(x + y)); },
                          150000, 2000, &log);
@@ -57,7 +57,7 @@ class PixelHeights : public ::testing::TestWithParam<HeightCase> {};
 
 // The jitter moves a vertex by at most 0.15 of the scale up or down.
 TEST_P(PixelHeights, FollowTheRedValueWithinTheJitter) {
-    seedRandom(11);
+    seedPresentationRandom(11);
     const uint8_t red = GetParam().red;
     auto map = fromImage(8, 8, ImageLayout::palette8, [red](int, int) { return Rgba{red, 0, 0, 255}; },
                          800, 1000);
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Reds, PixelHeights,
                                            HeightCase{0, -0.5f}, HeightCase{128, 0.0f}));
 
 TEST(HeightMap, TheGridIsStaggeredAndJitteredByAtMostAQuarterCell) {
-    seedRandom(3);
+    seedPresentationRandom(3);
     auto map = fromImage(16, 8, ImageLayout::bgr24, [](int, int) { return grey(0); }, 160, 10);
     const float cellX = 160.0f / 16, cellZ = 160.0f / 8;
     for (int i = 0; i < 16; ++i) {
@@ -92,7 +92,7 @@ TEST(HeightMap, TheGridIsStaggeredAndJitteredByAtMostAQuarterCell) {
 }
 
 TEST(HeightMap, HeightsAreContinuousAcrossTheSurfaceAndMatchTheVertices) {
-    seedRandom(5);
+    seedPresentationRandom(5);
     auto map = fromImage(32, 32, ImageLayout::bgr24,
                          [](int x, int y) { return grey(uint8_t(x * 5 + y * 3)); }, 3200, 400);
     // Near a vertex (inside its triangles) the surface is at the vertex's height.
@@ -112,7 +112,7 @@ TEST(HeightMap, HeightsAreContinuousAcrossTheSurfaceAndMatchTheVertices) {
 }
 
 TEST(HeightMap, TheInteriorHasNoHolesWhereTheJitterMovedATriangleAway) {
-    seedRandom(99);
+    seedPresentationRandom(99);
     auto map = fromImage(64, 64, ImageLayout::bgr24,
                          [](int x, int y) { return grey(uint8_t((x * 37 + y * 91) & 255)); },
                          150000, 2000);
@@ -129,7 +129,7 @@ TEST(HeightMap, TheInteriorHasNoHolesWhereTheJitterMovedATriangleAway) {
 }
 
 TEST(HeightMap, PointsOffTheSurfaceOrNotFiniteHaveNoHeight) {
-    seedRandom(2);
+    seedPresentationRandom(2);
     auto map = fromImage(8, 8, ImageLayout::bgr24, [](int, int) { return grey(200); }, 80, 10);
     const float inf = std::numeric_limits<float>::infinity();
     for (vector p : {vector(1000, 0, 0), vector(0, 0, -1000), vector(-50, 0, 0), vector(45, 0, 45),

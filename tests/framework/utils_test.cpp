@@ -83,6 +83,23 @@ TEST(Random, KissFromZeroSeed) {
     EXPECT_NEAR(random(), 0.500142, 1e-6);
 }
 
+// The presentation's generator is the same algorithm in a separate instance: drawing from
+// either leaves the other's sequence where it was.
+TEST(Random, ThePresentationDrawsFromItsOwnGenerator) {
+    seedRandom(0);
+    seedPresentationRandom(0);
+    EXPECT_EQ(presentationRandom().bits(), 609828u);
+    EXPECT_EQ(randomBits(), 609828u);
+    for (int i = 0; i < 100; ++i) presentationRandom().random();
+    NoisyWalk walk;
+    walk.step(1.0f);
+    EXPECT_EQ(randomBits(), 609882153u);
+    for (int i = 0; i < 100; ++i) random();
+    seedPresentationRandom(0);
+    presentationRandom().bits();
+    EXPECT_EQ(presentationRandom().bits(), 609882153u);
+}
+
 TEST(Random, RangesHold) {
     seedRandom(12345);
     for (int i = 0; i < 10000; ++i) {
@@ -100,7 +117,7 @@ TEST(Random, RangesHold) {
 TEST(NoisyWalk, StillWithZeroAmountAndBounded) {
     NoisyWalk walk;
     for (int i = 0; i < 5; ++i) EXPECT_EQ(walk.step(0), 0.0f);
-    seedRandom(7);
+    seedPresentationRandom(7);
     for (int i = 0; i < 1000; ++i) {
         float s = walk.step(3.0f);
         ASSERT_GE(s, -1.0f);

@@ -123,6 +123,7 @@ protected:
     void step() {
         for (Aircraft* a : liveAircraft()) lastAt[a->id] = a->position();
         game->simulate(frameTime);
+        game->removeDead();
         t += frameTime;
         for (const auto& [id, bullet] : bullets()) {
             if (seenBullets.insert(id).second) shots[bullet->shooterId]++;

@@ -239,6 +239,7 @@ TEST_F(MissionWorld, TheTrainingTargetsStayOnTheTrainingGround) {
         for (float t = 0; t < 240; t += 1.0f / 50) {
             game->simulate(1.0f / 50);
             ASSERT_TRUE(drone->alive && hulk->alive);
+            game->removeDead();
             const vector d = drone->position() - droneStart, h = hulk->position() - hulkStart;
             droneFarthest = std::max(droneFarthest, std::hypot(d.x, d.z));
             hulkFarthest = std::max(hulkFarthest, std::hypot(h.x, h.z));

@@ -32,7 +32,10 @@ TEST(ScriptWorld, EveryScriptedWorldHoldsTogetherForItsFirstSeconds) {
             if (player) {
                 start = player->position();
                 count = liveAircraft().size();
-                for (float t = 0; t < 20; t += 1.0f / 50) game.simulate(1.0f / 50);
+                for (float t = 0; t < 20; t += 1.0f / 50) {
+                    game.simulate(1.0f / 50);
+                    game.removeDead();
+                }
             }
         }
         ASSERT_NE(player, nullptr);

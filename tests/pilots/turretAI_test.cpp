@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "flight/cannon.h"
+#include "flight/effectRequests.h"
 #include "flight/turret.h"
 #include "pilots/pilot_world.h"
 
@@ -138,6 +139,25 @@ TEST(TurretAI, HitsAPlaneDivingAtTheShip) {
         for (const std::string& w : g.sky.words()) hit = hit || w == "bullet_hit";
     }
     EXPECT_TRUE(hit);
+}
+
+// A destroyed carrier is only disabled: its gunner goes on choosing, aiming and firing until the
+// carrier is removed.
+TEST(TurretAI, AimsAndFiresFromADestroyedCarrier) {
+    Gunnery g(1);
+    Aircraft* enemy = g.plane(2, 600, 45, 120);
+    g.ship->markDestroyed();
+    g.sky.frame(frameTime);
+    ASSERT_EQ(g.gunner->targetId, enemy->id);
+    bool fired = false;
+    for (int i = 0; i < 64; ++i) {
+        g.sky.frame(frameTime);
+        for (const CannonFireData& shot : cannonFireQueue()) fired = fired || shot.entityId == g.turret->id;
+        cannonFireQueue().clear();
+    }
+    EXPECT_TRUE(fired);
+    const vector line = normalize(enemy->position() - g.turret->position());
+    EXPECT_GT(dot(normalize(g.ship->localToWorldDir(g.turret->aimDir)), line), std::cos(toRadians(8)));
 }
 
 class CountingGunner : public TurretAI {

@@ -127,7 +127,7 @@ protected:
         game.realTimeUpdate(frameTime);
         float simulated = game.simulate(frameTime);
         game.updateView(simulated);
-        Entity::removeDead();
+        game.removeDead();
         return simulated;
     }
 
