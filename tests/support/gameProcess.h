@@ -17,14 +17,27 @@
 
 namespace zelmora::testing {
 
+// The game reads its data from the working directory: shows the directory the run directory's
+// tree, except the folders the test has written itself.
+inline void linkDataTree(const TempDir& dir) {
+    for (const auto& entry : std::filesystem::directory_iterator(runDir())) {
+        std::string name = entry.path().filename().string();
+        if (name == "zelmora" || name == "log.txt" || name == "settings.txt") continue;
+        if (std::filesystem::exists(dir.path() / name)) continue;
+        std::filesystem::create_symlink(entry.path(), dir.path() / name);
+    }
+}
+
 // The game process, started under `timeout -k 5 N` so that a hung game cannot outlive the test.
 class GameProcess {
 public:
+    // An empty display starts the game with no DISPLAY at all.
     explicit GameProcess(const TempDir& dir, const char* display = nullptr) : dir_(dir) {
-        linkDataTree();
+        linkDataTree(dir_);
         pid_ = fork();
         if (pid_ == 0) {
-            if (display) setenv("DISPLAY", display, 1);
+            if (display && *display) setenv("DISPLAY", display, 1);
+            if (display && !*display) unsetenv("DISPLAY");
             std::string binary = (runDir() / "zelmora").string();
             int err =
                 open((dir_.path() / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -66,6 +79,18 @@ public:
         return waitForExit();
     }
 
+    // Sends SIGTERM and waits at most `limit` for the game to end: its exit status, or -2 when
+    // it still runs then (the destructor kills it).
+    int terminateWithin(std::chrono::milliseconds limit) {
+        if (!exited_) kill(pid_, SIGTERM);
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!hasExited()) {
+            if (std::chrono::steady_clock::now() >= deadline) return -2;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+    }
+
     int waitForExit() {
         if (!exited_) {
             waitpid(pid_, &status_, 0);
@@ -79,17 +104,6 @@ private:
         if (exited_) return true;
         if (waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
         return exited_;
-    }
-
-    // The game reads its data from the working directory: show it the run directory's tree,
-    // except the folders the test has written itself.
-    void linkDataTree() const {
-        for (const auto& entry : std::filesystem::directory_iterator(runDir())) {
-            std::string name = entry.path().filename().string();
-            if (name == "zelmora" || name == "log.txt" || name == "settings.txt") continue;
-            if (std::filesystem::exists(dir_.path() / name)) continue;
-            std::filesystem::create_symlink(entry.path(), dir_.path() / name);
-        }
     }
 
     const TempDir& dir_;
