@@ -2,6 +2,7 @@
 // factor, the collision pass and ODE's quick-step) with 1, 16 and 64 aircraft in the air, and
 // one frame's update of the same aircraft. No window.
 #include <benchmark/benchmark.h>
+#include <ode/ode.h>
 
 #include <cmath>
 #include <memory>

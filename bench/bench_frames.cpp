@@ -19,7 +19,7 @@
 
 #include "figures.h"
 #include "flight/aircraft.h"
-#include "framework/console.h"
+#include "framework/log.h"
 #include "framework/utils.h"
 #include "game/main.h"
 #include "game/zelmora.h"

@@ -15,15 +15,15 @@
 #include "flight/explosion.h"
 #include "flight/resources.h"
 #include "flight/rockets.h"
-#include "framework/console.h"
 #include "framework/entity.h"
 #include "framework/globals.h"
+#include "framework/log.h"
 #include "framework/mesh.h"
+#include "framework/messenger.h"
 #include "framework/physics.h"
 #include "pilots/ai.h"
 #include "pilots/avoidanceSpace.h"
 #include "pilots/lowLevelAI.h"
-#include "pilots/messenger.h"
 // The fighter type of the pilots' tests.
 #include "../tests/pilots/fighter.h"
 
@@ -65,7 +65,6 @@ public:
         }
     }
     ~Battle() {
-        releaseLineOfFireRay();
         world.reset();
         resetMessengers();
     }

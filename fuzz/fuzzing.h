@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "framework/console.h"
+#include "framework/log.h"
 
 namespace zelmora::fuzzing {
 

@@ -83,7 +83,7 @@ GasBag::GasBag(const GasBagData& data, const Entity& owner, ComponentSet& compon
 }
 
 void GasBag::update(float /*dt*/) {
-    const float g = Globals::physics ? Globals::physics->gravity : -9.81f;
+    const float g = Globals::physics ? Globals::physics->gravity : -gravityAcceleration;
     force = vector(0.0f, -g * lift, 0.0f) * (0.5f + 0.5f * component->health);
 }
 

@@ -12,8 +12,8 @@
 #include "flight/trapeze.h"
 #include "flight/turret.h"
 #include "flight/undercarriage.h"
-#include "framework/console.h"
 #include "framework/globals.h"
+#include "framework/log.h"
 #include "framework/mesh.h"
 #include "framework/physics.h"
 
@@ -32,7 +32,7 @@ void eraseEvery(std::vector<Aircraft*>& list, const Aircraft* a) {
 
 // A resource the body and the exact hit tests can be built from; the reason otherwise.
 std::string unusableBecause(const AircraftResource& resource) {
-    if (!(resource.mass.mass > 0.0) || !dMassCheck(&resource.mass)) return "it has no valid mass";
+    if (!resource.mass.usable()) return "it has no valid mass";
     if (!resource.mesh) return "it has no mesh";
     if (resource.mesh->collisionRange().second <= 0) return "its mesh has no triangles";
     return {};
@@ -47,10 +47,10 @@ void setAircraftRendererFactory(AircraftRendererFactory factory) {
 
 void setMassAtCentre(Entity& e, const AircraftResource& resource) {
     // Model points become body points by adding the centre offset.
-    dMass m = resource.mass;
+    BodyMass m = resource.mass;
     e.centreOffset = vector(static_cast<float>(-m.c[0]), static_cast<float>(-m.c[1]), static_cast<float>(-m.c[2]));
-    dMassTranslate(&m, -m.c[0], -m.c[1], -m.c[2]);
-    dBodySetMass(e.body, &m);
+    m.centre();
+    setBodyMass(e.body, m);
 }
 
 std::unique_ptr<Geom> makeBoundingSphere(Entity& e) {
@@ -101,11 +101,11 @@ Aircraft* createAircraft(const AircraftResource& resource) {
     a->core = &a->components->add(resource.corePos, 2.0f * resource.coreSize * resource.coreSize,
                                   resource.coreSize);
     a->engine = std::make_unique<Engine>(resource, *a);
-    a->undercarriage = makePart<Undercarriage>(resource, *a);
+    a->undercarriage = std::make_unique<Undercarriage>(resource, *a);
     a->aero = std::make_unique<Aero>(resource, *a, *a->components);
-    a->cannon = makePart<Cannon>(resource.cannonData, *a, 0);
-    a->rocketRack = makePart<RocketRack>(resource.rocketData, *a);
-    for (const TrapezeData& t : resource.trapezes) a->trapezes.push_back(makePart<Trapeze>(t.pos, *a));
+    a->cannon = std::make_unique<Cannon>(resource.cannonData, *a, 0);
+    a->rocketRack = std::make_unique<RocketRack>(resource.rocketData, *a);
+    for (const TrapezeData& t : resource.trapezes) a->trapezes.push_back(std::make_unique<Trapeze>(t.pos, *a));
     for (const TurretData& t : resource.turrets)
         if (Turret* turret = createTurret(t, *a)) a->turrets.push_back(turret->id);
     if (!a->aero->gasBags.empty()) a->aircraftType = "airship";

@@ -20,9 +20,9 @@
 //   - `setPilotFactory` / `setAircraftRendererFactory`: without them `createAircraft` still
 //     builds a flying aircraft, only without AI and without renderer (tests, benchmarks).
 //
-// Parts built on top of this class (undercarriage, guns, rockets, trapezes, turrets) are held
-// through `Part<T>`: a unique_ptr whose deleter is made where T is complete (`makePart`), so
-// this module is built without their headers.
+// Parts built on top of this class (undercarriage, guns, rockets, trapezes) are owned through
+// std::unique_ptr of types only declared here: the aircraft is made and destroyed in
+// aircraft.cpp, where they are complete, so this header is built without theirs.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +30,6 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "flight/damage.h"
@@ -70,19 +69,6 @@ public:
 void setPilotFactory(PilotFactory factory);
 void setAircraftRendererFactory(AircraftRendererFactory factory);
 
-template <class T>
-using Part = std::unique_ptr<T, void (*)(T*)>;
-
-template <class T, class... Args>
-Part<T> makePart(Args&&... args) {
-    return Part<T>(new T(std::forward<Args>(args)...), [](T* p) { delete p; });
-}
-
-template <class T>
-Part<T> noPart() {
-    return Part<T>(nullptr, [](T*) {});
-}
-
 class Aircraft : public Entity {
 public:
     // Only createAircraft makes aircraft: kind, mass at the centre of mass, radius.
@@ -118,12 +104,12 @@ public:
     Component* core = nullptr;  // the first component
     std::unique_ptr<Aero> aero;
     std::unique_ptr<Engine> engine;
-    std::vector<Part<Trapeze>> trapezes;
+    std::vector<std::unique_ptr<Trapeze>> trapezes;
     // Turrets are registered entities of their own: their ids, resolved each time.
     std::vector<int32_t> turrets;
-    Part<Undercarriage> undercarriage = noPart<Undercarriage>();
-    Part<Cannon> cannon = noPart<Cannon>();
-    Part<RocketRack> rocketRack = noPart<RocketRack>();
+    std::unique_ptr<Undercarriage> undercarriage;
+    std::unique_ptr<Cannon> cannon;
+    std::unique_ptr<RocketRack> rocketRack;
     std::string aircraftType = "plane";  // or "airship"
     bool autoRepair = false;
     bool exploding = false;

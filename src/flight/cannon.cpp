@@ -6,13 +6,13 @@
 #include <memory>
 
 #include "flight/aircraft.h"
+#include "flight/effectRequests.h"
 #include "flight/explosion.h"
 #include "flight/resources.h"
-#include "framework/globals.h"
-#include "framework/physics.h"
-#include "pilots/messenger.h"
-#include "flight/effectRequests.h"
 #include "flight/world.h"
+#include "framework/globals.h"
+#include "framework/messenger.h"
+#include "framework/physics.h"
 
 namespace zelmora {
 

@@ -7,11 +7,30 @@
 #include "flight/explosion.h"
 #include "flight/resources.h"
 #include "flight/undercarriage.h"
-#include "pilots/messenger.h"
+#include "framework/messenger.h"
 
 namespace zelmora {
 
 namespace {
+
+// A point component (a wing) at or below this health takes no further hits until repaired.
+constexpr float hitFloorHealth = 0.2f;
+// Hits above this damage are rockets', which leave a smoking hole in a gas bag.
+constexpr float rocketHitDamage = 10.0f;
+// Aircraft smaller than this radius (m) break up when their core dies; larger ones sink.
+constexpr float breakUpRadius = 15.0f;
+// The share of the breaking aircraft's velocity that its explosion carries on.
+constexpr float breakUpVelocityShare = 0.5f;
+// The acid cloud: below this height (m) the core loses health in proportion to the depth,
+// one unit of damage a second for every this many metres.
+constexpr float acidTop = -1500.0f;
+constexpr float acidDepthPerDamage = 25.0f;
+// Health regained a second by every component while the auto repair runs.
+constexpr float repairRate = 0.02f;
+// A dead core this deep in the acid ends the aircraft; deeper still, the acid ends any.
+constexpr float deadCoreHealth = 0.001f;
+constexpr float deadCoreDepth = 500.0f;
+constexpr float crushDepth = 2000.0f;
 
 // Health never leaves [0, 1]; a result that is not a number counts as destroyed.
 float lowered(float health, float loss) {
@@ -38,6 +57,7 @@ void ComponentSet::hit(vector localPos, float amount) {
 
 Component* ComponentSet::nearestPointComponent(vector localPos) const {
     Component* nearest = nullptr;
+    // Farther than any component of an aircraft lies from a hit on it.
     float best = 10000000.0f;
     for (const auto& c : components) {
         if (!c->isPoint()) continue;
@@ -52,8 +72,7 @@ Component* ComponentSet::nearestPointComponent(vector localPos) const {
 }
 
 void ComponentSet::hitNearest(vector localPos, float amount) {
-    // A wing at 0.2 or below takes no further hits until it is repaired.
-    if (Component* c = nearestPointComponent(localPos); c && c->health > 0.2f) c->damage(amount);
+    if (Component* c = nearestPointComponent(localPos); c && c->health > hitFloorHealth) c->damage(amount);
 }
 
 void ComponentSet::hitInRadius(vector localPos, float amount) {
@@ -73,26 +92,25 @@ void Aircraft::takeHit(vector worldPos, float damage) {
     const vector local = worldToLocal(worldPos);
     components->hit(local, damage);
     // A rocket hit on an airship leaves a smoking hole; a bullet hit does not.
-    if (damage > 10.0f && !aero->gasBags.empty()) {
+    if (damage > rocketHitDamage && !aero->gasBags.empty()) {
         if (AircraftRendererHooks* r = aircraftRenderer()) r->addDamageEmitter(local);
     }
     // Small aircraft break up when a hit kills the core; larger ones sink until the depth rule
     // destroys them.
-    if (core->health <= 0.0f && radius < 15.0f && !exploding) {
-        spawnExplosion(position(), true, velocity() * 0.5f)->aircraftDestroyed = true;
+    if (core->health <= 0.0f && radius < breakUpRadius && !exploding) {
+        spawnExplosion(position(), true, velocity() * breakUpVelocityShare)->aircraftDestroyed = true;
         exploding = true;
     }
 }
 
 void Aircraft::checkDamage(float dt) {
     if (!alive) return;
-    // Below 1500 m under the cloud tops the acid eats the core.
-    const float depth = -1500.0f - position().y;
-    if (depth > 0.0f) core->damage(dt * depth / 25.0f);
-    if (autoRepair && !(ai && ai->announcedGoingDown())) components->repairAll(0.02f * dt);
-    if (core->health <= 0.001f && depth > 500.0f) {
+    const float depth = acidTop - position().y;
+    if (depth > 0.0f) core->damage(dt * depth / acidDepthPerDamage);
+    if (autoRepair && !(ai && ai->announcedGoingDown())) components->repairAll(repairRate * dt);
+    if (core->health <= deadCoreHealth && depth > deadCoreDepth) {
         markDestroyed();
-    } else if (depth > 2000.0f) {
+    } else if (depth > crushDepth) {
         markDestroyed();
     } else if (exploding) {
         explosionTime += dt;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "framework/console.h"
+#include "framework/log.h"
 #include "framework/mesh.h"
 #include "framework/parser.h"
 
@@ -84,10 +84,7 @@ void readMass(AircraftResource& r, LineReader& in) {
         in.refuse("Mass box refused: mass and edge lengths must be above 0");
         return;
     }
-    dMass box;
-    dMassSetBoxTotal(&box, total, lx, ly, lz);
-    dMassTranslate(&box, offset.x, offset.y, offset.z);
-    dMassAdd(&r.mass, &box);
+    r.mass.addBox(total, {lx, ly, lz}, offset);
 }
 
 void readRadius(AircraftResource& r, LineReader& in) {
@@ -367,8 +364,6 @@ void checkWholeResource(AircraftResource& resource) {
 Moveable Moveable::create(vector p1, vector p2, float scale, int32_t control, std::string part) {
     return {p1, normalize(p2 - p1), scale, control, std::move(part)};
 }
-
-AircraftResource::AircraftResource() { dMassSetZero(&mass); }
 
 void initResourceCache() {
     if (!resourceCache) {

@@ -2,13 +2,12 @@
 // rocket, turret), read once into an AircraftResource and kept for the whole run.
 #pragma once
 
-#include <ode/ode.h>
-
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "framework/physics.h"
 #include "framework/utils.h"
 
 namespace zelmora {
@@ -96,9 +95,7 @@ struct EntityResource {
 };
 
 struct AircraftResource : EntityResource {
-    AircraftResource();
-
-    dMass mass;  // each `mass` line adds a box
+    BodyMass mass;  // each `mass` line adds a box
     float radius = 10.0f;
     float maxThrust = 0.0f;
     bool hasPropPower = false;

@@ -8,15 +8,15 @@
 #include "flight/aero.h"
 #include "flight/aircraft.h"
 #include "flight/damage.h"
+#include "flight/effectRequests.h"
 #include "flight/engine.h"
 #include "flight/explosion.h"
 #include "flight/resources.h"
-#include "framework/console.h"
-#include "framework/globals.h"
-#include "framework/physics.h"
-#include "pilots/messenger.h"
-#include "flight/effectRequests.h"
 #include "flight/world.h"
+#include "framework/globals.h"
+#include "framework/log.h"
+#include "framework/messenger.h"
+#include "framework/physics.h"
 
 namespace zelmora {
 
@@ -37,7 +37,7 @@ constexpr int32_t finsWithWander = 4;
 
 // ODE would stop on a body given anything else.
 bool hasUsableMass(const AircraftResource& resource) {
-    return resource.mass.mass > 0 && dMassCheck(&resource.mass);
+    return resource.mass.usable();
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include "flight/aircraft.h"
 #include "flight/resources.h"
-#include "framework/console.h"
+#include "framework/log.h"
 #include "framework/renderer.h"
 
 namespace zelmora {

@@ -8,8 +8,8 @@
 
 #include "flight/aircraft.h"
 #include "flight/resources.h"
-#include "framework/console.h"
 #include "framework/globals.h"
+#include "framework/log.h"
 #include "framework/physics.h"
 #include "framework/renderer.h"
 

@@ -35,7 +35,7 @@ void Game::draw() {}
 void Game::removeDead() { Entity::removeDead(); }
 void Game::handleMouse(float) {}
 KeyCommands Game::keyCommands() { return {}; }
-void Game::runCommand(std::function<void()>, CommandArgs) {}
+void Game::runCommand(CommandHandler, CommandArgs) {}
 
 void Game::pause() {
     if (!paused) reclaimMemory();

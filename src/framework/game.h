@@ -59,7 +59,8 @@ public:
     virtual void handleMouse(float t);
     // A copy, fetched anew for every key event, so a handler may change the bindings.
     virtual KeyCommands keyCommands();
-    virtual void runCommand(std::function<void()> handler, CommandArgs args);
+    // Runs one handler with this game and the arguments as its context.
+    virtual void runCommand(CommandHandler handler, CommandArgs args);
     virtual void pause();
     virtual void unpause();
     virtual void togglePause();

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "framework/console.h"
+#include "framework/log.h"
 #include "framework/texture.h"
 
 namespace zelmora {

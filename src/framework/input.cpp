@@ -22,8 +22,15 @@ bool dispatch(const KeyCommands& commands, int32_t key,
     return matched;
 }
 
+// Shift and Backquote type "~", a character the console does not take: the press is dropped
+// instead of closing the console as a plain Backquote does.
+bool typesTilde(const SDL_keysym& keysym) {
+    return keysym.sym == SDLK_BACKQUOTE && (keysym.unicode & 0xff) == '~';
+}
+
 void handleKeyDown(Game& game, const SDL_keysym& keysym) {
     if (game.consoleOpen) {
+        if (typesTilde(keysym)) return;
         if (!dispatchConsoleKey(game, consoleKeys, keysym.sym)) typeChar(keysym.unicode);
     } else {
         dispatchPress(game.keyCommands(), keysym.sym);

@@ -7,7 +7,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "framework/console.h"
+#include "framework/log.h"
 
 namespace zelmora {
 
@@ -294,6 +294,12 @@ void Mesh::Submesh::draw() {
     glCallList(displayList);
 }
 
+void Mesh::Submesh::release() {
+    if (displayList != 0) glDeleteLists(displayList, 1);
+    displayList = 0;
+    compiled = false;
+}
+
 void Mesh::drawPart(const std::string& partName) {
     if (partName.empty()) {
         for (Submesh* each : partOrder) each->draw();
@@ -336,14 +342,27 @@ std::unique_ptr<Mesh> loadMesh(const std::string& name) {
     return std::make_unique<Mesh>(name, text);
 }
 
-Mesh* getMesh(const std::string& name) {
-    // Meshes live for the whole run (ODE keeps pointers into them); the destructors that run
-    // at exit free only memory, never GL or ODE objects.
+namespace {
+// Meshes live for the whole run (ODE keeps pointers into them) until `shutdownMeshes`.
+std::unordered_map<std::string, std::unique_ptr<Mesh>>& meshCache() {
     static std::unordered_map<std::string, std::unique_ptr<Mesh>> cache;
+    return cache;
+}
+}  // namespace
+
+Mesh* getMesh(const std::string& name) {
+    auto& cache = meshCache();
     if (auto found = cache.find(name); found != cache.end()) return found->second.get();
     std::unique_ptr<Mesh> mesh = loadMesh(name);
     if (!mesh) return nullptr;
     return (cache[name] = std::move(mesh)).get();
+}
+
+void shutdownMeshes() {
+    for (auto& [name, mesh] : meshCache()) {
+        for (auto& [partName, part] : mesh->parts) part->release();
+    }
+    meshCache().clear();
 }
 
 }  // namespace zelmora

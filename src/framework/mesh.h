@@ -32,6 +32,9 @@ public:
         // Builds (or rebuilds, under the same list name) the display list; needs a GL context.
         void compile();
         void draw();
+        // Deletes the display list (shut-down only, with the context still current); a later
+        // draw would compile it afresh.
+        void release();
 
         int32_t firstTriangle;
         int32_t triangleCount = 0;
@@ -98,6 +101,9 @@ private:
 // The cached mesh of that name, loading it on a miss; none when it cannot be loaded (failures
 // are not cached, so every later request tries again).
 Mesh* getMesh(const std::string& name);
+// Deletes every cached mesh's display lists and empties the cache: the shut-down's, with the
+// context still current and after every geometry built on a mesh is gone.
+void shutdownMeshes();
 // Prints "Loading mesh <name>" and reads "meshes/<name>.obj"; none when the file is missing.
 std::unique_ptr<Mesh> loadMesh(const std::string& name);
 

@@ -4,7 +4,7 @@
 
 #include <unordered_map>
 
-#include "framework/console.h"
+#include "framework/log.h"
 
 namespace zelmora {
 

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "framework/console.h"
+#include "framework/log.h"
 
 namespace zelmora {
 

@@ -10,6 +10,8 @@
 
 namespace zelmora {
 
+class Game;
+
 // Reads typed values one after another from a text and keeps the first failure as its error.
 // Errors are sticky: once set, every read returns its failure value until setText or reset.
 class Parser {
@@ -56,12 +58,24 @@ struct CommandArgs {
     }
 };
 
+// What one run of a command handler works with: the game that runs it and the arguments parsed
+// from its line. Each run has its own, so a handler that runs a nested script still reads its
+// own arguments afterwards. It lasts as long as the handler's run: keep a copy of what is
+// needed later, never the context.
+struct CommandContext {
+    Game& commandGame;
+    const CommandArgs& commandArgs;
+};
+
+using CommandHandler = std::function<void(const CommandContext&)>;
+
 // One row of a command table. The signature has one letter per argument: f float, i integer,
-// v vector, s string. The handler reads its arguments from the module-level command arguments.
+// v vector, s string; the handler reads the k-th argument of a kind as element k of that kind's
+// list of the context's arguments.
 struct CommandEntry {
     std::string name;
     std::string signature;
-    std::function<void()> handler = [] {};
+    CommandHandler handler = [](const CommandContext&) {};
 };
 
 using CommandTable = std::vector<CommandEntry>;

@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <exception>
 
-#include "framework/console.h"
 #include "framework/entity.h"
 #include "framework/globals.h"
+#include "framework/log.h"
 #include "framework/mesh.h"
 
 namespace zelmora {
@@ -434,20 +434,69 @@ void PhysicsWorld::addContactJoint(const Contact& contact, const Surface& surfac
     ++contactJoints;
 }
 
-Contact PhysicsWorld::rayCast(vector start, vector direction, float length_,
-                              std::span<Entity* const> entities, bool& hit) {
-    hit = false;
-    Contact nearest;
-    if (!isFinite(start) || !isFinite(direction) || !std::isfinite(length_) ||
+namespace {
+dMass toEngine(const BodyMass& m) {
+    dMass out;
+    out.mass = static_cast<dReal>(m.mass);
+    for (int i = 0; i < 4; ++i) out.c[i] = static_cast<dReal>(m.c[i]);
+    for (int i = 0; i < 12; ++i) out.I[i] = static_cast<dReal>(m.I[i]);
+    return out;
+}
+
+BodyMass fromEngine(const dMass& m) {
+    BodyMass out;
+    out.mass = m.mass;
+    for (int i = 0; i < 4; ++i) out.c[i] = m.c[i];
+    for (int i = 0; i < 12; ++i) out.I[i] = m.I[i];
+    return out;
+}
+}  // namespace
+
+void BodyMass::addBox(float total, vector size, vector offset) {
+    dMass box;
+    dMassSetBoxTotal(&box, total, size.x, size.y, size.z);
+    dMassTranslate(&box, offset.x, offset.y, offset.z);
+    dMass sum = toEngine(*this);
+    dMassAdd(&sum, &box);
+    *this = fromEngine(sum);
+}
+
+void BodyMass::centre() {
+    dMass m = toEngine(*this);
+    dMassTranslate(&m, -m.c[0], -m.c[1], -m.c[2]);
+    *this = fromEngine(m);
+}
+
+bool BodyMass::usable() const {
+    const dMass m = toEngine(*this);
+    return m.mass > 0 && dMassCheck(&m);
+}
+
+void setBodyMass(dxBody* body, const BodyMass& mass) {
+    const dMass m = toEngine(mass);
+    dBodySetMass(body, &m);
+}
+
+Geom* PhysicsWorld::aimRay(vector start, vector direction, float length_) {
+    if (!isFinite(start) || !isFinite(direction) || !std::isfinite(length_) || !(length_ > 0) ||
         zelmora::length(direction) < shortestAxis) {
-        return nearest;
+        return nullptr;
     }
     if (!rayGeom) rayGeom = Geom::ray(nullptr, length_);
     dGeomRaySetLength(rayGeom->id, length_);
     dGeomRaySet(rayGeom->id, start.x, start.y, start.z, direction.x, direction.y, direction.z);
+    return rayGeom.get();
+}
+
+Contact PhysicsWorld::rayCast(vector start, vector direction, float length_,
+                              std::span<Entity* const> entities, bool& hit) {
+    hit = false;
+    Contact nearest;
+    Geom* ray = aimRay(start, direction, length_);
+    if (!ray) return nearest;
     for (Entity* e : entities) {
         if (!e || !e->geom) continue;
-        for (const Contact& c : collideGeoms(*rayGeom, *e->geom, 1)) {
+        for (const Contact& c : collideGeoms(*ray, *e->geom, 1)) {
             if (!hit || c.depth < nearest.depth) nearest = c;
             hit = true;
         }

@@ -40,6 +40,9 @@ struct dxTriMeshData;
 
 namespace zelmora {
 
+// The world's gravity, metres per second squared, pulling along -Y.
+inline constexpr float gravityAcceleration = 9.81f;
+
 class Entity;
 class EntityRegistry;
 class Mesh;
@@ -81,6 +84,25 @@ struct Surface {
     float bounce = 0.05f;
     float bounceVelocity = 0.5f;  // m/s; slower impacts do not bounce
 };
+
+// A body's mass built up part by part, in the engine's own precision and layout, so that the data
+// that describe one (aircraft and rocket types) need not see the engine. Empty (mass 0) at first.
+struct BodyMass {
+    double mass = 0;    // kg
+    double c[4] = {};   // centre of mass (x, y, z; the fourth pads a row)
+    double I[12] = {};  // inertia tensor about the origin, three rows of four
+
+    // Adds a solid box of that total mass and those edge lengths centred at `offset`; mass and
+    // lengths must be above 0.
+    void addBox(float total, vector size, vector offset);
+    // Moves the whole mass so that its centre of mass is the origin.
+    void centre();
+    // Positive, with an inertia tensor the engine accepts for a body.
+    [[nodiscard]] bool usable() const;
+};
+
+// Gives the body that mass, which must be usable.
+void setBodyMass(dxBody* body, const BodyMass& mass);
 
 // One engine geometry with its owner and masks. Made only by the factories; deleting it
 // destroys the engine geometry (deferred to the end of a running sweep of its space).
@@ -180,6 +202,11 @@ public:
     // The policy for one touching pair; the space's pair callback calls it.
     void collide(Entity& a, Entity& b);
 
+    // Puts the world's one ray geometry at start, pointing along direction, length long, and
+    // hands it out for the caller's tests until the next call; none for a non-finite start or
+    // length, a length not above 0, or a direction without one.
+    [[nodiscard]] Geom* aimRay(vector start, vector direction, float length);
+
     // Casts a ray against `Entity::geom` of each entity (those without one are skipped) and
     // keeps the nearest hit; `hit` tells whether there was one.
     Contact rayCast(vector start, vector direction, float length, std::span<Entity* const> entities,
@@ -213,7 +240,8 @@ public:
     std::vector<std::string> specialKinds;
     float accumulator = 0;
     float stepSize;
-    float gravity = -9.81f;
+    float gravity = -gravityAcceleration;
+    // Every ray test of the game shares it (`aimRay`).
     std::unique_ptr<Geom> rayGeom;
     // Contact joints made by the last collision pass (ordinary and those of `collide` overrides).
     int contactJointsLastStep = 0;

@@ -2,7 +2,7 @@
 
 #include <GL/glew.h>
 
-#include "framework/console.h"
+#include "framework/log.h"
 #include "framework/utils.h"
 
 namespace zelmora {

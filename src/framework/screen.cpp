@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-#include "framework/console.h"
+#include "framework/log.h"
 #include "framework/settings.h"
 
 namespace zelmora {

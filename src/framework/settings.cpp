@@ -1,6 +1,6 @@
 #include "framework/settings.h"
 
-#include "framework/console.h"
+#include "framework/log.h"
 #include "framework/parser.h"
 #include "framework/utils.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "framework/camera.h"
-#include "framework/console.h"
+#include "framework/log.h"
 
 namespace zelmora {
 

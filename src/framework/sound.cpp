@@ -10,7 +10,7 @@
 #include <unordered_set>
 
 #include "framework/camera.h"
-#include "framework/console.h"
+#include "framework/log.h"
 
 namespace zelmora {
 

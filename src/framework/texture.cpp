@@ -8,7 +8,7 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "framework/console.h"
+#include "framework/log.h"
 #include "framework/utils.h"
 
 namespace zelmora {

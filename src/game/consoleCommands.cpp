@@ -8,8 +8,8 @@
 #include "flight/rockets.h"
 #include "flight/undercarriage.h"
 #include "flight/waypoint.h"
-#include "framework/console.h"
 #include "framework/entity.h"
+#include "framework/log.h"
 #include "game/zelmora.h"
 #include "pilots/ai.h"
 
@@ -17,16 +17,18 @@ namespace zelmora {
 
 namespace {
 
-const std::string& argString(size_t i) { return commandArgs.strings.at(i); }
-float argFloat(size_t i) { return commandArgs.floats.at(i); }
-int32_t argInt(size_t i) { return commandArgs.ints.at(i); }
-vector argVector(size_t i) { return commandArgs.vectors.at(i); }
+using Context = const CommandContext&;
+
+const std::string& argString(Context c, size_t i) { return c.commandArgs.strings.at(i); }
+float argFloat(Context c, size_t i) { return c.commandArgs.floats.at(i); }
+int32_t argInt(Context c, size_t i) { return c.commandArgs.ints.at(i); }
+vector argVector(Context c, size_t i) { return c.commandArgs.vectors.at(i); }
 
 // Runs `action` on the current aircraft, when there is one.
 template <class Action>
-std::function<void()> onCurrent(Action action) {
-    return [action] {
-        if (Aircraft* aircraft = currentAircraft()) action(*aircraft);
+CommandHandler onCurrent(Action action) {
+    return [action](Context c) {
+        if (Aircraft* aircraft = currentAircraft()) action(*aircraft, c);
     };
 }
 
@@ -39,18 +41,18 @@ Aircraft* aircraftWithHandle(const std::string& handle) {
     return found->second;
 }
 
-void runScriptCommand() {
-    const std::string& name = argString(0);
-    if (isPlainDataName(name)) commandGame->runScript(name);
+void runScriptCommand(Context c) {
+    const std::string& name = argString(c, 0);
+    if (isPlainDataName(name)) zelmoraOf(c).runScript(name);
 }
 
-void acload() {
-    const std::string& name = argString(0);
+void acload(Context c) {
+    const std::string& name = argString(c, 0);
     if (isPlainDataName(name)) getAircraftResource(name);
 }
 
-void spawn() {
-    const std::string& name = argString(0);
+void spawn(Context c) {
+    const std::string& name = argString(c, 0);
     if (!isPlainDataName(name)) return;
     AircraftResource* resource = getAircraftResource(name);
     if (!resource) {
@@ -65,31 +67,31 @@ void spawn() {
     printLine(resource->name + " spawned");
 }
 
-void island() {
-    const std::string& name = argString(0);
+void island(Context c) {
+    const std::string& name = argString(c, 0);
     if (!isPlainDataName(name)) return;
-    if (Island* made = createIsland(name, argVector(0)))
+    if (Island* made = createIsland(name, argVector(c, 0)))
         printLine("Island " + name + " created; radius " + toString(made->radius));
     else
         printLine("Unable to create island " + name);
 }
 
-void waypoint() {
-    const std::string& name = argString(0);
-    createWaypoint(argVector(0), name);
+void waypoint(Context c) {
+    const std::string& name = argString(c, 0);
+    createWaypoint(argVector(c, 0), name);
     printLine("Waypoint " + name + " created");
 }
 
 // The orders go to the current aircraft's computer pilot (every spawned aircraft has one).
 template <class Action>
-std::function<void()> onPilot(Action action) {
-    return onCurrent([action](Aircraft& a) {
-        if (AI* ai = pilotOf(a)) action(a, *ai);
+CommandHandler onPilot(Action action) {
+    return onCurrent([action](Aircraft& a, Context c) {
+        if (AI* ai = pilotOf(a)) action(a, *ai, c);
     });
 }
 
-void addWaypoint(Aircraft&, AI& ai) {
-    auto found = waypoints().find(argString(0));
+void addWaypoint(Aircraft&, AI& ai, Context c) {
+    auto found = waypoints().find(argString(c, 0));
     if (found == waypoints().end()) {
         printLine("No such waypoint");
         return;
@@ -99,15 +101,15 @@ void addWaypoint(Aircraft&, AI& ai) {
 
 // The aircraft with the handle of the first argument, when it is another than `self`; the
 // refusal is printed when it is `self`.
-Aircraft* otherAircraftWithHandle(const Aircraft& self, const char* refusal) {
-    Aircraft* found = aircraftWithHandle(argString(0));
+Aircraft* otherAircraftWithHandle(const Aircraft& self, Context c, const char* refusal) {
+    Aircraft* found = aircraftWithHandle(argString(c, 0));
     if (found != &self) return found;
     printLine(refusal);
     return nullptr;
 }
 
-void makeWingmanTo(Aircraft& a, AI& ai) {
-    Aircraft* leader = otherAircraftWithHandle(a, "An aircraft cannot be its own wingman");
+void makeWingmanTo(Aircraft& a, AI& ai, Context c) {
+    Aircraft* leader = otherAircraftWithHandle(a, c, "An aircraft cannot be its own wingman");
     if (!leader) return;
     ai.formation(leader->id, {-40, 0, -40});
     if (AI* leaderAI = pilotOf(*leader)) leaderAI->wingmanId = a.id;
@@ -116,8 +118,8 @@ void makeWingmanTo(Aircraft& a, AI& ai) {
 // attack and rocket_attack: the aircraft with the handle becomes the target; an aircraft would
 // only chase its own tail.
 template <void (AI::*order)()>
-void attackHandle(Aircraft& a, AI& ai) {
-    Aircraft* target = otherAircraftWithHandle(a, "An aircraft cannot attack itself");
+void attackHandle(Aircraft& a, AI& ai, Context c) {
+    Aircraft* target = otherAircraftWithHandle(a, c, "An aircraft cannot attack itself");
     if (!target) return;
     ai.setTarget(target->id);
     (ai.*order)();
@@ -125,14 +127,14 @@ void attackHandle(Aircraft& a, AI& ai) {
 
 // The undercarriage commands act on aircraft that have one; the others have nothing to move.
 template <class Action>
-std::function<void()> onUndercarriage(Action action) {
-    return onCurrent([action](Aircraft& a) {
-        if (a.undercarriage) action(*a.undercarriage);
+CommandHandler onUndercarriage(Action action) {
+    return onCurrent([action](Aircraft& a, Context c) {
+        if (a.undercarriage) action(*a.undercarriage, c);
     });
 }
 
-void direction(Aircraft& aircraft) {
-    vector forward = argVector(0);
+void direction(Aircraft& aircraft, Context c) {
+    vector forward = argVector(c, 0);
     const vector up{0, 1, 0};
     if (length(cross(forward, up)) < 1e-6f * std::max(1.0f, length(forward))) {
         printLine("A direction must be a non-zero vector that is not straight up or down");
@@ -141,107 +143,108 @@ void direction(Aircraft& aircraft) {
     aircraft.setOrientation(forward, up);
 }
 
-void colour() {
-    const std::string& which = argString(0);
+void colour(Context c) {
+    const std::string& which = argString(c, 0);
     if (which != "top" && which != "middle" && which != "bottom") printLine("Not recognized: " + which);
-    // The environment takes the named colour, each integer reduced to its low byte, here and
-    // then applies its colours.
+    // Not built yet: the environment takes the named colour, each integer reduced to its low
+    // byte, here and then applies its colours.
 }
 
-void help() {
+void help(Context) {
     printLine("Commands:");
     for (const CommandEntry& entry : commandTable()) printLine("  " + syntaxLine(entry));
 }
 
-void select() {
-    Entity* entity = Entity::get(argInt(0));
+void select(Context c) {
+    Entity* entity = Entity::get(argInt(c, 0));
     if (entity && entity->kind == "aircraft")
         setCurrentAircraft(static_cast<Aircraft&>(*entity));
     else
         printLine("Not an aircraft");
 }
 
-void freeCamera() {
-    commandGame->freeCamera = true;
+void freeCamera(Context c) {
+    c.commandGame.freeCamera = true;
     printLine("Enabled; I to make plane invisible, cursor keys to move plane");
 }
 
 CommandTable buildTable() {
-    auto nothing = [] {};
+    auto nothing = [](Context) {};
     return {
         {"run", "s", runScriptCommand},
-        {"pause", "", [] { commandGame->pause(); }},
+        {"pause", "", [](Context c) { c.commandGame.pause(); }},
         {"acload", "s", acload},
         {"spawn", "s", spawn},
         {"island", "sv", island},
-        {"quit", "", [] { commandGame->quit(); }},
-        // The trail starting afresh at the new place comes with the trails.
-        {"position", "v", onCurrent([](Aircraft& a) { a.setPosition(argVector(0)); })},
+        {"quit", "", [](Context c) { c.commandGame.quit(); }},
+        // Not built yet: the trail starts afresh at the new place.
+        {"position", "v", onCurrent([](Aircraft& a, Context c) { a.setPosition(argVector(c, 0)); })},
         {"direction", "v", onCurrent(direction)},
-        {"ground", "v", onUndercarriage([](Undercarriage& u) {
-             u.placeOnGround(argVector(0));
+        {"ground", "v", onUndercarriage([](Undercarriage& u, Context c) {
+             u.placeOnGround(argVector(c, 0));
              u.brakesOn();
          })},
-        {"lower_undercarriage", "", onUndercarriage([](Undercarriage& u) { u.lower(); })},
-        {"brakes_off", "", onUndercarriage([](Undercarriage& u) { u.brakesOff(); })},
-        {"deflections", "fff", onCurrent([](Aircraft& a) {
-             a.aero->setControls(argFloat(0), argFloat(1), -argFloat(2), argFloat(2));
+        {"lower_undercarriage", "", onUndercarriage([](Undercarriage& u, Context) { u.lower(); })},
+        {"brakes_off", "", onUndercarriage([](Undercarriage& u, Context) { u.brakesOff(); })},
+        {"deflections", "fff", onCurrent([](Aircraft& a, Context c) {
+             a.aero->setControls(argFloat(c, 0), argFloat(c, 1), -argFloat(c, 2), argFloat(c, 2));
          })},
-        {"faction", "i", onCurrent([](Aircraft& a) { a.faction = argInt(0); })},
-        {"score", "f", onCurrent([](Aircraft& a) { a.score = argFloat(0); })},
-        {"speed", "f", onCurrent([](Aircraft& a) { a.setSpeed(argFloat(0)); })},
-        {"power", "f", onCurrent([](Aircraft& a) {
-             a.engine->throttle = argFloat(0);
-             a.engine->targetThrottle = argFloat(0);
+        {"faction", "i", onCurrent([](Aircraft& a, Context c) { a.faction = argInt(c, 0); })},
+        {"score", "f", onCurrent([](Aircraft& a, Context c) { a.score = argFloat(c, 0); })},
+        {"speed", "f", onCurrent([](Aircraft& a, Context c) { a.setSpeed(argFloat(c, 0)); })},
+        {"power", "f", onCurrent([](Aircraft& a, Context c) {
+             a.engine->throttle = argFloat(c, 0);
+             a.engine->targetThrottle = argFloat(c, 0);
          })},
         {"h", "", help},
         {"colour", "siii", colour},
-        {"ai", "fff", onPilot([](Aircraft&, AI& ai) {
-             ai.simpleAutopilot(argFloat(0), argFloat(1), argFloat(2), true);
+        {"ai", "fff", onPilot([](Aircraft&, AI& ai, Context c) {
+             ai.simpleAutopilot(argFloat(c, 0), argFloat(c, 1), argFloat(c, 2), true);
          })},
         {"i", "i", nothing},
-        // view: the scene's viewed aircraft.
+        // Not built yet: view sets the scene's viewed aircraft.
         {"view", "i", nothing},
-        // inhabit: the player takes the aircraft and the scene views it.
-        {"inhabit", "", onCurrent([](Aircraft&) {})},
-        // kill_target: the player's selected target.
+        // Not built yet: with inhabit the player takes the aircraft and the scene views it.
+        {"inhabit", "", onCurrent([](Aircraft&, Context) {})},
+        // Not built yet: kill_target marks the player's selected target dead.
         {"kill_target", "", nothing},
-        // kill_player: the orbit camera and the player's aircraft.
+        // Not built yet: kill_player stops the orbit camera following and marks the player's
+        // aircraft dead.
         {"kill_player", "", nothing},
-        // show_target_health: the player's selected target.
+        // Not built yet: show_target_health prints the health of the player's selected target.
         {"show_target_health", "", nothing},
         {"select", "i", select},
         {"waypoint", "sv", waypoint},
         {"add_waypoint", "s", onPilot(addWaypoint)},
-        {"handle", "s", onCurrent([](Aircraft& a) { a.setHandle(argString(0)); })},
+        {"handle", "s", onCurrent([](Aircraft& a, Context c) { a.setHandle(argString(c, 0)); })},
         {"make_wingman_to", "s", onPilot(makeWingmanTo)},
-        {"load_rockets", "", onCurrent([](Aircraft& a) {
+        {"load_rockets", "", onCurrent([](Aircraft& a, Context) {
              if (a.rocketRack) a.rocketRack->reload();
          })},
         {"rocket_attack", "s", onPilot(attackHandle<&AI::rocketAttack>)},
-        // camera: the scene's orbit camera.
+        // Not built yet: camera places the scene's orbit camera.
         {"camera", "vf", nothing},
-        {"rename", "sss", onCurrent([](Aircraft& a) {
-             a.name = argString(0) + " " + argString(1) + " " + argString(2);
+        {"rename", "sss", onCurrent([](Aircraft& a, Context c) {
+             a.name = argString(c, 0) + " " + argString(c, 1) + " " + argString(c, 2);
          })},
-        {"rename", "ss", onCurrent([](Aircraft& a) { a.name = argString(0) + " " + argString(1); })},
-        {"rename", "s", onCurrent([](Aircraft& a) { a.name = argString(0); })},
-        {"tint", "fff", onCurrent([](Aircraft& a) {
-             if (a.renderer) a.renderer->tint = {argFloat(0), argFloat(1), argFloat(2)};
+        {"rename", "ss", onCurrent([](Aircraft& a, Context c) { a.name = argString(c, 0) + " " + argString(c, 1); })},
+        {"rename", "s", onCurrent([](Aircraft& a, Context c) { a.name = argString(c, 0); })},
+        {"tint", "fff", onCurrent([](Aircraft& a, Context c) {
+             if (a.renderer) a.renderer->tint = {argFloat(c, 0), argFloat(c, 1), argFloat(c, 2)};
          })},
-        {"mission_critical", "", onCurrent([](Aircraft& a) { a.missionCritical = true; })},
-        {"autopilot", "", onPilot([](Aircraft&, AI& ai) { ai.autopilot(); })},
+        {"mission_critical", "", onCurrent([](Aircraft& a, Context) { a.missionCritical = true; })},
+        {"autopilot", "", onPilot([](Aircraft&, AI& ai, Context) { ai.autopilot(); })},
         {"attack", "s", onPilot(attackHandle<&AI::attack>)},
-        {"attack_planes", "", onPilot([](Aircraft&, AI& ai) {
+        {"attack_planes", "", onPilot([](Aircraft&, AI& ai, Context) {
              ai.attack();
              ai.setTarget(0);
              ai.order = "choose_enemy_plane";
          })},
-        // sensitivity: the player's mouse.
+        // Not built yet: sensitivity sets the player's mouse sensitivity.
         {"sensitivity", "f", nothing},
-        // lightning: the storm's strike interval.
+        // Not built yet: lightning sets the storm's mean strikes a second.
         {"lightning", "f", nothing},
-        {"pilot_name", "s", onCurrent([](Aircraft& a) { a.pilotName = argString(0); })},
+        {"pilot_name", "s", onCurrent([](Aircraft& a, Context c) { a.pilotName = argString(c, 0); })},
         {"free_camera", "", freeCamera},
     };
 }

@@ -18,9 +18,11 @@
 #include "framework/console.h"
 #include "framework/entity.h"
 #include "framework/font.h"
-#include "framework/physics.h"
 #include "framework/input.h"
+#include "framework/log.h"
+#include "framework/mesh.h"
 #include "framework/music.h"
+#include "framework/physics.h"
 #include "framework/screen.h"
 #include "framework/settings.h"
 #include "framework/shaders.h"
@@ -144,6 +146,7 @@ int runGame(const Play& play) {
     Screen screen = openScreen();
     // The caches hold GL names: they are emptied while the context still exists.
     shutdown.add([] {
+        shutdownMeshes();
         shutdownFonts();
         shutdownShaders();
         shutdownTextures();

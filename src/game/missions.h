@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "pilots/messenger.h"
+#include "framework/messenger.h"
 
 namespace zelmora {
 

@@ -6,9 +6,10 @@
 #include "flight/explosion.h"
 #include "flight/resources.h"
 #include "flight/rockets.h"
-#include "framework/console.h"
 #include "framework/entity.h"
 #include "framework/globals.h"
+#include "framework/log.h"
+#include "framework/messenger.h"
 #include "framework/music.h"
 #include "framework/parser.h"
 #include "framework/sound.h"
@@ -18,9 +19,8 @@
 #include "pilots/ai.h"
 #include "pilots/avoidanceSpace.h"
 #include "pilots/lowLevelAI.h"
-#include "pilots/messenger.h"
-#include "presentation/effects.h"
 #include "presentation/aircraftRenderer.h"
+#include "presentation/effects.h"
 
 namespace zelmora {
 
@@ -36,16 +36,14 @@ public:
 }  // namespace
 
 Zelmora::Zelmora() = default;
-// The pilots' line-of-fire ray is an engine geometry: it goes with the game, before the physics
-// engine closes.
-Zelmora::~Zelmora() { releaseLineOfFireRay(); }
+Zelmora::~Zelmora() = default;
 
 void Zelmora::init(Screen window) {
     resetMessengers();
     Game::init(window);
     commands = commandTable();
     screen = window;
-    // The rest of the view is created and initialised with the screen here.
+    // Not built yet: the rest of the view is created and initialised with the screen here.
     initGui(screen);
     gui = std::make_unique<Gui>();
     world = std::make_unique<World>(stepSize);
@@ -57,7 +55,7 @@ void Zelmora::init(Screen window) {
     installAircraftRenderer();
     avoidanceSpace = &world->attach(std::make_unique<AvoidanceSpace>());
     world->attach(std::make_unique<LevelSounds>());
-    // The player is made here.
+    // Not built yet: the player is made here.
     registerMissions();
     // The main menu becomes the first screen once it exists; until then the base screen with
     // its five keys is current.
@@ -67,7 +65,7 @@ void Zelmora::init(Screen window) {
 
 float Zelmora::simulate(float dt) {
     const float t = world->simulate(dt, [this](float step) { physicsStep(step); });
-    // The player updates with t here.
+    // Not built yet: the player updates with t here.
     return t;
 }
 
@@ -86,23 +84,23 @@ void Zelmora::updateState(float t) {
 }
 
 void Zelmora::updateView(float) {
-    // The view updates here with the time, the player and the pause flag, and turns the frame's
-    // effect requests into flames, particles and sounds. Until it does, they are dropped here,
-    // so that a long fight does not pile them up.
+    // Not built yet: the view updates here with the time, the player and the pause flag, and
+    // turns the frame's effect requests into flames, particles and sounds. Until it does, they
+    // are dropped here, so that a long fight does not pile them up.
     dropEffectRequests();
 }
 
 void Zelmora::realTimeUpdate(float dt) {
     // Hover and clicks of the overlay tree, also while paused: a menu's choice asks for its
-    // screen change here, which takes effect at the next frame's state update. The rest of the
-    // view's real-time update, then the player's target manager, run here too.
+    // screen change here, which takes effect at the next frame's state update. Not built yet:
+    // the rest of the view's real-time update, then the player's target manager, run here too.
     gui->update(dt);
 }
 
 void Zelmora::draw() {
-    // The view draws the frame here for the player; until it exists the frame is black, so that
-    // the console panel drawn on top does not pile up over earlier frames. The overlays lie
-    // over the scene.
+    // Not built yet: the view draws the frame here for the player. Until it does the frame is
+    // black, so that the console panel drawn on top does not pile up over earlier frames. The
+    // overlays lie over the scene.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     gui->render(screen);
 }
@@ -113,26 +111,16 @@ void Zelmora::handleMouse(float t) { state->handleMouse(t); }
 
 KeyCommands Zelmora::keyCommands() { return state->keys; }
 
-void Zelmora::runCommand(std::function<void()> handler, CommandArgs args) {
-    Zelmora* outerGame = commandGame;
-    CommandArgs outerArgs = std::move(commandArgs);
-    commandGame = this;
-    commandArgs = std::move(args);
-    struct Restore {
-        Zelmora* game;
-        CommandArgs& args;
-        ~Restore() {
-            commandGame = game;
-            commandArgs = std::move(args);
-        }
-    } restore{outerGame, outerArgs};
-    if (handler) handler();
+void Zelmora::runCommand(CommandHandler handler, CommandArgs args) {
+    if (handler) handler(CommandContext{*this, args});
 }
+
+Zelmora& zelmoraOf(const CommandContext& context) { return dynamic_cast<Zelmora&>(context.commandGame); }
 
 void Zelmora::clearLevel() {
     printLine("Clearing level...");
     resetMessengers();
-    // The player is reset here.
+    // Not built yet: the player is reset here.
     // The entities, the records and handles, the avoidance space, then the effect requests; the
     // rest of the view's level state joins the world's clear as a part of its own.
     world->clear();
@@ -148,7 +136,7 @@ void Zelmora::startMission(const std::string& name) {
     }
     mission = found;
     mission->reset();
-    // The mission's briefing screen becomes the current screen's successor here.
+    // Not built yet: the mission's briefing screen becomes the current screen's successor here.
 }
 
 bool Zelmora::mayRunScriptLine(const std::string& name) {

@@ -55,7 +55,7 @@ public:
     void removeDead() override;
     void handleMouse(float t) override;
     KeyCommands keyCommands() override;
-    void runCommand(std::function<void()> handler, CommandArgs args) override;
+    void runCommand(CommandHandler handler, CommandArgs args) override;
     virtual void clearLevel();
     virtual void startMission(const std::string& name);
     virtual void runScript(const std::string& name);
@@ -75,9 +75,8 @@ private:
     int scriptLinesLeft = 0;  // below 0: this run's budget is spent and was reported
 };
 
-// What a command handler reads: set by Zelmora.runCommand before every handler, and put back
-// afterwards, so a handler that runs a nested script still sees its own arguments.
-inline Zelmora* commandGame = nullptr;
-inline CommandArgs commandArgs;
+// The game object a handler of the game's command table runs in: every such handler runs
+// through Zelmora.runCommand, which puts itself into the context.
+[[nodiscard]] Zelmora& zelmoraOf(const CommandContext& context);
 
 }  // namespace zelmora

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include <ode/ode.h>
-
 #include "flight/aero.h"
 #include "flight/aircraft.h"
 #include "flight/cannon.h"
@@ -12,6 +10,7 @@
 #include "flight/resources.h"
 #include "flight/rockets.h"
 #include "framework/entity.h"
+#include "framework/globals.h"
 #include "framework/physics.h"
 #include "framework/utils.h"
 #include "pilots/ai.h"
@@ -27,39 +26,100 @@ float awayFromZero(float speed) {
     if (std::fabs(speed) >= slowestSpeed) return speed;
     return speed < 0.0f ? -slowestSpeed : slowestSpeed;
 }
+
+// ---- the control laws' gains ---------------------------------------------------------------
+// Aileron for each unit of error in the bank's sine.
+constexpr float bankGain = 100.0f;
+// Climb rate (m/s) asked for each m/s of speed above the wanted one.
+constexpr float climbPerExcessSpeed = 2.0f;
+// The estimate of the throttle that holds the speed trails the engine's throttle by about
+// this many frames.
+constexpr float throttleEstimateFrames = 120.0f;
+// The speed error (m/s) and, keeping station, the distance error (m) worth the whole throttle.
+constexpr float speedErrorPerThrottle = 15.0f;
+constexpr float distanceErrorPerThrottle = 60.0f;
+// The lowest throttle that holds a speed, and the overboost allowed to keep station.
+constexpr float lowestSpeedThrottle = 0.2f;
+constexpr float stationThrottleLimit = 1.2f;
+// Circling: the bank's sine with no target, and how much a target ahead takes off it.
+constexpr float circlingBankSine = 0.7f;
+constexpr float circlingTurnGain = 1.4f;
+
+// Steering towards a point: beyond this sideways share of the direction the aircraft rolls
+// hard towards it, with this gain; nearer the nose a finer, limited gain, roll damping and
+// a pull on the elevator; a point behind gets a steady pull.
+constexpr float steerSideways = 0.2f;
+constexpr float steerRollGain = 50.0f;
+constexpr float steerFineRollGain = 20.0f;
+constexpr float steerFineRollLimit = 10.0f;
+constexpr float rollDamping = 10.0f;
+constexpr float steerPitchGain = 1500.0f;
+constexpr float turnAroundElevator = -45.0f;
+
+// Aiming the guns: damping only once the target is this near the gun line sideways and
+// vertically; the elevator's gain; the aileron's while pulling and while pushing; the rudder
+// only for types that aim well, with its gain and limit.
+constexpr float aimedSideways = 0.03f;
+constexpr float aimedVertically = 0.05f;
+constexpr float aimRollDamping = 40.0f;
+constexpr float aimPitchDamping = 40.0f;
+constexpr float aimPitchGain = 2000.0f;
+constexpr float aimRollGainPulling = 1000.0f;
+constexpr float aimRollGainPushing = 700.0f;
+constexpr float rudderAimFactor = 0.5f;
+constexpr float aimRudderGain = 300.0f;
+constexpr float aimRudderLimit = 20.0f;
+
+// Matching the target's roll within this range, with this gain; a target upside down is
+// followed over with the aileron held past full.
+constexpr float matchRollRange = 2000.0f;
+constexpr float matchRollGain = 50.0f;
+constexpr float rollOverDeflection = 20000.0f;
+constexpr float levelWingsGain = 40.0f;
+
+// A hard pull is eased while rolling hard: beyond these deflections the elevator moves
+// towards neutral by a third of the roll beyond its limit; near the stall by a tenth.
+constexpr float hardPull = 30.0f;
+constexpr float hardRoll = 10.0f;
+constexpr float pullEasePerRoll = 3.0f;
+constexpr float nearStallElevator = 0.9f;
 }  // namespace
 
-float bankAileron(float bank, float bankSine) { return clamp(100.0f * (bank - bankSine), -50, 50); }
+float bankAileron(float bank, float bankSine) {
+    return clamp(bankGain * (bank - bankSine), -fullDeflection, fullDeflection);
+}
 
 float climbRateElevator(float climbRate, float verticalVelocity, float limit, float gain) {
     return clamp(-gain * (climbRate - verticalVelocity), -limit, limit);
 }
 
-float climbRateForSpeed(float speed, float forwardSpeed) { return -2.0f * (speed - forwardSpeed); }
+float climbRateForSpeed(float speed, float forwardSpeed) {
+    return -climbPerExcessSpeed * (speed - forwardSpeed);
+}
 
 float nextThrottleEstimate(float estimate, float actualThrottle) {
-    return (120.0f * estimate + actualThrottle) / 121.0f;
+    return (throttleEstimateFrames * estimate + actualThrottle) / (throttleEstimateFrames + 1.0f);
 }
 
 float speedThrottle(float speed, float airspeed, float estimate) {
     const float v = awayFromZero(airspeed);
-    return clamp((speed - v) / 15.0f + estimate * sqr(speed / v), 0.2f, 1.0f);
+    return clamp((speed - v) / speedErrorPerThrottle + estimate * sqr(speed / v), lowestSpeedThrottle, 1.0f);
 }
 
 float keepDistanceThrottle(float targetForwardSpeed, float ourForwardSpeed, float distance,
                            float wanted, float estimate) {
     const float r = targetForwardSpeed / awayFromZero(ourForwardSpeed);
-    return clamp((targetForwardSpeed - ourForwardSpeed) / 15.0f + (distance - wanted) / 60.0f +
-                     estimate * sqr(r),
-                 0.0f, 1.2f);
+    return clamp((targetForwardSpeed - ourForwardSpeed) / speedErrorPerThrottle +
+                     (distance - wanted) / distanceErrorPerThrottle + estimate * sqr(r),
+                 0.0f, stationThrottleLimit);
 }
 
 float circlingBank(bool haveTarget, float f, float s) {
     float sign = 1.0f;
-    float magnitude = 0.7f;
+    float magnitude = circlingBankSine;
     if (haveTarget) {
         if (s > 0.0f) sign = -1.0f;
-        if (f >= 0.0f) magnitude = 0.7f - 1.4f * f;
+        if (f >= 0.0f) magnitude = circlingBankSine - circlingTurnGain * f;
     }
     return sign * magnitude;
 }
@@ -68,7 +128,7 @@ bool reachable(float height, float range, bool ahead, float maxClimbRatio, float
     if (height < 0.0f) return true;
     if (ahead && range < 1000.0f) return true;
     if (height / range < maxClimbRatio) return true;
-    return height * 9.81f < 0.5f * sqr(forwardSpeed);
+    return height * gravityAcceleration < 0.5f * sqr(forwardSpeed);
 }
 
 bool BurstTiming::stepBursts(float dt) {
@@ -94,20 +154,8 @@ bool BurstTiming::stepBursts(float dt) {
 // ---- LowLevelAI ------------------------------------------------------------------------------
 
 namespace {
-Geom* lineOfFireRay = nullptr;
-
-Geom& rayOfLength(float length) {
-    if (!lineOfFireRay) lineOfFireRay = Geom::ray(nullptr, length).release();
-    return *lineOfFireRay;
-}
-
 bool usableDirection(vector d) { return isFinite(d) && length(d) > 1e-6f; }
 }  // namespace
-
-void releaseLineOfFireRay() {
-    delete lineOfFireRay;
-    lineOfFireRay = nullptr;
-}
 
 LowLevelAI::LowLevelAI(AI& ai_) : ai(ai_), aircraft(ai_.aircraft) { controls.reset(); }
 
@@ -140,48 +188,50 @@ void LowLevelAI::pitchForClimbRate(float climbRate, float limit, float gain) {
 }
 
 void LowLevelAI::holdSpeedByPitch(float speed) {
-    pitchForClimbRate(climbRateForSpeed(speed, aircraft.forwardSpeed()), 30.0f, 0.75f);
+    pitchForClimbRate(climbRateForSpeed(speed, aircraft.forwardSpeed()), speedPitchLimit, speedPitchGain);
 }
 
 void LowLevelAI::steer(const Target& t) {
     const vector d = t.localDir;
     if (t.below(0.0f)) {
-        controls.aileron += t.leftOf(0.0f) ? -50.0f : 50.0f;
+        controls.aileron += t.leftOf(0.0f) ? -fullDeflection : fullDeflection;
         return;
     }
-    if (std::fabs(d.z) > 0.2f) {
-        controls.aileron -= 50.0f * d.z;
+    if (std::fabs(d.z) > steerSideways) {
+        controls.aileron -= steerRollGain * d.z;
         return;
     }
-    controls.aileron -= clamp(20.0f * d.z, -10.0f, 10.0f);
-    controls.aileron -= 10.0f * aircraft.rollRate();
+    controls.aileron -= clamp(steerFineRollGain * d.z, -steerFineRollLimit, steerFineRollLimit);
+    controls.aileron -= rollDamping * aircraft.rollRate();
     if (t.ahead(0.0f)) {
-        controls.elevator -= 1500.0f * d.y;
+        controls.elevator -= steerPitchGain * d.y;
     } else {
-        controls.elevator = -45.0f;
+        controls.elevator = turnAroundElevator;
     }
 }
 
 void LowLevelAI::aimGuns(const Target& t) {
     const vector d = t.localDir;
-    if (std::fabs(d.z) < 0.03f) controls.aileron -= 40.0f * aircraft.rollRate();
-    if (std::fabs(d.y) < 0.05f) controls.elevator += 40.0f * aircraft.pitchRate();
-    controls.elevator -= 2000.0f * d.y;
+    if (std::fabs(d.z) < aimedSideways) controls.aileron -= aimRollDamping * aircraft.rollRate();
+    if (std::fabs(d.y) < aimedVertically) controls.elevator += aimPitchDamping * aircraft.pitchRate();
+    controls.elevator -= aimPitchGain * d.y;
     if (currentControls(aircraft).elevator < 0.0f) {
-        controls.aileron -= 1000.0f * d.z;
+        controls.aileron -= aimRollGainPulling * d.z;
     } else {
-        controls.aileron += 700.0f * d.z;
+        controls.aileron += aimRollGainPushing * d.z;
     }
-    if (aircraft.resource->aimFactor > 0.5f) controls.rudder = clamp(-300.0f * d.z, -20.0f, 20.0f);
+    if (aircraft.resource->aimFactor > rudderAimFactor) {
+        controls.rudder = clamp(-aimRudderGain * d.z, -aimRudderLimit, aimRudderLimit);
+    }
 }
 
 void LowLevelAI::finishControls() {
-    controls.limit(50.0f, 50.0f, 50.0f);
+    controls.limit(fullDeflection, fullDeflection, fullDeflection);
     const float roll = std::fabs(controls.aileron);
-    if (std::fabs(controls.elevator) > 30.0f && roll > 10.0f) {
-        controls.elevator = moveTowards(controls.elevator, 0.0f, (roll - 10.0f) / 3.0f);
+    if (std::fabs(controls.elevator) > hardPull && roll > hardRoll) {
+        controls.elevator = moveTowards(controls.elevator, 0.0f, (roll - hardRoll) / pullEasePerRoll);
     }
-    if (nearStall()) controls.elevator *= 0.9f;
+    if (nearStall()) controls.elevator *= nearStallElevator;
 }
 
 bool LowLevelAI::nearStall() const {
@@ -198,17 +248,17 @@ bool LowLevelAI::canReach(const Target& t) const {
 
 void LowLevelAI::matchRoll(const Target& t) {
     if (t.targetUp.y > 0.0f) {
-        controls.aileron += -50.0f * t.targetUp.z;
+        controls.aileron += -matchRollGain * t.targetUp.z;
     } else {
-        controls.aileron += t.targetUp.z < 0.0f ? 20000.0f : -20000.0f;
+        controls.aileron += t.targetUp.z < 0.0f ? rollOverDeflection : -rollOverDeflection;
     }
 }
 
-void LowLevelAI::levelWings() { controls.aileron -= 40.0f * aircraft.bankSine(); }
+void LowLevelAI::levelWings() { controls.aileron -= levelWingsGain * aircraft.bankSine(); }
 
 void LowLevelAI::aimGunsAndRoll(const Target& t) {
     aimGuns(t);
-    if (t.range < 2000.0f) {
+    if (t.range < matchRollRange) {
         matchRoll(t);
     } else {
         levelWings();
@@ -287,13 +337,13 @@ bool LowLevelAI::lineOfFireClear(float length, vector localDirection) const {
     const vector start = aircraft.position();
     const vector direction = aircraft.localToWorldDir(local);
     if (!isFinite(start) || !usableDirection(direction) || !(length > 0.0f)) return false;
-    Geom& ray = rayOfLength(length);
-    ray.setRay(start, start + direction * length);
+    if (!Globals::physics) return false;
+    Geom* ray = Globals::physics->aimRay(start, direction, length);
+    if (!ray) return false;
     for (Aircraft* a : allAircraft()) {
         // A destroyed friend is disabled where it died; its frozen sphere is no obstacle.
         if (a == &aircraft || !a->active || !a->alive || !a->geom2 || !ai.isFriend(*a)) continue;
-        dContactGeom contact;
-        if (dCollide(ray.id, a->geom2->id, 1, &contact, sizeof contact) > 0) return false;
+        if (!collideGeoms(*ray, *a->geom2, 1).empty()) return false;
     }
     return true;
 }

@@ -15,6 +15,13 @@ class AI;
 class Aircraft;
 class Entity;
 
+// Every demand runs from -fullDeflection to +fullDeflection, full stick to full stick.
+inline constexpr float fullDeflection = 50.0f;
+// Holding a speed, or a fixed climb rate, by pitch: the elevator's limit and its gain on the
+// climb-rate error.
+inline constexpr float speedPitchLimit = 30.0f;
+inline constexpr float speedPitchGain = 0.75f;
+
 // ---- The control laws as plain functions of the numbers they read --------------------------
 
 // Aileron that rolls towards a bank target.
@@ -112,9 +119,5 @@ public:
 protected:
     [[nodiscard]] bool lineOfFireClear(float length, vector localDirection) const;
 };
-
-// The line-of-fire ray is made on first use and kept for the run; the game releases it in its
-// shut-down, before the physics engine closes.
-void releaseLineOfFireRay();
 
 }  // namespace zelmora

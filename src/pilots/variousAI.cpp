@@ -11,21 +11,51 @@
 
 namespace zelmora {
 
+namespace {
+// Within this cosine of the course (60 degrees) the autopilots steer in proportion to the
+// error; farther off they turn as hard as they may.
+constexpr float onCourse = 0.5f;
+// The plane's autopilot: the bank's sine per unit of course error and its limit, the
+// steepest descent it asks for (m/s), the elevator's limit, and the climb gain that grows by
+// this much a metre of height error between its limits.
+constexpr float courseBankGain = 1.5f;
+constexpr float autopilotBankLimit = 0.7f;
+constexpr float steepestDescent = 100.0f;
+constexpr float autopilotPitchLimit = 40.0f;
+constexpr float climbGainPerMetre = 0.01f;
+constexpr float lowestClimbGain = 0.75f;
+constexpr float highestClimbGain = 3.0f;
+// The airship's autopilot: rudder per unit of course error, yaw damping once this near the
+// course, the climb rate asked for a metre of height error and its limit, the elevator's
+// gain, and full throttle while it rises slower than a fifth of the climb rate asked for.
+constexpr float courseRudderGain = 100.0f;
+constexpr float steadyOnCourse = 0.9f;
+constexpr float yawDamping = 15.0f;
+constexpr float airshipClimbPerMetre = 0.1f;
+constexpr float airshipClimbLimit = 20.0f;
+constexpr float airshipPitchGain = 2.5f;
+constexpr float airshipRiseShare = 5.0f;
+// The fixed settings' climb rate limit (m/s) while holding a height.
+constexpr float holdHeightClimbLimit = 50.0f;
+}  // namespace
+
 float autopilotBank(float f, float s) {
     float b = 0.0f;
-    if (f > 0.5f) {
-        b = 1.5f * s;
+    if (f > onCourse) {
+        b = courseBankGain * s;
     } else {
         b = s > 0.0f ? 1.0f : -1.0f;
     }
-    return clamp(b, -0.7f, 0.7f);
+    return clamp(b, -autopilotBankLimit, autopilotBankLimit);
 }
 
 float autopilotClimbRate(float heightError, float maxClimbRatio, float forwardSpeed) {
-    return clamp(heightError, -100.0f, maxClimbRatio * forwardSpeed);
+    return clamp(heightError, -steepestDescent, maxClimbRatio * forwardSpeed);
 }
 
-float autopilotGain(float heightError) { return clamp(0.01f * heightError, 0.75f, 3.0f); }
+float autopilotGain(float heightError) {
+    return clamp(climbGainPerMetre * heightError, lowestClimbGain, highestClimbGain);
+}
 
 // ---- Plane and airship autopilots -------------------------------------------------------------
 
@@ -52,10 +82,10 @@ void AutopilotAI::update(float dt) {
     bankTo(autopilotBank(dot(heading, forward), dot(side, forward)));
     const float error = altitude - aircraft.position().y;
     pitchForClimbRate(
-        autopilotClimbRate(error, aircraft.resource->maxClimbRatio, aircraft.forwardSpeed()), 40.0f,
-        autopilotGain(error));
+        autopilotClimbRate(error, aircraft.resource->maxClimbRatio, aircraft.forwardSpeed()),
+        autopilotPitchLimit, autopilotGain(error));
     throttleForSpeed(speed);
-    controls.limit(50.0f, 50.0f, 50.0f);
+    controls.limit(fullDeflection, fullDeflection, fullDeflection);
     applyControls(dt);
 }
 
@@ -66,21 +96,22 @@ void AirshipAutopilotAI::update(float dt) {
     const float f = dot(heading, forward);
     const float s = dot(side, forward);
     float rudder = 0.0f;
-    if (f > 0.5f) {
-        rudder = 100.0f * s;
+    if (f > onCourse) {
+        rudder = courseRudderGain * s;
     } else {
-        rudder = s > 0.0f ? 100.0f : -100.0f;
+        rudder = s > 0.0f ? courseRudderGain : -courseRudderGain;
     }
-    if (f > 0.9f) rudder += 15.0f * aircraft.yawRate();
-    controls.rudder = clamp(rudder, -50.0f, 50.0f);
-    const float climbRate = clamp(0.1f * (altitude - aircraft.position().y), -20.0f, 20.0f);
-    pitchForClimbRate(climbRate, 50.0f, 2.5f);
-    if (5.0f * aircraft.velocity().y < climbRate) {
+    if (f > steadyOnCourse) rudder += yawDamping * aircraft.yawRate();
+    controls.rudder = clamp(rudder, -fullDeflection, fullDeflection);
+    const float climbRate =
+        clamp(airshipClimbPerMetre * (altitude - aircraft.position().y), -airshipClimbLimit, airshipClimbLimit);
+    pitchForClimbRate(climbRate, fullDeflection, airshipPitchGain);
+    if (airshipRiseShare * aircraft.velocity().y < climbRate) {
         throttle = 1.0f;
     } else {
         throttleForSpeed(speed);
     }
-    controls.limit(50.0f, 50.0f, 50.0f);
+    controls.limit(fullDeflection, fullDeflection, fullDeflection);
     applyControls(dt);
 }
 
@@ -89,9 +120,11 @@ void AirshipAutopilotAI::update(float dt) {
 void SimpleAutopilotAI::update(float dt) {
     controls.reset();
     bankTo(bank);
-    if (holdAltitude) climbRate = clamp(altitude - aircraft.position().y, -50.0f, 50.0f);
-    pitchForClimbRate(climbRate, 30.0f, 0.75f);
-    controls.limit(50.0f, 50.0f, 50.0f);
+    if (holdAltitude) {
+        climbRate = clamp(altitude - aircraft.position().y, -holdHeightClimbLimit, holdHeightClimbLimit);
+    }
+    pitchForClimbRate(climbRate, speedPitchLimit, speedPitchGain);
+    controls.limit(fullDeflection, fullDeflection, fullDeflection);
     applyControls(dt);
 }
 

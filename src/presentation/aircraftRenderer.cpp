@@ -53,8 +53,8 @@ AircraftRenderer::AircraftRenderer(Aircraft& aircraft_)
       cameraPosition(resource.cameraPos),
       cameraDirection(resource.cameraDir) {
     mesh = resource.mesh;
-    // The trail, the exhaust glows, the smoke emitters of the damage components and the wind
-    // and engine sounds are made here, in that order, when they join the game.
+    // Not built yet: the trail, the exhaust glows, the smoke emitters of the damage components
+    // and the wind and engine sounds are made here, in that order.
 }
 
 std::unique_ptr<AircraftRenderer> createAircraftRenderer(Aircraft& aircraft) {
@@ -66,18 +66,20 @@ void installAircraftRenderer() {
 }
 
 void AircraftRenderer::update(float, Camera& camera) {
-    // The trail, the smoke emitters and the exhaust glows advance here, in that order.
+    // Not built yet: the trail, the smoke emitters and the exhaust glows advance here, in that
+    // order.
     cameraDistance = length(camera.position - owner.position());
 }
 
 void AircraftRenderer::dispose() {
-    // The trail is detached to fade on its own, the sounds stop once they are quiet, and the
-    // emitters and exhausts are let go here.
+    // Not built yet: the trail is detached to fade on its own, the sounds stop once they are
+    // quiet, and the emitters and exhausts are let go here.
     disposed = true;
 }
 
 void AircraftRenderer::addDamageEmitter(vector) {
-    // A smoking hole joins the emitters here, with the particles; none once disposed.
+    // Not built yet: a smoking hole joins the emitters here, with the particles; none once
+    // disposed.
 }
 
 void AircraftRenderer::render() {
@@ -220,7 +222,7 @@ void AircraftRenderer::drawForces() {
     }
     for (const GasBag& bag : aero.gasBags) forceLine(owner.localToWorld(bag.pos), bag.force, 1, 1, 1);
     const vector centre = owner.localToWorld(-owner.centreOffset);
-    forceLine(centre, {0, -9.81f * owner.massData().mass, 0}, 0.5f, 1.0f, 0.5f);
+    forceLine(centre, {0, -gravityAcceleration * owner.massData().mass, 0}, 0.5f, 1.0f, 0.5f);
     forceLine(centre, aircraft.engine->thrust, 1.0f, 1.0f, 0.0f);
     glEnd();
 }

@@ -25,18 +25,19 @@ SceneView chooseSceneView(bool gunsightView, bool cockpitView) {
 
 void Scene::create(Game& game_) {
     game = &game_;
-    // The environment, the head-up display, the explosion geometry, the trails and the muzzle
-    // flames are made here, in that order, when they join the game.
+    // Not built yet: the environment, the head-up display, the explosion geometry, the trails
+    // and the muzzle flames are made here, in that order.
     reset();
 }
 
 void Scene::reset() {
     initEffectQueues();
-    // The particle pool is made anew here, then the trails, flames and lightning are cleared.
+    // Not built yet: the particle pool is made anew here, then the trails, flames and lightning
+    // are cleared.
     orbitCamera = std::make_shared<Camera>();
     cockpitCamera = std::make_shared<Camera>();
     camera = orbitCamera;
-    // The environment's sun direction and colours are applied again here.
+    // Not built yet: the environment's sun direction and colours are applied again here.
     showForces = false;
     cockpitView = false;
     lockTarget = false;
@@ -47,11 +48,11 @@ void Scene::reset() {
 void Scene::update(float dt, Player* player) {
     if (!externalCamera) chooseCamera(dt, player);
     if (camera) camera->update(dt);
-    // The environment, then the particles, advance here.
+    // Not built yet: the environment, then the particles, advance here.
     if (camera) updateRenderers(dt);
-    // Then, in this order: the head-up display, the detached trails, the expiry of last
-    // frame's muzzle flames (not while paused), the lightning, and the effect requests this
-    // frame's physics queued.
+    // Not built yet: then, in this order, the head-up display, the detached trails, the expiry
+    // of last frame's muzzle flames (not while paused), the lightning, and the effect requests
+    // this frame's physics queued.
 }
 
 void Scene::chooseCamera(float dt, Player*) {
@@ -84,7 +85,7 @@ void Scene::updateRenderers(float dt) {
 }
 
 void Scene::prepareBullets(float) {
-    // The bullet tracers are rebuilt here against the scene's camera.
+    // Not built yet: the bullet tracers are rebuilt here against the scene's camera.
 }
 
 void Scene::draw(const Screen& screen, Player* player) {
@@ -94,7 +95,7 @@ void Scene::draw(const Screen& screen, Player* player) {
     glClear(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT);
     if (!camera) return;
     camera->apply(sceneNear, sceneFar, screen);
-    // The cloud-fog uniforms of the programs are set here.
+    // Not built yet: the cloud-fog uniforms of the programs are set here.
     drawOpaquePasses();
     glDepthMask(GL_FALSE);
     drawTranslucentPasses(screen, player);
@@ -102,10 +103,10 @@ void Scene::draw(const Screen& screen, Player* player) {
 
 void Scene::drawOpaquePasses() {
     glEnable(GL_DEPTH_TEST);
-    // Islands first.
+    // Not built yet: the islands first.
     drawAircraft(aircraftList(), *camera);
-    // Rockets, then this frame's muzzle flames, then the sky sphere and the cloud sea (after
-    // the models, so that the depth test discards the sky behind them).
+    // Not built yet: the rockets, then this frame's muzzle flames, then the sky sphere and the
+    // cloud sea (after the models, so that the depth test discards the sky behind them).
     drawWaypoints();
 }
 
@@ -133,15 +134,15 @@ std::vector<Entity*> islandEntities() {
 
 void Scene::drawTranslucentPasses(const Screen&, Player*) {
     drawShadows(aircraftList(), islandEntities());
-    // With the depth test off: the priming point and the speckles, drawn over everything.
-    // The priming line and the lightning; the aircraft, rocket and detached trails; the bullets;
-    // the particles; the priming line; the exhausts; the explosions.
+    // Not built yet: with the depth test off, the priming point and the speckles, drawn over
+    // everything; the priming line and the lightning; the aircraft, rocket and detached trails;
+    // the bullets; the particles; the priming line; the exhausts; the explosions.
     if (showForces) drawAllForces(aircraftList());
-    // The head-up display, when shown and the player has an aircraft.
+    // Not built yet: the head-up display, when shown and the player has an aircraft.
 }
 
 void Scene::setViewedAircraft(Aircraft& aircraft) {
-    // The cockpit camera is mounted at the aircraft renderer's eye point here.
+    // Not built yet: the cockpit camera is mounted at the aircraft renderer's eye point here.
     orbitCamera->follow(aircraft);
     externalCamera = false;
 }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "flight/resources.h"
-#include "framework/console.h"
+#include "framework/log.h"
 #include "framework/mesh.h"
 #include "framework/utils.h"
 #include "support/testing.h"

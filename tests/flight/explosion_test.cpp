@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "flight/waypoint.h"
 #include "weapons_world.h"
 
 namespace zelmora {
@@ -51,28 +50,6 @@ TEST_F(ExplosionTest, OrientationStaysARotation) {
         EXPECT_NEAR(length(e->forward()), 1, 1e-5);
         EXPECT_NEAR(length(e->localToWorldDir({0, 1, 0})), 1, 1e-5);
     }
-}
-
-TEST_F(ExplosionTest, WaypointsByNameKeepTheLaterOne) {
-    Waypoint* first = createWaypoint({0, 0, 0}, "home");
-    Waypoint* second = createWaypoint({10, 0, 0}, "home");
-    EXPECT_EQ(waypoints().at("home"), second);
-    EXPECT_FLOAT_EQ(first->radius, 500);
-    EXPECT_EQ(second->position(), vector(10, 0, 0));
-    // The earlier one stays in the world; removing it must not take the later one's entry.
-    first->alive = false;
-    Entity::removeDead();
-    ASSERT_EQ(waypoints().count("home"), 1u);
-    EXPECT_EQ(waypoints().at("home"), second);
-    second->alive = false;
-    Entity::removeDead();
-    EXPECT_EQ(waypoints().count("home"), 0u);
-}
-
-TEST_F(ExplosionTest, WaypointWithoutItsModelHasAnEmptyRenderer) {
-    Waypoint* w = createWaypoint({0, 0, 0}, "lost");
-    ASSERT_NE(w->renderer, nullptr);
-    EXPECT_EQ(w->renderer->mesh, nullptr);
 }
 
 }  // namespace

@@ -13,9 +13,9 @@
 #include "flight/world.h"
 #include "framework/entity.h"
 #include "framework/mesh.h"
+#include "framework/messenger.h"
 #include "framework/physics.h"
 #include "framework/utils.h"
-#include "pilots/messenger.h"
 #include "support/testing.h"
 
 namespace zelmora::testing {

@@ -7,8 +7,8 @@
 #include "flight/aircraft.h"
 #include "flight/resources.h"
 #include "flight/trapeze.h"
-#include "framework/console.h"
-#include "pilots/messenger.h"
+#include "framework/log.h"
+#include "framework/messenger.h"
 #include "weapons_world.h"
 
 namespace zelmora {

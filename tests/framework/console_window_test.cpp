@@ -3,6 +3,7 @@
 
 #include "framework/console.h"
 #include "framework/font.h"
+#include "framework/log.h"
 #include "support/testWindow.h"
 #include "support/testing.h"
 

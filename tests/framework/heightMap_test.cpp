@@ -1,6 +1,6 @@
 #include "framework/heightMap.h"
 
-#include "framework/console.h"
+#include "framework/log.h"
 
 #include <gtest/gtest.h>
 

@@ -63,7 +63,7 @@ public:
     }
     KeyCommands keyCommands() override { return keys; }
     void handleMouse(float t) override { mouseTimes.push_back(t); }
-    void runCommand(std::function<void()> handler, CommandArgs) override { handler(); }
+    void runCommand(CommandHandler handler, CommandArgs args) override { handler(CommandContext{*this, args}); }
 };
 
 TEST_F(InputTest, EveryMatchingBindingFiresInOrder) {
@@ -117,7 +117,7 @@ TEST_F(InputTest, OpenConsoleTakesTheKeysAndSkipsTheMouse) {
     BoundGame game;
     game.bind('a', "a");
     game.bind(SDLK_PAUSE, "pause");
-    game.commands = {{"hello", "", [&] { game.fired.push_back("hello ran"); }}};
+    game.commands = {{"hello", "", [&](const CommandContext&) { game.fired.push_back("hello ran"); }}};
     game.openConsole();
     for (char c : std::string("hello")) press(c, c);
     release('a');
@@ -150,6 +150,24 @@ TEST_F(InputTest, BackquoteClosesTheConsoleWithoutTypingIt) {
     processEvents(game, 0);
     EXPECT_FALSE(game.consoleOpen);
     EXPECT_EQ(field(), "> _");
+}
+
+// With Shift the Backquote key types "~": nothing happens, the console stays open and the
+// field stays as it was; the next plain Backquote still closes it.
+TEST_F(InputTest, TildeInTheOpenConsoleDoesNothing) {
+    BoundGame game;
+    game.openConsole();
+    press('a', 'a');
+    press(SDLK_BACKQUOTE, '~');
+    release(SDLK_BACKQUOTE);
+    press(SDLK_BACKQUOTE, 0x100 | '~');  // only the low byte of the character counts
+    processEvents(game, 0);
+    EXPECT_TRUE(game.consoleOpen);
+    EXPECT_EQ(field(), "> a_");
+    press(SDLK_BACKQUOTE, '`');
+    processEvents(game, 0);
+    EXPECT_FALSE(game.consoleOpen);
+    EXPECT_EQ(field(), "> a_");
 }
 
 TEST_F(InputTest, WheelStepsAreCountedPerFrame) {

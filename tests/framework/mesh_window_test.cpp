@@ -2,6 +2,8 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "framework/camera.h"
 #include "framework/mesh.h"
 #include "support/testWindow.h"
@@ -176,6 +178,30 @@ TEST_F(MeshWindow, RecompilingKeepsTheListName) {
     auto pixels = testing::Pixels::readBack(screen);
     auto yellow = [](testing::Pixel p) { return p.r > 200 && p.g > 200 && p.b < 50; };
     EXPECT_GT(testing::boxOf(pixels, yellow).count(), 0);
+}
+
+TEST_F(MeshWindow, ShutDownDeletesTheCachedMeshesListsAndEmptiesTheCache) {
+    dir.write("meshes/cached_squares.obj", squares);
+    dir.write("meshes/cached_squares.mtl", colours);
+    std::optional<testing::CaptureStdout> quiet(std::in_place);
+    Mesh* cached = getMesh("cached_squares");
+    quiet.reset();
+    ASSERT_NE(cached, nullptr);
+    look({0, 0, 4}, {0, 0, 0});
+    cached->drawPart("");
+    std::vector<uint32_t> lists;
+    for (Mesh::Submesh* part : cached->partOrder) lists.push_back(part->displayList);
+    ASSERT_EQ(lists.size(), 3u);
+    for (uint32_t list : lists) EXPECT_TRUE(glIsList(list)) << list;
+
+    shutdownMeshes();
+    for (uint32_t list : lists) EXPECT_FALSE(glIsList(list)) << list;
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    // Emptied: the next request reads the file again.
+    testing::CaptureStdout out;
+    EXPECT_NE(getMesh("cached_squares"), nullptr);
+    EXPECT_EQ(out.take().rfind("Loading mesh cached_squares\r\n", 0), 0u);
+    shutdownMeshes();
 }
 
 TEST_F(MeshWindow, ApplySetsPixelsPerDegreeAndLightZeroFromTheEye) {

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/console.h"
+#include "framework/game.h"
+#include "framework/log.h"
 #include "support/testing.h"
 
 namespace zelmora {
@@ -100,7 +101,7 @@ TEST(Parser, PrintErrorPrefixes) {
 class ParseCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto mark = [this](const std::string& name) { return [this, name] { chosen = name; }; };
+        auto mark = [this](const std::string& name) { return [this, name](const CommandContext&) { chosen = name; }; };
         table = {
             {"speed", "f", mark("speed")},
             {"spawn", "s", mark("spawn")},
@@ -114,10 +115,11 @@ protected:
         chosen.clear();
         testing::CaptureStdout out;
         CommandEntry entry = parseCommand(line, table, args);
-        entry.handler();
+        entry.handler(CommandContext{game, args});
         return out.take();
     }
     CommandTable table;
+    Game game;
     CommandArgs args;
     std::string chosen;
 };
@@ -162,7 +164,7 @@ TEST_F(ParseCommandTest, ExtraWordsIgnoredAndCommentsCut) {
 }
 
 TEST_F(ParseCommandTest, BadSignatureLetterWarns) {
-    table = {{"odd", "q", [] {}}};
+    table = {{"odd", "q", [](const CommandContext&) {}}};
     EXPECT_EQ(run("odd"), "WARNING - badly formed argument type string: q\r\n");
 }
 

@@ -339,6 +339,32 @@ TEST_F(WorldTest, RayCastDownOntoABox) {
     EXPECT_FALSE(hit);
 }
 
+// Every ray test shares the world's one ray: each aim moves it, and unusable input gives none.
+TEST_F(WorldTest, AimRayMovesTheOneSharedRay) {
+    Entity* box = makeBox(*world, {0, 0, 0}, {10, 2, 10});
+    Geom* first = world->aimRay({1, 10, 2}, {0, -2, 0}, 20);
+    ASSERT_NE(first, nullptr);
+    const std::vector<Contact> down = collideGeoms(*first, *box->geom, 1);
+    ASSERT_EQ(down.size(), 1u);
+    expectNear(down[0].position, {1, 1, 2}, 1e-4f);
+
+    Geom* second = world->aimRay({1, 10, 2}, {0, 1, 0}, 20);  // away from the box
+    EXPECT_EQ(second, first);
+    EXPECT_TRUE(collideGeoms(*second, *box->geom, 1).empty());
+    EXPECT_EQ(world->aimRay({1, 10, 2}, {0, -1, 0}, 8), first);  // too short to reach
+    EXPECT_TRUE(collideGeoms(*first, *box->geom, 1).empty());
+
+    struct Case {
+        vector start, direction;
+        float length;
+    };
+    const Case unusable[] = {
+        {{nan32, 0, 0}, {0, -1, 0}, 20}, {{0, 0, 0}, {0, 0, 0}, 20},   {{0, 0, 0}, {0, nan32, 0}, 20},
+        {{0, 0, 0}, {0, -1, 0}, 0},      {{0, 0, 0}, {0, -1, 0}, -5}, {{0, 0, 0}, {0, -1, 0}, nan32},
+    };
+    for (const Case& c : unusable) EXPECT_EQ(world->aimRay(c.start, c.direction, c.length), nullptr);
+}
+
 TEST_F(WorldTest, RayCastKeepsTheNearestHitInAnyOrder) {
     Entity* low = makeBox(*world, {0, -20, 0}, {10, 2, 10});
     Entity* high = makeBox(*world, {0, 0, 0}, {10, 2, 10});

@@ -7,9 +7,9 @@
 #include <initializer_list>
 #include <memory>
 
-#include "framework/console.h"
 #include "framework/entity.h"
 #include "framework/globals.h"
+#include "framework/log.h"
 #include "framework/physics.h"
 
 namespace zelmora::testing {

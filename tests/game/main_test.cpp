@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/log.h"
+
 namespace zelmora {
 namespace {
 

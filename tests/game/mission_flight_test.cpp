@@ -3,12 +3,6 @@
 // would follow. The two sides must meet before anything is lost; and a few simulated minutes
 // later the enemies must have engaged (hits on both sides), nothing may have fallen out of the
 // sky before the first shot, and the mission's own rule must have seen the score earned.
-//
-// That second check is disabled for now: flown this way the dogfights sink from the starting heights into the island
-// chain within the first minute (in the patrol both Meteors fly into the rock of the long island
-// at 200 m/s, 44 s in, come to a stop there unhurt and then sink into the acid, before a round
-// has hit), the fighters' guns seldom connect, and rocket runs at an airship aim past it.
-// Run it with --gtest_also_run_disabled_tests; it prints what each flight looked like.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,15 +14,15 @@
 #include <string>
 
 #include "flight/aircraft.h"
-#include "framework/console.h"
-#include "framework/utils.h"
 #include "flight/cannon.h"
 #include "flight/rockets.h"
+#include "framework/log.h"
+#include "framework/messenger.h"
+#include "framework/utils.h"
 #include "game/consoleCommands.h"
 #include "game/missions.h"
 #include "game_scripts.h"
 #include "pilots/ai.h"
-#include "pilots/messenger.h"
 
 namespace zelmora {
 namespace {
@@ -216,6 +210,12 @@ TEST_P(MissionFlown, TheSidesMeetBeforeAnythingIsLost) {
     EXPECT_TRUE(tally.losses.empty()) << "lost on the way: " << tally.losses.front();
 }
 
+// Disabled until the computer pilots fight these missions: flown this way the dogfights sink
+// from the starting heights into the island chain within the first minute (in the patrol both
+// Meteors fly into the rock of the long island at 200 m/s, 44 s in, come to a stop there unhurt
+// and then sink into the acid, before a round has hit), the fighters' guns seldom connect, and
+// rocket runs at an airship aim past it. Run it with --gtest_also_run_disabled_tests; it prints
+// what each flight looked like.
 TEST_P(MissionFlown, DISABLED_TheEnemiesEngageAndTheRuleSeesTheScore) {
     {
         testing::CaptureStdout quiet;

@@ -14,7 +14,7 @@
 #include "flight/island.h"
 #include "flight/resources.h"
 #include "flight/undercarriage.h"
-#include "framework/console.h"
+#include "framework/log.h"
 #include "framework/physics.h"
 #include "game/missions.h"
 #include "game_scripts.h"

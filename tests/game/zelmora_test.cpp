@@ -4,11 +4,11 @@
 
 #include "framework/button.h"
 #include "framework/camera.h"
-#include "framework/console.h"
 #include "framework/entity.h"
 #include "framework/font.h"
 #include "framework/globals.h"
 #include "framework/input.h"
+#include "framework/log.h"
 #include "framework/sound.h"
 #include "game/missions.h"
 #include "presentation/effects.h"
@@ -114,19 +114,21 @@ TEST_F(ZelmoraTest, LastSuccessorStoredWins) {
 }
 
 // Scripts run through a small command table: `say` prints its word, `run` runs a script, and
-// `then` runs a script and afterwards prints its own second word.
+// `then` runs a script and afterwards prints its own second word and number, read again after
+// the inner run, and whether it still runs in the same game.
 class ScriptTest : public ZelmoraTest {
 protected:
     void SetUp() override {
         ZelmoraTest::SetUp();
         game.commands = {
-            {"say", "s", [] { printLine("said " + commandArgs.strings.at(0)); }},
-            {"run", "s", [] { commandGame->runScript(commandArgs.strings.at(0)); }},
-            {"then", "ss",
-             [] {
-                 std::string after = commandArgs.strings.at(1);
-                 commandGame->runScript(commandArgs.strings.at(0));
-                 printLine("then " + commandArgs.strings.at(1) + " " + after);
+            {"say", "s", [](const CommandContext& c) { printLine("said " + c.commandArgs.strings.at(0)); }},
+            {"run", "s", [](const CommandContext& c) { zelmoraOf(c).runScript(c.commandArgs.strings.at(0)); }},
+            {"then", "ssi",
+             [this](const CommandContext& c) {
+                 std::string before = c.commandArgs.strings.at(1);
+                 zelmoraOf(c).runScript(c.commandArgs.strings.at(0));
+                 printLine("then " + c.commandArgs.strings.at(1) + " " + before + " " +
+                           toString(c.commandArgs.ints.at(0)) + (&c.commandGame == &game ? " here" : " elsewhere"));
              }},
         };
         openLog();
@@ -187,11 +189,15 @@ TEST_F(ScriptTest, NestedScriptRunsCompletelyBeforeTheNextLine) {
 }
 
 TEST_F(ScriptTest, HandlerKeepsItsArgumentsAcrossANestedScript) {
-    dir.write("scripts/outer.txt", "then inner mine\n");
-    dir.write("scripts/inner.txt", "say theirs\n");
+    dir.write("scripts/outer.txt", "then inner mine 1\nsay last\n");
+    // The inner script's own lines parse other arguments of every kind, one of them nested again.
+    dir.write("scripts/inner.txt", "say theirs\nthen deepest deep 2\n");
+    dir.write("scripts/deepest.txt", "say bottom\n");
     EXPECT_EQ(run("outer"),
-              "Running script outer\r\n- then inner mine\r\nRunning script inner\r\n"
-              "- say theirs\r\nsaid theirs\r\nthen mine mine\r\n");
+              "Running script outer\r\n- then inner mine 1\r\nRunning script inner\r\n"
+              "- say theirs\r\nsaid theirs\r\n- then deepest deep 2\r\nRunning script deepest\r\n"
+              "- say bottom\r\nsaid bottom\r\nthen deep deep 2 here\r\n"
+              "then mine mine 1 here\r\n- say last\r\nsaid last\r\n");
 }
 
 TEST_F(ScriptTest, SelfRunningScriptStopsAtSixteenDeep) {
@@ -228,7 +234,7 @@ TEST_F(ScriptTest, FanningOutScriptStopsAtTheLineBudget) {
 // The quit flag stops a running script, the scripts it runs, and the scripts that ran it, at
 // the next line.
 TEST_F(ScriptTest, QuitStopsTheRunningScriptsAtTheirNextLine) {
-    game.commands.push_back({"quit", "", [] { commandGame->quit(); }});
+    game.commands.push_back({"quit", "", [](const CommandContext& c) { zelmoraOf(c).quit(); }});
     dir.write("scripts/outer.txt", "run inner\nsay after\n");
     dir.write("scripts/inner.txt", "say before\nquit\nsay never\n");
     EXPECT_EQ(run("outer"),
@@ -256,9 +262,9 @@ TEST_F(ZelmoraTest, RunCommandSetsWhatHandlersRead) {
     Zelmora* seenGame = nullptr;
     std::vector<int32_t> seenInts;
     game.runCommand(
-        [&] {
-            seenGame = commandGame;
-            seenInts = commandArgs.ints;
+        [&](const CommandContext& c) {
+            seenGame = &zelmoraOf(c);
+            seenInts = c.commandArgs.ints;
         },
         args);
     EXPECT_EQ(seenGame, &game);

@@ -8,7 +8,7 @@
 #include "flight/cannon.h"
 #include "flight/engine.h"
 #include "flight/rockets.h"
-#include "framework/console.h"
+#include "framework/log.h"
 #include "framework/utils.h"
 #include "pilots/ai.h"
 #include "pilots/pilot_world.h"

@@ -27,7 +27,6 @@ public:
         installPilots();
         avoidance = &world->attach(std::make_unique<AvoidanceSpace>());
     }
-    ~PilotWorld() { releaseLineOfFireRay(); }
 
     // A plane of the faction at p flying level at `speed` along the horizontal direction dir,
     // its engine already at `throttle`.

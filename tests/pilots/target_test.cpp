@@ -6,7 +6,7 @@
 
 #include "flight/cannon.h"
 #include "flight/resources.h"
-#include "framework/console.h"
+#include "framework/log.h"
 #include "pilots/pilot_world.h"
 
 namespace zelmora {

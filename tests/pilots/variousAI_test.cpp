@@ -9,7 +9,7 @@
 #include "flight/controls.h"
 #include "flight/engine.h"
 #include "flight/rockets.h"
-#include "framework/console.h"
+#include "framework/log.h"
 #include "pilots/ai.h"
 #include "pilots/avoidanceAI.h"
 #include "pilots/pilot_world.h"

@@ -67,8 +67,10 @@ public:
     }
 
     // Waits for the end of the start-up log, then a little longer, so that the frame loop runs.
+    // The first level reset is the last thing before the loop; before it the title music is
+    // decoded, which takes a while, and keys typed then are lost.
     bool waitForFrameLoop() {
-        if (!waitForLog("Smooth line width range: ")) return false;
+        if (!waitForLog("Smooth line width range: ") || !waitForLog("Messengers reset")) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         return true;
     }

@@ -1,9 +1,9 @@
-#include "pilots/messenger.h"
+#include "framework/messenger.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "framework/console.h"
+#include "framework/log.h"
 
 namespace zelmora {
 

@@ -9,15 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "framework/entity.h"
-
 #include "flight/aero.h"
 #include "flight/controls.h"
 #include "flight/engine.h"
+#include "flight/flight_world.h"
 #include "flight/island.h"
-#include "flight/undercarriage.h"
-#include "flight_world.h"
 #include "flight/turret.h"
+#include "flight/undercarriage.h"
+#include "framework/entity.h"
 #include "pilots/ai.h"
 
 namespace zelmora {

@@ -1,4 +1,4 @@
-#include "pilots/messenger.h"
+#include "framework/messenger.h"
 
 #include <gtest/gtest.h>
 
