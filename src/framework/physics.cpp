@@ -88,8 +88,8 @@ constexpr float shortestAxis = 1e-6f;
 // entangled: their hulls interpenetrate deeply, which only a placement does (every spawn starts
 // at one point), and the exact test of two such meshes walks every pair of overlapping
 // triangles: tens of milliseconds for two aircraft, whatever the number of contacts asked for.
-// They are pushed apart along the line between their centres instead, until their bounding
-// spheres no longer touch.
+// They are pushed apart along the line between their centres instead, and an entangled entity
+// stays so, pushed from whatever its bounding sphere touches, until nothing touches it.
 constexpr float entangledFraction = 0.25f;
 // The push's depth is capped, so that a pile of aircraft comes apart at a couple of metres a
 // second instead of bursting.
@@ -349,11 +349,12 @@ void PhysicsWorld::removeRunaways() {
 void PhysicsWorld::collideSpace() {
     contactJoints = 0;
     entangledNow.clear();
+    meshPairsThisStep.clear();
     {
         CollisionPass pass(space);
         dSpaceCollide(space, this, &nearCallback);
     }
-    entangledPairs.swap(entangledNow);
+    entangledEntities.swap(entangledNow);
     contactJointsLastStep = contactJoints;
 }
 
@@ -379,19 +380,29 @@ void PhysicsWorld::makeOrdinaryContacts(Entity& a, Entity& b) {
     // them would fight it.
     if (!b1 && !b2) return;  // nothing to move
     if (b1 && b2 && (b1 == b2 || dAreConnectedExcluding(b1, b2, dJointTypeContact))) return;
-    if (isMesh(a) && isMesh(b) && entangled(a, b)) {
-        pushApart(a, b, b1, b2);
-        return;
+    if (isMesh(a) && isMesh(b)) {
+        // Nothing flies touching more than a few others at once: in a crowd piled into one place
+        // each takes its first few pairs of the step, so that the step's work grows with the
+        // entities and not with their pairs.
+        int& meshPairsA = meshPairsThisStep[a.id];
+        int& meshPairsB = meshPairsThisStep[b.id];
+        if (meshPairsA >= maxMeshPairsPerStep || meshPairsB >= maxMeshPairsPerStep) return;
+        ++meshPairsA;
+        ++meshPairsB;
+        if (entangled(a, b)) {
+            pushApart(a, b, b1, b2);
+            return;
+        }
     }
     const Surface surface;
     for (const Contact& c : collideGeoms(*a.geom, *b.geom, 5)) addContactJoint(c, surface, b1, b2);
 }
 
 bool PhysicsWorld::entangled(const Entity& a, const Entity& b) {
-    const std::pair<int32_t, int32_t> key = std::minmax(a.id, b.id);
     const bool deep = length(a.position() - b.position()) < entangledFraction * std::min(a.radius, b.radius);
-    if (!deep && !entangledPairs.contains(key)) return false;
-    entangledNow.insert(key);
+    if (!deep && !entangledEntities.contains(a.id) && !entangledEntities.contains(b.id)) return false;
+    entangledNow.insert(a.id);
+    entangledNow.insert(b.id);
     return true;
 }
 

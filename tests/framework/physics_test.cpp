@@ -240,6 +240,23 @@ TEST_F(DispatchTest, EntangledMeshesArePushedApartByOneContactUntilTheirSpheresP
     EXPECT_GT(world->contactJointsLastStep, 1);
 }
 
+// A crowd piled into one place: each entity takes only its first few mesh pairs of a step, so
+// that the contacts (and the solver's work) grow with the crowd, not with its pairs.
+TEST_F(DispatchTest, ACrowdOfMeshesTakesOnlyAFewPairsEachPerStep) {
+    BoxMesh mesh(2);
+    constexpr int crowd = 12;
+    for (int i = 0; i < crowd; ++i) {
+        Recorder* e = makeMeshAircraft(*world, mesh, {0, 0, 0}, 5);
+        e->radius = 5;
+        e->gravityOff();
+    }
+    for (int step = 0; step < 50; ++step) {
+        world->step(0.01f, nullptr);
+        EXPECT_GT(world->contactJointsLastStep, 0);
+        EXPECT_LE(world->contactJointsLastStep, crowd * PhysicsWorld::maxMeshPairsPerStep / 2);
+    }
+}
+
 TEST_F(DispatchTest, BodiesJoinedToEachOtherMakeNoContacts) {
     Recorder* aircraft = makeSphereEntity(*world, "aircraft", {0, 0, 0}, 1);
     Recorder* wheel = makeSphereEntity(*world, "wheel", {1.5f, 0, 0}, 1);
