@@ -22,7 +22,7 @@ run: build
 	cd $(BUILD)/run && ./zelmora
 
 test: build
-	tools/run-tests $(BUILD)
+	JOBS=$(JOBS) tools/run-tests $(BUILD)
 
 # BENCH_ARGS go to every program, e.g. BENCH_ARGS=--benchmark_filter=Mesh.
 bench: build
@@ -31,14 +31,16 @@ bench: build
 test-sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZELMORA_SANITIZE=ON
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
-	LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp ASAN_OPTIONS=detect_leaks=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp ASAN_OPTIONS=detect_leaks=1 JOBS=$(JOBS) \
 	  tools/run-tests $(SANITIZE_BUILD) -LE window
 	# The Mesa driver is unloaded before the leak check runs, so its few allocations cannot be
 	# told apart by name: window programs run without the leak check.
-	ASAN_OPTIONS=detect_leaks=0 tools/run-tests $(SANITIZE_BUILD) -L window
+	ASAN_OPTIONS=detect_leaks=0 JOBS=$(JOBS) tools/run-tests $(SANITIZE_BUILD) -L window
 
 # Each fuzz target runs for FUZZ_SECONDS; crashes are kept under $(FUZZ_BUILD)/artifacts.
-fuzz: deps
+# The fuzzing compiler is installed only for this target.
+fuzz:
+	@tools/install-deps --fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELMORA_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j$(JOBS)
 	tools/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)

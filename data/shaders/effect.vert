@@ -20,10 +20,11 @@ void main() {
     colour = gl_Color;
     colour.a *= alpha_scale;
     softness = 0.0;
+    float fade = 1.0;
     gl_PointSize = gl_Point.size;
     if (setup_for_particles == 2) {
         float size = gl_Normal.x;
-        float fade = gl_Normal.y;
+        fade = gl_Normal.y;
         // 57.3 degrees per radian: the point's angular size times the screen's pixels per degree.
         float pixels = size / max(distance, 0.5) * 57.2958 * pixels_per_degree;
         colour.a *= clamp(fade, 0.0, 1.0);
@@ -38,4 +39,6 @@ void main() {
     colour.a *= 1.0 - clamp((-900.0 - world.y) / 1500.0, 0.0, 0.8);
     gl_TexCoord[0] = vec4(0.5, 0.5, 0.0, 1.0);
     gl_Position = gl_ProjectionMatrix * eye;
+    // A spent or never used slot lands beyond the far plane: clipped, not even a pixel is drawn.
+    if (setup_for_particles == 2 && fade <= 0.0) gl_Position = vec4(0.0, 0.0, 2.0, 1.0);
 }

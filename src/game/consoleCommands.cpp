@@ -12,6 +12,8 @@
 #include "framework/log.h"
 #include "game/zelmora.h"
 #include "pilots/ai.h"
+#include "presentation/environment.h"
+#include "presentation/lightning.h"
 
 namespace zelmora {
 
@@ -145,9 +147,10 @@ void direction(Aircraft& aircraft, Context c) {
 
 void colour(Context c) {
     const std::string& which = argString(c, 0);
-    if (which != "top" && which != "middle" && which != "bottom") printLine("Not recognized: " + which);
-    // Not built yet: the environment takes the named colour, each integer reduced to its low
-    // byte, here and then applies its colours.
+    Environment* environment = currentEnvironment();
+    const bool known = which == "top" || which == "middle" || which == "bottom";
+    if (!known) printLine("Not recognized: " + which);
+    else if (environment) environment->setColour(which, argInt(c, 0), argInt(c, 1), argInt(c, 2));
 }
 
 void help(Context) {
@@ -242,8 +245,7 @@ CommandTable buildTable() {
          })},
         // Not built yet: sensitivity sets the player's mouse sensitivity.
         {"sensitivity", "f", nothing},
-        // Not built yet: lightning sets the storm's mean strikes a second.
-        {"lightning", "f", nothing},
+        {"lightning", "f", [](Context c) { setStormRate(argFloat(c, 0)); }},
         {"pilot_name", "s", onCurrent([](Aircraft& a, Context c) { a.pilotName = argString(c, 0); })},
         {"free_camera", "", freeCamera},
     };

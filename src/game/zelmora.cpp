@@ -21,6 +21,8 @@
 #include "pilots/lowLevelAI.h"
 #include "presentation/aircraftRenderer.h"
 #include "presentation/effects.h"
+#include "presentation/islandRenderer.h"
+#include "presentation/rocketRenderer.h"
 
 namespace zelmora {
 
@@ -53,6 +55,8 @@ void Zelmora::init(Screen window) {
     installPilots();
     // ... and its renderer.
     installAircraftRenderer();
+    installIslandRenderer();
+    installRocketRenderer();
     avoidanceSpace = &world->attach(std::make_unique<AvoidanceSpace>());
     world->attach(std::make_unique<LevelSounds>());
     // Not built yet: the player is made here.

@@ -53,8 +53,26 @@ AircraftRenderer::AircraftRenderer(Aircraft& aircraft_)
       cameraPosition(resource.cameraPos),
       cameraDirection(resource.cameraDir) {
     mesh = resource.mesh;
-    // Not built yet: the trail, the exhaust glows, the smoke emitters of the damage components
-    // and the wind and engine sounds are made here, in that order.
+    // Not built yet: the trail is made here, and the wind and engine sounds after the smoke
+    // emitters.
+    exhausts = createExhausts(resource);
+    createSmokeEmitters();
+}
+
+void AircraftRenderer::createSmokeEmitters() {
+    if (!aircraft.components) return;
+    for (const auto& component : aircraft.components->components) {
+        auto smoke = std::make_unique<ParticleEmitter>(component->pos, 20.0f, owner.id);
+        smoke->healthSource = component.get();
+        smoke->colour = {0.3f, 0.2f, 0.1f};
+        smoke->alpha = 0.2f;
+        smoke->spread = 2;
+        smoke->startSize = 0.3f;
+        smoke->endSize = 1.3f;
+        smoke->life = 0.4f;
+        smoke->lifeRandom = 0.1f;
+        emitters.push_back(std::move(smoke));
+    }
 }
 
 std::unique_ptr<AircraftRenderer> createAircraftRenderer(Aircraft& aircraft) {
@@ -65,21 +83,33 @@ void installAircraftRenderer() {
     setAircraftRendererFactory([](Aircraft& a) -> std::unique_ptr<Renderer> { return createAircraftRenderer(a); });
 }
 
-void AircraftRenderer::update(float, Camera& camera) {
-    // Not built yet: the trail, the smoke emitters and the exhaust glows advance here, in that
-    // order.
+void AircraftRenderer::update(float dt, Camera& camera) {
     cameraDistance = length(camera.position - owner.position());
+    // Not built yet: the trail advances here, before the smoke.
+    for (const auto& emitter : emitters) emitter->update(dt);
+    for (Exhaust& exhaust : exhausts) exhaust.update(dt, aircraft);
 }
 
 void AircraftRenderer::dispose() {
-    // Not built yet: the trail is detached to fade on its own, the sounds stop once they are
-    // quiet, and the emitters and exhausts are let go here.
+    // Not built yet: the trail is detached to fade on its own and the sounds stop once they
+    // are quiet here.
+    emitters.clear();
+    exhausts.clear();
     disposed = true;
 }
 
-void AircraftRenderer::addDamageEmitter(vector) {
-    // Not built yet: a smoking hole joins the emitters here, with the particles; none once
-    // disposed.
+void AircraftRenderer::addDamageEmitter(vector localPoint) {
+    if (disposed) return;
+    auto hole = std::make_unique<ParticleEmitter>(localPoint, 10.0f, owner.id);
+    // Outward from the long axis; a hit on the axis itself blows straight up.
+    const vector out{0, localPoint.y, localPoint.z};
+    hole->velocity = length(out) > 0 ? normalize(out) * 15 : vector(0, 15, 0);
+    hole->colour = {0.7f, 0.8f, 0.5f};
+    hole->alpha = 1;
+    hole->life = 3;
+    hole->startSize = 1;
+    hole->endSize = 4;
+    emitters.push_back(std::move(hole));
 }
 
 void AircraftRenderer::render() {
@@ -147,12 +177,20 @@ void AircraftRenderer::drawPropellers() {
     }
 }
 
-namespace {
-AircraftRenderer* visibleRenderer(const Aircraft& a) {
+AircraftRenderer* visibleAircraftRenderer(const Aircraft& a) {
     auto* renderer = dynamic_cast<AircraftRenderer*>(a.renderer.get());
     return renderer && renderer->visible ? renderer : nullptr;
 }
-}  // namespace
+
+Shader& useWholeAircraftProgram(const Camera& camera) {
+    Shader& shader = *getShader("aircraft");
+    shader.use();
+    shader.setCamera(camera);
+    shader.setVec3("tint", {1, 1, 1});
+    shader.setFloat("alpha", 1);
+    shader.setFloat("explosion_distance", 0);
+    return shader;
+}
 
 void drawAircraft(const std::vector<Aircraft*>& list, Camera& camera) {
     glEnable(GL_DEPTH_TEST);
@@ -161,7 +199,7 @@ void drawAircraft(const std::vector<Aircraft*>& list, Camera& camera) {
     shader->use();
     shader->setCamera(camera);
     for (Aircraft* a : list) {
-        AircraftRenderer* renderer = visibleRenderer(*a);
+        AircraftRenderer* renderer = visibleAircraftRenderer(*a);
         if (!renderer) continue;
         const ExplosionLook look = explosionLook(a->explosionTime, a->explosionDuration);
         shader->setVec3("tint", renderer->tint);
@@ -196,7 +234,7 @@ void drawShadows(const std::vector<Aircraft*>& list, std::span<Entity* const> is
     const GLboolean culling = glIsEnabled(GL_CULL_FACE);
     glDisable(GL_CULL_FACE);
     for (Aircraft* a : list)
-        if (AircraftRenderer* renderer = visibleRenderer(*a)) renderer->drawShadow(sprite, islands);
+        if (AircraftRenderer* renderer = visibleAircraftRenderer(*a)) renderer->drawShadow(sprite, islands);
     glColor4f(1, 1, 1, 1);
     if (culling) glEnable(GL_CULL_FACE);
 }

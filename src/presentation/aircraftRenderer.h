@@ -12,10 +12,13 @@
 #include "flight/aircraft.h"
 #include "framework/renderer.h"
 #include "framework/utils.h"
+#include "presentation/effects.h"
+#include "presentation/particleEmitter.h"
 
 namespace zelmora {
 
 class Camera;
+class Shader;
 class Sprite;
 struct AircraftResource;
 struct PropellorData;
@@ -32,7 +35,10 @@ public:
     void render() override;
     void hide() { visible = false; }
     void show() { visible = true; }
+    // A smoking hole at that point of the model: it smokes at a fixed rate from then on.
     void addDamageEmitter(vector localPoint) override;
+    // One smoke emitter per damage component, silent until the component is badly hit.
+    void createSmokeEmitters();
     // The soft disc on the island straight below, if one is within ten radii.
     void drawShadow(const Sprite& sprite, std::span<Entity* const> islands);
     // Lift and drag of every wing, gas-bag forces, weight and thrust as world-frame lines.
@@ -45,6 +51,9 @@ public:
     vector cameraPosition;
     vector cameraDirection;
     bool disposed = false;
+    // The smoke of the damage components, then the holes that hits made.
+    std::vector<std::unique_ptr<ParticleEmitter>> emitters;
+    std::vector<Exhaust> exhausts;
 
 private:
     void drawMoveables();
@@ -55,6 +64,12 @@ private:
 [[nodiscard]] std::unique_ptr<AircraftRenderer> createAircraftRenderer(Aircraft& aircraft);
 // Makes every aircraft built from now on get its renderer; the game calls it at start-up.
 void installAircraftRenderer();
+
+// The aircraft's renderer when it is shown; none for a hidden one.
+[[nodiscard]] AircraftRenderer* visibleAircraftRenderer(const Aircraft& a);
+// The "aircraft" program bound for the camera, untinted and whole: for what is drawn with it
+// that never blows apart.
+Shader& useWholeAircraftProgram(const Camera& camera);
 
 // The scene's passes over the live aircraft, in list order.
 void drawAircraft(const std::vector<Aircraft*>& aircraft, Camera& camera);

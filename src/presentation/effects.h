@@ -1,5 +1,7 @@
-// What the presentation keeps of the simulation's effect requests (flight/effectRequests.h):
-// the muzzle flames shown this frame, which only the presentation fills.
+// What the presentation makes of the simulation's effect requests (flight/effectRequests.h):
+// once a frame, at the end of the scene update, every queued request becomes a muzzle flame,
+// smoke, dust and sounds, and the queues are emptied. The same module keeps the muzzle flames of
+// the frame and the exhaust glows behind jet and rocket engines.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,12 @@
 #include "framework/utils.h"
 
 namespace zelmora {
+
+class Aircraft;
+class Camera;
+class Entity;
+class Mesh;
+struct AircraftResource;
 
 // A muzzle flame shown this frame.
 struct FlameData {
@@ -29,5 +37,42 @@ public:
 
 // Every pending effect request and this frame's flames.
 void dropEffectRequests();
+
+// Every queued request, queue by queue (gun fire, rocket launches, explosions, dust), oldest
+// first, turned into what is seen and heard; then the queues are empty. A request whose entity
+// is gone is skipped.
+void processEffectQueues();
+void cannonFireEffect(const CannonFireData& request);
+void rocketExhaustEffect(const RocketExhaustData& request);
+void explosionEffect(const ExplosionData& request);
+void dustPuffEffect(const DustPuffData& request);
+
+void initFlames();
+void addFlame(const Entity& entity, vector offset);
+void clearFlames();
+// Last frame's flames go, unless the game is paused (dt 0): a flame shows for one frame.
+void expireFlames(float dt);
+// The "flame" mesh at every flame's muzzle, without a program.
+void drawFlames();
+
+// One glow at one exhaust point of an aircraft, flickering every frame with the throttle.
+class Exhaust {
+public:
+    explicit Exhaust(vector position) : position(position) {}
+    // Nothing changes while paused (dt below a millisecond).
+    void update(float dt, const Aircraft& aircraft);
+
+    vector position;  // in the aircraft's frame
+    float length = 0;
+    float width = 1;
+    float alpha = 0;
+};
+
+[[nodiscard]] std::vector<Exhaust> createExhausts(const AircraftResource& resource);
+// The glows of the visible aircraft the camera may see, through the "effect" program.
+void drawExhausts(const std::vector<Aircraft*>& aircraft, const Camera& camera);
+// The glow model fades out towards its tail: every corner beyond x 0.5 gets alpha 0 (the mesh's
+// display lists are to be compiled again for it to show).
+void fadeExhaustTail(Mesh& mesh);
 
 }  // namespace zelmora

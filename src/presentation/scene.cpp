@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "flight/aircraft.h"
+#include "flight/cannon.h"
+#include "flight/explosion.h"
 #include "flight/island.h"
+#include "flight/rockets.h"
 #include "flight/waypoint.h"
 #include "framework/camera.h"
 #include "framework/entity.h"
@@ -13,7 +16,13 @@
 #include "framework/screen.h"
 #include "framework/shaders.h"
 #include "presentation/aircraftRenderer.h"
+#include "presentation/bulletRenderer.h"
 #include "presentation/effects.h"
+#include "presentation/explosionRenderer.h"
+#include "presentation/islandRenderer.h"
+#include "presentation/lightning.h"
+#include "presentation/particles.h"
+#include "presentation/rocketRenderer.h"
 
 namespace zelmora {
 
@@ -25,19 +34,27 @@ SceneView chooseSceneView(bool gunsightView, bool cockpitView) {
 
 void Scene::create(Game& game_) {
     game = &game_;
-    // Not built yet: the environment, the head-up display, the explosion geometry, the trails
-    // and the muzzle flames are made here, in that order.
+    environment = std::make_unique<Environment>();
+    // Not built yet: the head-up display is made here, then the trails after the explosion
+    // geometry.
+    initExplosionGeometry();
+    initFlames();
     reset();
 }
 
 void Scene::reset() {
     initEffectQueues();
-    // Not built yet: the particle pool is made anew here, then the trails, flames and lightning
-    // are cleared.
+    initParticles(particlePoolSize);
+    // Not built yet: the trails are cleared here.
+    clearFlames();
+    clearLightning();
     orbitCamera = std::make_shared<Camera>();
     cockpitCamera = std::make_shared<Camera>();
     camera = orbitCamera;
-    // Not built yet: the environment's sun direction and colours are applied again here.
+    if (environment) {
+        environment->setSunDirection();
+        environment->applyColours();
+    }
     showForces = false;
     cockpitView = false;
     lockTarget = false;
@@ -48,11 +65,13 @@ void Scene::reset() {
 void Scene::update(float dt, Player* player) {
     if (!externalCamera) chooseCamera(dt, player);
     if (camera) camera->update(dt);
-    // Not built yet: the environment, then the particles, advance here.
+    if (environment) environment->update(dt);
+    updateParticles(dt);
     if (camera) updateRenderers(dt);
-    // Not built yet: then, in this order, the head-up display, the detached trails, the expiry
-    // of last frame's muzzle flames (not while paused), the lightning, and the effect requests
-    // this frame's physics queued.
+    // Not built yet: then the head-up display and the detached trails.
+    expireFlames(dt);
+    if (camera) updateLightning(*camera, dt);
+    processEffectQueues();
 }
 
 void Scene::chooseCamera(float dt, Player*) {
@@ -84,9 +103,7 @@ void Scene::updateRenderers(float dt) {
     }
 }
 
-void Scene::prepareBullets(float) {
-    // Not built yet: the bullet tracers are rebuilt here against the scene's camera.
-}
+void Scene::prepareBullets(float) { updateBulletGeometry(bullets()); }
 
 void Scene::draw(const Screen& screen, Player* player) {
     glDepthMask(GL_TRUE);
@@ -95,7 +112,7 @@ void Scene::draw(const Screen& screen, Player* player) {
     glClear(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT);
     if (!camera) return;
     camera->apply(sceneNear, sceneFar, screen);
-    // Not built yet: the cloud-fog uniforms of the programs are set here.
+    if (environment) environment->prepareFog(*camera);
     drawOpaquePasses();
     glDepthMask(GL_FALSE);
     drawTranslucentPasses(screen, player);
@@ -103,22 +120,26 @@ void Scene::draw(const Screen& screen, Player* player) {
 
 void Scene::drawOpaquePasses() {
     glEnable(GL_DEPTH_TEST);
-    // Not built yet: the islands first.
+    // Set every frame: otherwise the models would be fogged by whichever translucent pass last
+    // set a distance, which changes with the view.
+    setFogDistance(opaqueFogDistance);
+    drawIslands(islands(), *camera);
     drawAircraft(aircraftList(), *camera);
-    // Not built yet: the rockets, then this frame's muzzle flames, then the sky sphere and the
-    // cloud sea (after the models, so that the depth test discards the sky behind them).
+    drawRockets(rocketList(), *camera);
+    drawFlames();
+    // The sky sphere and the cloud sea come after the models, so that the depth test discards
+    // the sky behind them.
+    if (environment) {
+        environment->drawSky(*camera);
+        environment->drawClouds(*camera);
+    }
     drawWaypoints();
 }
 
 void Scene::drawWaypoints() {
     if (waypoints().empty()) return;
-    Shader* shader = getShader("aircraft");
-    shader->use();
-    shader->setCamera(*camera);
     // The markers are never tinted nor blown apart; the last aircraft drawn may have been.
-    shader->setVec3("tint", {1, 1, 1});
-    shader->setFloat("alpha", 1);
-    shader->setFloat("explosion_distance", 0);
+    useWholeAircraftProgram(*camera);
     for (const auto& [name, waypoint] : waypoints())
         if (waypoint->renderer) waypoint->renderer->render();
 }
@@ -132,11 +153,22 @@ std::vector<Entity*> islandEntities() {
 }
 }  // namespace
 
-void Scene::drawTranslucentPasses(const Screen&, Player*) {
+void Scene::drawTranslucentPasses(const Screen& screen, Player*) {
     drawShadows(aircraftList(), islandEntities());
-    // Not built yet: with the depth test off, the priming point and the speckles, drawn over
-    // everything; the priming line and the lightning; the aircraft, rocket and detached trails;
-    // the bullets; the particles; the priming line; the exhausts; the explosions.
+    // The speckles are drawn over everything, with the depth test off (after the priming point).
+    if (environment) {
+        glDisable(GL_DEPTH_TEST);
+        environment->drawSpeckles(*camera, screen);
+        glEnable(GL_DEPTH_TEST);
+    }
+    // Not built yet: the priming line, then the lightning.
+    drawLightning(*camera);
+    // Not built yet: the aircraft, rocket and detached trails.
+    drawBullets(*camera);
+    drawParticles(*camera);
+    // Not built yet: the priming line.
+    drawExhausts(aircraftList(), *camera);
+    drawExplosions(explosionList(), *camera);
     if (showForces) drawAllForces(aircraftList());
     // Not built yet: the head-up display, when shown and the player has an aircraft.
 }

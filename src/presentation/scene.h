@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "presentation/environment.h"
+
 namespace zelmora {
 
 class Aircraft;
@@ -39,6 +41,8 @@ public:
     std::shared_ptr<Camera> camera;
     std::shared_ptr<Camera> orbitCamera;
     std::shared_ptr<Camera> cockpitCamera;
+    // Sky, cloud sea, fog, light and speckles; a test may drop it to see the other passes alone.
+    std::unique_ptr<Environment> environment;
     bool showForces = false;
     bool cockpitView = false;
     bool lockTarget = false;

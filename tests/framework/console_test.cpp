@@ -147,8 +147,7 @@ TEST(FrameTimeCounter, MeanOfEachNineteenFrames) {
 }
 
 TEST(ConsoleFont, HeightIsTheLineHeightOfTheRows) {
-    Font* font = getFontAtPath("/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf",
-                               32, 128, 13);
+    Font* font = getFontAtPath(testing::monoFont(), 32, 128, 13);
     ASSERT_GT(font->lineHeight, 0.0f);
     Console console(80, 20, 100, font);
     EXPECT_FLOAT_EQ(console.grid.height, font->lineHeight * 20);

@@ -10,7 +10,7 @@
 namespace zelmora {
 namespace {
 
-const std::string mono = "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf";
+const std::string mono = testing::monoFont();
 
 // Pixels of a rectangle (inclusive bounds) whose red is below `level`.
 int darkerThan(int level, int x0, int y0, int x1, int y1) {

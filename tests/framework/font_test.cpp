@@ -10,13 +10,13 @@
 namespace zelmora {
 namespace {
 
-// A font from Debian's fonts-liberation2, which the dependency installer brings.
-const std::string sans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+// A font from a Debian package that the dependency installer brings.
+const std::string sans = testing::sansFont();
 
 class FontFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(std::filesystem::exists(sans)) << sans << " (package fonts-liberation2)";
+        ASSERT_TRUE(std::filesystem::exists(sans)) << sans << " (run tools/install-deps)";
     }
     void TearDown() override { shutdownFonts(); }
 };

@@ -11,7 +11,7 @@
 namespace zelmora {
 namespace {
 
-const std::string sans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+const std::string sans = testing::sansFont();
 
 struct Box {
     int x0, y0, x1, y1;  // inclusive pixel bounds

@@ -16,7 +16,6 @@ namespace {
 class InputTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         ASSERT_NE(SDL_SetVideoMode(64, 64, 0, SDL_SWSURFACE), nullptr) << SDL_GetError();
         createConsole(80, 20, 100, nullptr);
@@ -25,6 +24,8 @@ protected:
         destroyConsole();
         SDL_Quit();
     }
+
+    testing::ScopedEnvironment videoDriver{"SDL_VIDEODRIVER", "dummy"};
 
     static void push(Uint8 type, int32_t key, uint16_t unicode = 0) {
         SDL_Event event{};

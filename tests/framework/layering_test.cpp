@@ -30,6 +30,8 @@ std::optional<int> layerOf(const fs::path& relative) {
     auto part = relative.begin();
     if (part == relative.end()) return std::nullopt;
     const std::string tree = part->string();
+    // The generators' image writer keeps the tests' pictures: it includes nothing of the game.
+    if (tree == "tools" && relative.generic_string() == "tools/imagegen/image.h") return 0;
     if (tree != "src" && tree != "tests") return std::nullopt;
     if (++part == relative.end()) return std::nullopt;
     const std::string folder = part->string();
@@ -55,7 +57,10 @@ struct Breach {
 // tests) in tests/. Every match is returned, so that a name that means two files is caught.
 std::vector<fs::path> resolve(const fs::path& root, const fs::path& file, const std::string& name) {
     std::vector<fs::path> places{(root / file).parent_path(), root / "src"};
-    if (file.begin()->string() == "tests") places.push_back(root / "tests");
+    if (file.begin()->string() == "tests") {
+        places.push_back(root / "tests");
+        places.push_back(root / "tools");
+    }
     std::vector<fs::path> found;
     for (const fs::path& place : places) {
         std::error_code error;

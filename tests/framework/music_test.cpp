@@ -15,8 +15,6 @@ namespace {
 // Runs on SDL's dummy audio driver: the mixer opens and plays, into nothing.
 class MusicTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { setenv("SDL_AUDIODRIVER", "dummy", 0); }
-
     void SetUp() override {
         dir.write("sound/tune.wav", testing::wavFile(3.0f, 2));
         initMusic(true);
@@ -24,6 +22,7 @@ protected:
     }
     void TearDown() override { closeMusic(); }
 
+    testing::ScopedEnvironment dummyAudio{"SDL_AUDIODRIVER", "dummy"};
     testing::TempDir dir;
 };
 

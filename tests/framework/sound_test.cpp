@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "framework/camera.h"
 #include "support/testSounds.h"
@@ -26,8 +25,6 @@ int occurrences(const std::string& text, const std::string& part) {
 // nothing, so states, gains and timings are OpenAL's own.
 class SoundTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { setenv("ALSOFT_DRIVERS", "null", 0); }
-
     void SetUp() override {
         dir.write("sound/long.wav", testing::wavFile(5.0f));
         dir.write("sound/blip.wav", testing::wavFile(0.05f, 1, 8));
@@ -47,6 +44,7 @@ protected:
         return gain;
     }
 
+    testing::ScopedEnvironment nullOutput{"ALSOFT_DRIVERS", "null"};
     testing::TempDir dir;
     Camera camera;
 };
@@ -101,11 +99,10 @@ TEST_F(SoundTest, AOneShotIsDeletedAfterItHasPlayedToItsEnd) {
     std::weak_ptr<SoundSource> handle = playSound("blip", false);
     const uint32_t name = handle.lock()->source;
     EXPECT_NE(name, 0u);
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (liveSoundCount() > 0 && std::chrono::steady_clock::now() < giveUp) {
+    EXPECT_TRUE(testing::waitUntil([&] {
         frames(1, 0.01f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+        return liveSoundCount() == 0;
+    }, std::chrono::seconds(5)));
     EXPECT_EQ(liveSoundCount(), 0u);
     EXPECT_TRUE(handle.expired());
     EXPECT_EQ(alIsSource(name), AL_FALSE);

@@ -10,6 +10,8 @@
 #include "framework/renderer.h"
 #include "game/zelmora.h"
 #include "pilots/ai.h"
+#include "presentation/environment.h"
+#include "presentation/lightning.h"
 #include "support/testing.h"
 
 namespace zelmora {
@@ -315,6 +317,29 @@ TEST_F(CommandsTest, ColourNamesOnlyTheThreeSkyBands) {
     EXPECT_EQ(run("colour sky 1 2 3"), "Not recognized: sky\r\n");
     for (const char* line : {"colour top 256 0 511", "colour middle 1 2 3", "colour bottom 0 0 0"})
         EXPECT_EQ(run(line), "") << line;
+}
+
+TEST_F(CommandsTest, ColourReachesTheScenesEnvironment) {
+    std::unique_ptr<Environment> environment;
+    {
+        testing::CaptureStdout quiet;
+        environment = std::make_unique<Environment>();
+    }
+    run("colour top 256 0 511");
+    run("colour bottom 1 2 3");
+    EXPECT_EQ(environment->topColour, (ColourBytes{0, 0, 255}));
+    EXPECT_EQ(environment->bottomColour, (ColourBytes{1, 2, 3}));
+    run("colour sky 9 9 9");
+    EXPECT_EQ(environment->middleColour, (ColourBytes{200, 190, 100}));
+}
+
+TEST_F(CommandsTest, LightningSetsTheStormsPace) {
+    run("lightning 4");
+    EXPECT_FLOAT_EQ(lightningStorm().stormInterval, 0.25f);
+    run("lightning 0");
+    EXPECT_FLOAT_EQ(lightningStorm().stormInterval, -1);
+    run("lightning 0.002");
+    EXPECT_FLOAT_EQ(lightningStorm().stormInterval, 500);
 }
 
 }  // namespace

@@ -1,17 +1,9 @@
 // The real game binary started in a temporary directory under the test display.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <regex>
 #include <string>
-#include <thread>
 
 #include "flight/aircraft.h"
 #include "game/main.h"
@@ -110,43 +102,31 @@ TEST(GameWindow, QuitCommandEndsTheGame) {
     EXPECT_NE(dir.read("log.txt").find("> quit\r\n"), std::string::npos) << dir.read("log.txt");
 }
 
-// The red of one pixel of the whole test display (x from the left, y from the top), read
-// from a screenshot as the player would see it.
-int screenRedAt(int x, int y) {
-    std::string command = "import -window root png:- | convert png:- -crop 1x1+" +
-                          std::to_string(x) + "+" + std::to_string(y) +
-                          " -format '%[fx:int(255*r+0.5)]' info:";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    int red = -1;
-    if (std::fscanf(pipe, "%d", &red) != 1) red = -1;
-    pclose(pipe);
-    return red;
-}
-
 // The console panel shows over the black frame while the console is open, and goes with Escape.
 TEST(GameWindow, ConsolePanelShowsOnScreenWhileOpen) {
     testing::TempDir dir;
     dir.write("settings.txt", "resolution 640 400\n");
     GameProcess game(dir);
     ASSERT_TRUE(game.waitForFrameLoop()) << dir.read("stderr.txt");
-    EXPECT_EQ(screenRedAt(5, 5), 0);
+    int red = -1;
+    auto redComesTo = [&](int expected, int tolerance) {
+        return testing::waitUntil(
+            [&] { return std::abs((red = testing::screenRedAt(5, 5)) - expected) <= tolerance; });
+    };
+    EXPECT_TRUE(redComesTo(0, 0)) << "red " << red;
     ASSERT_EQ(std::system("xdotool key grave"), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_NEAR(screenRedAt(5, 5), 191, 3);
+    EXPECT_TRUE(redComesTo(191, 3)) << "red " << red;
     ASSERT_EQ(std::system("xdotool key Escape"), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(screenRedAt(5, 5), 0);
+    EXPECT_TRUE(redComesTo(0, 0)) << "red " << red;
     EXPECT_EQ(game.terminate(), 0);
 }
 
 // A driver without point sprites only gets its warning, and the game runs on with smooth points
 // although the settings ask for sprites.
 TEST(GameWindow, MissingPointSpritesAreWarnedAndTheGameGoesOn) {
-    setenv("MESA_EXTENSION_OVERRIDE", "-GL_ARB_point_sprite", 1);
     testing::TempDir dir;
     dir.write("settings.txt", "resolution 640 400\nuse_point_sprites\n");
-    testing::GameProcess game(dir);
+    GameProcess game(dir, {{"MESA_EXTENSION_OVERRIDE", "-GL_ARB_point_sprite"}});
     ASSERT_TRUE(game.waitForFrameLoop()) << dir.read("stderr.txt");
     EXPECT_EQ(game.terminate(), 0);
     const std::string log = dir.read("log.txt");
@@ -166,7 +146,7 @@ TEST(GameWindow, NoDisplayIsSaidAndEndsWithStatusOne) {
         SCOPED_TRACE(display);
         testing::TempDir dir;
         dir.write("settings.txt", "resolution 640 400\n");
-        GameProcess game(dir, display);
+        GameProcess game(dir, {{"DISPLAY", display}});
         EXPECT_EQ(game.waitForExit(), 1);
         const std::string log = dir.read("log.txt");
         const std::string err = dir.read("stderr.txt");

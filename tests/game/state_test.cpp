@@ -83,7 +83,7 @@ TEST_F(StateTest, OverridesAndDuplicateBindings) {
 // Opening with Backquote goes to the screen's binding, closing to the console's own key; the
 // release between them is dropped, the last one finds no release callback: nothing is typed.
 TEST_F(StateTest, BackquoteOpensAndClosesTheConsoleWithoutTypingIt) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    testing::ScopedEnvironment videoDriver("SDL_VIDEODRIVER", "dummy");
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
     SDL_SetVideoMode(64, 64, 0, SDL_SWSURFACE);
     createConsole(80, 20, 100, nullptr);

@@ -81,6 +81,8 @@ protected:
         }
         installAircraftRenderer();
         scene.create(game);
+        // The aircraft alone against black: no sky, clouds or speckles round them.
+        scene.environment.reset();
         scene.camera = camera;
     }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/testing.h"
 
@@ -14,8 +15,9 @@ namespace {
 TEST(FontData, EveryFontOpensWithEveryPrintableCharacter) {
     FT_Library library;
     ASSERT_EQ(FT_Init_FreeType(&library), 0);
-    for (const char* name : {"typwrng.ttf", "PetitaMedium.ttf", "Domestic_Manners.ttf",
-                             "Santana-Black.ttf", "Justus-Italic.ttf", "US101.TTF"}) {
+    const std::vector<std::string> names = testing::gameFontNames();
+    ASSERT_EQ(names.size(), 6u);
+    for (const std::string& name : names) {
         SCOPED_TRACE(name);
         FT_Face face;
         ASSERT_EQ(FT_New_Face(library, (testing::runDir() / "fonts" / name).string().c_str(), 0, &face), 0);

@@ -166,6 +166,7 @@ protected:
         screen = openTestWindow(320, 200);
         installAircraftRenderer();
         scene.create(game);
+        scene.environment.reset();  // the aircraft alone against black
         scene.camera = camera;
         const float sky[] = {0.55f, 0.65f, 0.8f, 1}, horizon[] = {0.8f, 0.75f, 0.65f, 1};
         const float below[] = {0.7f, 0.4f, 0.2f, 1}, sun[] = {0.5f, 0.6f, 0.3f, 0};

@@ -311,7 +311,7 @@ TEST(SoundData, EachSoundIsTheKindItsNameSays) {
 
 // The title music as the game plays it: decoded by SDL_mixer into one sample.
 TEST(SoundData, TheTitleMusicOpensInTheMixerAndLastsOneToTwoMinutes) {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    testing::ScopedEnvironment dummyAudio("SDL_AUDIODRIVER", "dummy");
     ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
     ASSERT_EQ(Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 4096), 0) << Mix_GetError();
     int rate = 0, channels = 0;

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "framework/camera.h"
+#include "imagegen/image.h"
 #include "support/testing.h"
 
 namespace zelmora::testing {
@@ -85,6 +86,16 @@ Pixels Pixels::readBack(const Screen& screen) {
 
 Pixels keepPicture(const Screen& screen, const std::string& file) {
     Pixels pixels = Pixels::readBack(screen);
+    if (file.ends_with(".png")) {
+        imagegen::Image shot(screen.width, screen.height);
+        for (int y = 0; y < screen.height; ++y)
+            for (int x = 0; x < screen.width; ++x) {
+                const Pixel p = pixels.at(x, screen.height - 1 - y);
+                shot.at(x, y) = imagegen::rgb(p.r / 255.0f, p.g / 255.0f, p.b / 255.0f);
+            }
+        shot.writePng((runDir() / file).string(), false);
+        return pixels;
+    }
     SDL_Surface* shot = SDL_CreateRGBSurface(SDL_SWSURFACE, screen.width, screen.height, 24, 0xff, 0xff00, 0xff0000, 0);
     for (int y = 0; y < screen.height; ++y) {
         for (int x = 0; x < screen.width; ++x) {

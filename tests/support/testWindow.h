@@ -49,8 +49,8 @@ public:
     std::vector<Pixel> data;
 };
 
-// The back buffer read back and also kept as a BMP of that name in the run directory, for a
-// reviewer to open.
+// The back buffer read back and also kept as a picture of that name in the run directory (PNG
+// when the name ends in ".png", BMP otherwise), for a reviewer to open.
 Pixels keepPicture(const Screen& screen, const std::string& file);
 
 // The window pixel (x right, y up from the bottom) at which a perspective camera set up by

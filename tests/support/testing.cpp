@@ -5,11 +5,22 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace zelmora::testing {
 
 std::filesystem::path runDir() { return ZELMORA_RUN_DIR; }
 std::filesystem::path sourceDir() { return ZELMORA_SOURCE_DIR; }
+
+std::vector<std::string> gameFontNames() {
+    std::vector<std::string> names;
+    std::istringstream list(ZELMORA_GAME_FONTS);
+    for (std::string name; std::getline(list, name, '|');) names.push_back(name);
+    return names;
+}
+
+std::string sansFont() { return ZELMORA_SANS_FONT; }
+std::string monoFont() { return ZELMORA_MONO_FONT; }
 
 std::vector<std::vector<std::string>> readWords(const std::filesystem::path& file) {
     std::ifstream in(file);
@@ -49,6 +60,29 @@ std::string TempDir::read(const std::string& name) const {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+ScopedEnvironment::ScopedEnvironment(std::string name, const std::string& value)
+    : name_(std::move(name)) {
+    if (const char* old = std::getenv(name_.c_str())) previous_ = old;
+    setenv(name_.c_str(), value.c_str(), 1);
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+    if (previous_) {
+        setenv(name_.c_str(), previous_->c_str(), 1);
+    } else {
+        unsetenv(name_.c_str());
+    }
 }
 
 CaptureStdout::CaptureStdout() {

@@ -1,7 +1,10 @@
 // Helpers shared by the test programs.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,12 @@ namespace zelmora::testing {
 // The build's run directory: the game binary beside the whole data tree.
 std::filesystem::path runDir();
 std::filesystem::path sourceDir();
+
+// The font files that the build knows (tools/fonts.cmake): the names of the game's fonts in the
+// run directory's "fonts/", and the full paths of the plain faces that tests set text in.
+std::vector<std::string> gameFontNames();
+std::string sansFont();
+std::string monoFont();
 
 // The blank-separated words of each line of a data file, with "#" comments cut away and empty
 // lines left out (aircraft files, scripts).
@@ -31,6 +40,25 @@ public:
 private:
     std::filesystem::path path_;
     std::filesystem::path previous_;
+};
+
+// Asks `condition` every few milliseconds until it holds or `limit` has passed; returns whether
+// it held. Tests wait for what they need to see this way, never for a fixed time.
+bool waitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+// Sets an environment variable for the object's lifetime, then puts back the value it had (or
+// unsets it), so that no test leaves it behind for the tests after it in the same program.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(std::string name, const std::string& value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> previous_;
 };
 
 // Captures everything written to standard output between construction and take().

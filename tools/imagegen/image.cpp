@@ -1,12 +1,11 @@
 #include "image.h"
 
-#include <zlib.h>
+#include <SDL/SDL.h>
+#include <png.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
-#include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace zelmora::imagegen {
 
@@ -57,96 +56,57 @@ void Image::tint(int x, int y, const Rgba& c, float coverage) {
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-void putBig32(Bytes& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(v >> shift));
-}
-
-void putLittle(Bytes& out, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
-}
-
-void chunk(Bytes& out, const char* type, const Bytes& data) {
-    putBig32(out, static_cast<uint32_t>(data.size()));
-    Bytes body(type, type + 4);
-    body.insert(body.end(), data.begin(), data.end());
-    out.insert(out.end(), body.begin(), body.end());
-    putBig32(out, static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
-}
-
-bool writeAll(const std::string& path, const Bytes& bytes) {
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), std::fclose);
-    if (!f) return false;
-    return std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
+// The image as 8-bit rows from the top, red first, with or without alpha.
+std::vector<unsigned char> bytesOf(const Image& image, bool withAlpha) {
+    std::vector<unsigned char> bytes;
+    bytes.reserve(static_cast<size_t>(image.width()) * image.height() * (withAlpha ? 4 : 3));
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const Rgba& p = image.at(x, y);
+            bytes.push_back(toByte(p.r));
+            bytes.push_back(toByte(p.g));
+            bytes.push_back(toByte(p.b));
+            if (withAlpha) bytes.push_back(toByte(p.a));
+        }
+    }
+    return bytes;
 }
 
 }  // namespace
 
 bool Image::writePng(const std::string& path, bool withAlpha) const {
-    const int channels = withAlpha ? 4 : 3;
-    // Each row starts with filter type 0 (none): simple, and deflate still packs the smooth art.
-    Bytes raw;
-    raw.reserve(static_cast<size_t>(height_) * (width_ * channels + 1));
-    for (int y = 0; y < height_; ++y) {
-        raw.push_back(0);
-        for (int x = 0; x < width_; ++x) {
-            const Rgba& p = at(x, y);
-            raw.push_back(toByte(p.r));
-            raw.push_back(toByte(p.g));
-            raw.push_back(toByte(p.b));
-            if (withAlpha) raw.push_back(toByte(p.a));
-        }
-    }
-    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-    Bytes packed(packedSize);
-    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK)
-        return false;
-    packed.resize(packedSize);
-
-    Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    Bytes header;
-    putBig32(header, static_cast<uint32_t>(width_));
-    putBig32(header, static_cast<uint32_t>(height_));
-    header.push_back(8);                      // bits per channel
-    header.push_back(withAlpha ? 6 : 2);      // colour type: RGBA or RGB
-    header.push_back(0);                      // deflate
-    header.push_back(0);                      // adaptive filtering
-    header.push_back(0);                      // not interlaced
-    chunk(out, "IHDR", header);
-    chunk(out, "IDAT", packed);
-    chunk(out, "IEND", {});
-    return writeAll(path, out);
+    std::vector<unsigned char> bytes = bytesOf(*this, withAlpha);
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(width_);
+    png.height = static_cast<png_uint_32>(height_);
+    png.format = withAlpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    // libpng writes no time stamp of its own: the same pixels give the same file.
+    return png_image_write_to_file(&png, path.c_str(), 0, bytes.data(), 0, nullptr) != 0;
 }
 
 bool Image::writeBmp(const std::string& path) const {
-    const int rowBytes = (width_ * 3 + 3) & ~3;
-    const uint32_t dataSize = static_cast<uint32_t>(rowBytes) * height_;
-    Bytes out = {'B', 'M'};
-    putLittle(out, 54 + dataSize, 4);
-    putLittle(out, 0, 4);
-    putLittle(out, 54, 4);
-    putLittle(out, 40, 4);  // BITMAPINFOHEADER
-    putLittle(out, static_cast<uint32_t>(width_), 4);
-    putLittle(out, static_cast<uint32_t>(height_), 4);  // positive: rows stored bottom-up
-    putLittle(out, 1, 2);
-    putLittle(out, 24, 2);
-    putLittle(out, 0, 4);  // no compression
-    putLittle(out, dataSize, 4);
-    putLittle(out, 2835, 4);  // 72 dpi
-    putLittle(out, 2835, 4);
-    putLittle(out, 0, 4);
-    putLittle(out, 0, 4);
-    for (int y = height_ - 1; y >= 0; --y) {
+    // The surface layout that the window library writes out as it stands: blue, green, red in
+    // memory, which is the byte order of a 24-bit BMP.
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+    const Uint32 red = 0xff0000, blue = 0xff;
+#else
+    const Uint32 red = 0xff, blue = 0xff0000;
+#endif
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> surface(
+        SDL_CreateRGBSurface(SDL_SWSURFACE, width_, height_, 24, red, 0xff00, blue, 0),
+        SDL_FreeSurface);
+    if (!surface) return false;
+    for (int y = 0; y < height_; ++y) {
+        auto* row = static_cast<unsigned char*>(surface->pixels) + size_t(y) * surface->pitch;
         for (int x = 0; x < width_; ++x) {
             const Rgba& p = at(x, y);
-            out.push_back(toByte(p.b));
-            out.push_back(toByte(p.g));
-            out.push_back(toByte(p.r));
+            row[3 * x] = toByte(p.b);
+            row[3 * x + 1] = toByte(p.g);
+            row[3 * x + 2] = toByte(p.r);
         }
-        for (int pad = width_ * 3; pad < rowBytes; ++pad) out.push_back(0);
     }
-    return writeAll(path, out);
+    return SDL_SaveBMP(surface.get(), path.c_str()) == 0;
 }
 
 }  // namespace zelmora::imagegen

@@ -1,5 +1,5 @@
-// Float pixel buffers and the two file formats the game reads: PNG (zlib-compressed, true
-// colour with or without alpha) and 24-bit BMP.
+// Float pixel buffers and the two file formats the game reads: PNG (true colour with or without
+// alpha, written by libpng) and 24-bit BMP (written by the window library).
 #pragma once
 
 #include <string>

@@ -1,0 +1,88 @@
+// The world's backdrop: a sky sphere with its colour gradient, the cloud sea as a height map seen
+// only from above, the cloud fog that thickens as the camera sinks into the clouds, the three
+// ambient sky colours and the sun, which wobbles slowly and is lifted by lightning flashes. It
+// also draws the speckles, with a colour that fades with height.
+#pragma once
+
+#include <string>
+
+#include "framework/heightMap.h"
+#include "framework/utils.h"
+#include "presentation/speckles.h"
+#include "presentation/viewGlobals.h"
+
+namespace zelmora {
+
+class Camera;
+class Mesh;
+struct Screen;
+
+// The four "cfog_" uniforms of every world program.
+struct CloudFog {
+    float distance = 300;
+    float factor = 0;
+    float lowFactor = 0;
+    vector colour{0, 0, 0};
+};
+
+// The cloud fog for a camera that far above the cloud surface (negative inside it).
+[[nodiscard]] CloudFog cloudFog(float heightAboveClouds, vector bottomAmbient);
+// The speckles' alpha at that camera height.
+[[nodiscard]] float speckleAlpha(float cameraHeight, float fadeHeight);
+// The sun's direction (not yet normalised) from the two wobbles and the flash.
+[[nodiscard]] vector sunDirectionFor(float x, float z, float flash);
+// The flash after dt seconds of decay.
+[[nodiscard]] float decayedFlash(float flash, float dt);
+
+class Environment {
+public:
+    // The sphere mesh and the programs are asked for at the first draw; the cloud sea is built
+    // here from "graphics/new_terrain.bmp" (an empty surface when it cannot be read).
+    Environment();
+    ~Environment();
+    Environment(const Environment&) = delete;
+    Environment& operator=(const Environment&) = delete;
+
+    void applyColours();
+    void setSunDirection();
+    void update(float dt);
+    void updateFlash(float dt);
+    void updateSun(float dt);
+    void drawSpeckles(const Camera& camera, const Screen& screen);
+    void prepareFog(const Camera& camera);
+    void applyFog(const std::string& programName);
+    void drawClouds(const Camera& camera);
+    void drawSky(const Camera& camera);
+    // The console's `colour`: "top", "middle" or "bottom", each integer reduced to its low byte;
+    // false (and nothing changes) for any other band.
+    bool setColour(const std::string& band, int32_t red, int32_t green, int32_t blue);
+
+    Speckles speckles;
+    HeightMap clouds;
+    float skyRadius = km(50);
+    float speckleFadeHeight = 1500;
+    vector topAmbient, middleAmbient, bottomAmbient;
+    ColourBytes topColour{200, 180, 130};
+    ColourBytes middleColour{200, 190, 100};
+    ColourBytes bottomColour{200, 80, 0};
+    CloudFog fog;
+    // A camera that is nowhere leaves the last good value; the first frame counts as far above.
+    float heightAboveClouds = -HeightMap::offSurface;
+    NoisyWalk sunWalkX, sunWalkZ;
+
+private:
+    // The sky mesh, asked for once: a missing one is reported by its loader at the first draw
+    // only, not every frame.
+    Mesh* skyMesh();
+    Mesh* sky = nullptr;
+    bool skyAsked = false;
+    Environment* previous = nullptr;
+};
+
+// The environment the console's `colour` reaches: the newest that lives (the scene's), or null.
+[[nodiscard]] Environment* currentEnvironment();
+
+// Fixed fog distance of the opaque passes, set every frame before them.
+inline constexpr float opaqueFogDistance = 6000;
+
+}  // namespace zelmora

@@ -1,0 +1,61 @@
+#include "presentation/islandRenderer.h"
+
+#include <GL/glew.h>
+
+#include <cmath>
+
+#include "flight/island.h"
+#include "framework/camera.h"
+#include "framework/shaders.h"
+#include "framework/texture.h"
+#include "presentation/scene.h"
+
+namespace zelmora {
+
+std::array<float, 3> islandDustColour() {
+    auto lighten = [](float byte) { return byte * 0.8f / 255 + 0.2f; };
+    return {lighten(200), lighten(150), lighten(50)};
+}
+
+IslandRenderer::IslandRenderer(Island& island, Mesh& mesh_) : Renderer(island) { mesh = &mesh_; }
+
+void installIslandRenderer() {
+    setIslandRendererFactory([](Island& island, Mesh& mesh) -> std::unique_ptr<Renderer> {
+        return std::make_unique<IslandRenderer>(island, mesh);
+    });
+}
+
+bool mayBeSeen(const Camera& camera, vector centre, float radius, float far) {
+    if (!std::isfinite(radius)) return true;
+    const vector toCentre = centre - camera.position;
+    const float distance = length(toCentre);
+    if (!(distance > radius)) return distance <= radius;  // the camera is inside it
+    if (distance - radius > far) return false;
+    // Half the diagonal field of a window twice as wide as high, widened by the sphere's own
+    // angular radius.
+    const float halfHeight = std::tan(toRadians(camera.fov) / 2);
+    const float halfDiagonal = std::atan(halfHeight * std::sqrt(1.0f + 4.0f));
+    const float angle = std::acos(clamp(dot(toCentre, camera.forward) / distance, -1, 1));
+    return angle - std::asin(radius / distance) <= halfDiagonal;
+}
+
+void drawIslands(const std::unordered_map<int32_t, Island*>& islands, const Camera& camera) {
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    // Without islands nothing of theirs is bound: the program is not even needed then.
+    if (islands.empty()) return;
+    Shader* shader = getShader("island");
+    shader->use();
+    shader->setCamera(camera);
+    shader->setInt("auto_texture", 1);
+    Texture* grit = getTexture("grit.png", true);
+    grit->bindRepeating();
+    grit->bind();
+    for (const auto& [id, island] : islands) {
+        if (!island->renderer) continue;
+        if (!mayBeSeen(camera, island->position(), island->radius, sceneFar)) continue;
+        island->renderer->render();
+    }
+}
+
+}  // namespace zelmora

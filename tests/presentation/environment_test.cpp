@@ -1,0 +1,126 @@
+// The environment's numbers without a window: the cloud fog for a camera height and the sky
+// bands, the speckles' fade, the sun and the flash decay, and the console's colour bands.
+#include "presentation/environment.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "support/testing.h"
+
+namespace zelmora {
+namespace {
+
+const vector defaultBottom = colourFromBytes({200, 80, 0});
+
+TEST(CloudFog, ThickensAsTheCameraSinksIntoTheClouds) {
+    struct Case {
+        float height, lowFactor, factor;
+    };
+    const Case cases[] = {
+        {1000, 0, 0}, {200, 0, 0}, {100, 0.5f, 0}, {50, 0.75f, 0.25f}, {200.0f / 3, 2.0f / 3, 0},
+        {0, 1, 1},    {-10, 1, 1}, {-3000, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        const CloudFog fog = cloudFog(c.height, defaultBottom);
+        EXPECT_FLOAT_EQ(fog.distance, 300);
+        EXPECT_NEAR(fog.lowFactor, c.lowFactor, 1e-5f);
+        EXPECT_NEAR(fog.factor, c.factor, 1e-5f);
+    }
+}
+
+TEST(CloudFog, ColourComesFromTheGlowBelowAndDarkensWithDepth) {
+    // Above the clouds: the default bottom colour (0.784, 0.314, 0) × 0.85 + 0.05.
+    const CloudFog above = cloudFog(500, defaultBottom);
+    EXPECT_NEAR(defaultBottom.x, 0.784f, 1e-3f);
+    EXPECT_NEAR(defaultBottom.y, 0.314f, 1e-3f);
+    EXPECT_NEAR(above.colour.x, 0.717f, 1e-3f);
+    EXPECT_NEAR(above.colour.y, 0.317f, 1e-3f);
+    EXPECT_NEAR(above.colour.z, 0.05f, 1e-3f);
+    // 3000 below the surface it is darker by e; far above (off the map) never brighter.
+    const CloudFog deep = cloudFog(-3000, defaultBottom);
+    EXPECT_NEAR(deep.colour.x, above.colour.x / std::exp(1.0f), 1e-5f);
+    EXPECT_NEAR(deep.colour.z, above.colour.z / std::exp(1.0f), 1e-5f);
+    EXPECT_EQ(cloudFog(10000 + 500, defaultBottom).colour, above.colour);
+    // Another bottom band changes the fog with it.
+    const CloudFog blue = cloudFog(500, {0, 0, 1});
+    EXPECT_NEAR(blue.colour.z, 0.9f, 1e-5f);
+    EXPECT_NEAR(blue.colour.x, 0.05f, 1e-5f);
+}
+
+TEST(Speckles, FadeWithHeightToAFloor) {
+    struct Case {
+        float y, alpha;
+    };
+    const Case cases[] = {{-500, 0.06f},
+                          {0, 0.06f},
+                          {1500, 0.06f / std::exp(1.0f)},
+                          {1500 * std::log(3.0f) + 1, 0.02f},
+                          {20000, 0.02f}};
+    for (const Case& c : cases) EXPECT_NEAR(speckleAlpha(c.y, 1500), c.alpha, 1e-5f) << c.y;
+}
+
+TEST(Sun, WobblesAroundItsBaseAndRisesWithAFlash) {
+    const vector calm = sunDirectionFor(-1, -1, 0);
+    EXPECT_NEAR(length(calm), 1, 1e-6f);
+    EXPECT_NEAR(calm.y, 3 / std::sqrt(11.0f), 1e-6f);
+    // A flash of 0.2 adds 4 to the unit direction's height: light from almost straight above.
+    const vector flash = sunDirectionFor(-1, -1, 0.2f);
+    EXPECT_NEAR(flash.y, calm.y + 4, 1e-5f);
+    EXPECT_GT(normalize(flash).y, 0.99f);
+}
+
+TEST(Flash, DecaysAQuarterASecondAndStopsAtZero) {
+    EXPECT_FLOAT_EQ(decayedFlash(1, 1), 0.75f);
+    EXPECT_FLOAT_EQ(decayedFlash(1, 4), 0);
+    EXPECT_FLOAT_EQ(decayedFlash(0.1f, 1), 0);
+    EXPECT_FLOAT_EQ(decayedFlash(0.5f, 0), 0.5f) << "paused: no decay";
+}
+
+class EnvironmentTest : public ::testing::Test {
+protected:
+    testing::CaptureStdout quiet;
+};
+
+TEST_F(EnvironmentTest, ColourBandsTakeTheLowByteAndStayUntilChanged) {
+    Environment e;
+    EXPECT_EQ(e.topColour, (ColourBytes{200, 180, 130}));
+    EXPECT_TRUE(e.setColour("top", 256, 0, 511));
+    EXPECT_EQ(e.topColour, (ColourBytes{0, 0, 255}));
+    EXPECT_TRUE(e.setColour("bottom", -1, 7, 300));
+    EXPECT_EQ(e.bottomColour, (ColourBytes{255, 7, 44}));
+    EXPECT_NEAR(e.bottomAmbient.x, 1, 1e-6f) << "applied at once";
+    EXPECT_FALSE(e.setColour("sky", 1, 2, 3));
+    EXPECT_EQ(e.middleColour, (ColourBytes{200, 190, 100}));
+    e.applyColours();
+    EXPECT_EQ(e.topColour, (ColourBytes{0, 0, 255}))
+        << "applying again keeps the console's colours";
+}
+
+TEST_F(EnvironmentTest, TheNewestLivingEnvironmentIsTheConsoles) {
+    EXPECT_EQ(currentEnvironment(), nullptr);
+    {
+        Environment first;
+        EXPECT_EQ(currentEnvironment(), &first);
+        {
+            Environment second;
+            EXPECT_EQ(currentEnvironment(), &second);
+        }
+        EXPECT_EQ(currentEnvironment(), &first);
+    }
+    EXPECT_EQ(currentEnvironment(), nullptr);
+}
+
+TEST_F(EnvironmentTest, TheCloudSeaSpans150KilometresFromItsImage) {
+    Environment e;
+    ASSERT_GT(e.clouds.columns, 0) << "graphics/new_terrain.bmp is missing from the run directory";
+    EXPECT_FLOAT_EQ(e.clouds.sizeX, 150000);
+    EXPECT_NE(e.clouds.heightAt({0, 0, 0}), HeightMap::offSurface);
+    EXPECT_EQ(e.clouds.heightAt({80000, 0, 0}), HeightMap::offSurface);
+    EXPECT_EQ(e.speckles.vertices.size(),
+              size_t(Speckles::pointsPerCell * Speckles::cellCount * 3));
+}
+
+}  // namespace
+}  // namespace zelmora

@@ -1,0 +1,254 @@
+// The world's backdrop and weather drawn for real under the test display, each pass alone
+// against black where that shows the fault: the sky, the cloud sea seen only from above, the
+// speckles, the lightning and the islands, then the opaque passes' own fog, the flash in the
+// light state, a camera that is nowhere, and the whole scene kept as "world_scene.png".
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "flight/aircraft.h"
+#include "flight/flight_world.h"
+#include "flight/island.h"
+#include "flight/resources.h"
+#include "framework/camera.h"
+#include "framework/game.h"
+#include "framework/shaders.h"
+#include "presentation/aircraftRenderer.h"
+#include "presentation/environment.h"
+#include "presentation/islandRenderer.h"
+#include "presentation/lightning.h"
+#include "presentation/scene.h"
+#include "support/testWindow.h"
+#include "support/testing.h"
+#include "world_drawing.h"
+
+namespace zelmora {
+namespace {
+
+using namespace testing;
+
+class WorldDrawing : public SceneDrawing {
+protected:
+    Environment& environment() { return *scene.environment; }
+    Island& island(const char* mesh, vector position) {
+        CaptureStdout quiet;
+        Island* i = createIsland(mesh, position);
+        EXPECT_NE(i, nullptr) << mesh;
+        return *i;
+    }
+};
+
+TEST_F(WorldDrawing, TheSkyCoversEveryPixelAndTakesTheConsolesBands) {
+    lookFrom({0, 300, 0}, {0, 300, -1000});
+    camera->fov = 120;  // zenith and nadir both in the picture's corners
+    begin();
+    environment().drawSky(*camera);
+    EXPECT_EQ(takeGlError(), 0u);
+    Pixels sky = Pixels::readBack(screen);
+    EXPECT_EQ(countOf(sky, lit), 320 * 200) << "the sphere leaves a hole";
+    const Pixel high = sky.at(160, 195), low = sky.at(160, 5);
+    EXPECT_GT(high.r, high.b) << "a warm sky";
+    // The top band turned blue shows overhead, not below the horizon.
+    environment().setColour("top", 40, 60, 255);
+    begin();
+    environment().drawSky(*camera);
+    sky = Pixels::readBack(screen);
+    EXPECT_GT(sky.at(160, 195).b, high.b + 40);
+    EXPECT_LT(std::abs(sky.at(160, 5).b - low.b), 10);
+}
+
+TEST_F(WorldDrawing, TheCloudSeaIsSeenOnlyFromAbove) {
+    const float surface = environment().clouds.heightAt({0, 0, 0});
+    ASSERT_NE(surface, HeightMap::offSurface);
+    lookFrom({0, surface + 1500, 0}, {0, surface, -3000});
+    begin();
+    environment().drawClouds(*camera);
+    const Pixels above = Pixels::readBack(screen);
+    EXPECT_GT(countOf(above, lit), 320 * 200 * 2 / 5) << "the lower part shows cloud";
+    const Pixel near = above.at(160, 10);
+    EXPECT_GT(near.r, near.b) << "orange-brown acid cloud";
+    // From below the surface the pass draws nothing at all.
+    lookFrom({0, surface - 100, 0}, {0, surface - 3000, -3000});
+    begin();
+    EXPECT_LT(environment().heightAboveClouds, 0);
+    EXPECT_FLOAT_EQ(environment().fog.factor, 1);
+    environment().drawClouds(*camera);
+    EXPECT_EQ(countOf(Pixels::readBack(screen), lit), 0);
+    EXPECT_EQ(takeGlError(), 0u);
+}
+
+TEST_F(WorldDrawing, SpecklesAreFaintWarmMotesOverEverything) {
+    lookFrom({10, 2000, 10}, {10, 2000, -1000});
+    begin();
+    glDisable(GL_DEPTH_TEST);
+    environment().drawSpeckles(*camera, screen);
+    glEnable(GL_DEPTH_TEST);
+    EXPECT_EQ(takeGlError(), 0u);
+    const Pixels motes = Pixels::readBack(screen);
+    const int count = countOf(motes, lit);
+    EXPECT_GT(count, 200) << "hundreds of motes in view";
+    PixelBox all = boxOf(motes, lit);
+    EXPECT_LT(all.left, 40);
+    EXPECT_GT(all.right, 280) << "spread across the view";
+    for (const Pixel& p : motes.data) {
+        ASSERT_LE(p.g, p.r);
+        ASSERT_LE(p.b, p.g + 1);
+        ASSERT_LT(p.r, 60) << "faint";
+    }
+}
+
+TEST_F(WorldDrawing, LightningShowsAlongItsBolt) {
+    lookFrom({0, 0, 0}, {0, 3000, -20000});
+    Lightning& bolt = lightningStorm().newBolt();
+    seedPresentationRandom(3);
+    bolt.start({2000, 7000, -20000}, {2000, -2000, -20000}, 4);
+    lightningStorm().rebuildLines();
+    begin();
+    drawLightning(*camera);
+    EXPECT_EQ(takeGlError(), 0u);
+    const Pixels pixels = Pixels::readBack(screen);
+    ASSERT_GT(countOf(pixels, lit), 50);
+    // Every joint below the faded top shows yellow, dimmed by 20 km of fog, within a few pixels
+    // of where it is.
+    for (size_t i = 2; i < bolt.points.size(); ++i) {
+        const vector at = projectToPixel(*camera, screen, bolt.points[i]);
+        if (at.x < 3 || at.y < 3 || at.x > 316 || at.y > 196) continue;
+        bool found = false;
+        for (int dy = -3; dy <= 3 && !found; ++dy)
+            for (int dx = -3; dx <= 3 && !found; ++dx) {
+                const Pixel p = pixels.at(int(at.x) + dx, int(at.y) + dy);
+                found = p.r > 15 && p.g > 15 && p.b < p.r;
+            }
+        EXPECT_TRUE(found) << "joint " << i;
+    }
+    // Blending is back to the default afterwards.
+    GLint destination = 0;
+    glGetIntegerv(GL_BLEND_DST, &destination);
+    EXPECT_EQ(destination, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+TEST_F(WorldDrawing, IslandsStandWhereTheCameraSaysAndAreNotDrawnBehindIt) {
+    scene.environment.reset();  // the island alone against black
+    Island& rock = island("island_medium", {0, -100, -1500});
+    lookFrom({0, 200, 0}, rock.position());
+    const Pixels ahead = frame();
+    const PixelBox box = boxOf(ahead, lit);
+    ASSERT_FALSE(box.empty());
+    const vector centre = projectToPixel(*camera, screen, rock.position());
+    EXPECT_GE(centre.x, box.left);
+    EXPECT_LE(centre.x, box.right);
+    EXPECT_GE(centre.y, box.bottom);
+    EXPECT_LE(centre.y, box.top);
+    EXPECT_GT(box.count(), 40 * 20);
+    const Pixel middle = ahead.at(int(centre.x), int(centre.y));
+    EXPECT_GT(middle.r + middle.g, middle.b) << "rock and grass, not a blank";
+    lookFrom({0, 200, 0}, {0, 200, 1500});
+    EXPECT_EQ(countOf(frame(), lit), 0);
+}
+
+TEST_F(WorldDrawing, TheOpaquePassesFogIsTheirOwnWhateverTheLastPassLeft) {
+    Island& rock = island("island_medium", {0, -100, -2500});
+    lookFrom({0, 300, 0}, rock.position());
+    const vector centre = projectToPixel(*camera, screen, rock.position());
+    glFogf(GL_FOG_DENSITY, 1.0f);  // a translucent pass's fog of 1 m
+    const Pixel first = frame().at(int(centre.x), int(centre.y));
+    glFogf(GL_FOG_DENSITY, 1.0f / 100000);
+    const Pixel second = frame().at(int(centre.x), int(centre.y));
+    EXPECT_EQ(first.r, second.r);
+    EXPECT_EQ(first.g, second.g);
+    EXPECT_EQ(first.b, second.b);
+}
+
+TEST_F(WorldDrawing, AFlashBrightensTheSkyLightsAndLiftsTheSun) {
+    lightningFlash = 1;
+    environment().update(0);
+    float ambient[4], position[4];
+    glGetLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+    EXPECT_NEAR(ambient[0], 1.284f, 1e-3f);
+    EXPECT_NEAR(ambient[1], 1.206f, 1e-3f);
+    EXPECT_NEAR(ambient[2], 1.010f, 1e-3f) << "not clamped";
+    glGetLightfv(GL_LIGHT1, GL_AMBIENT, ambient);
+    EXPECT_NEAR(ambient[0], 200 / 255.0f + 0.25f, 1e-3f);
+    glGetLightfv(GL_LIGHT2, GL_AMBIENT, ambient);
+    EXPECT_NEAR(ambient[0], 0.784f, 1e-3f);
+    EXPECT_NEAR(ambient[1], 0.314f, 1e-3f);
+    glGetLightfv(GL_LIGHT1, GL_POSITION, position);
+    EXPECT_GT(position[1], 0.99f) << "the sun from straight above while the flash lasts";
+    EXPECT_EQ(position[3], 0) << "a directional light";
+    EXPECT_EQ(lightningFlash, 1) << "paused: no decay";
+    environment().update(2);
+    EXPECT_FLOAT_EQ(lightningFlash, 0.5f);
+}
+
+TEST_F(WorldDrawing, ACameraThatIsNowhereKeepsAValidFrame) {
+    lookFrom({0, 500, 0}, {0, 500, -100});
+    frame();
+    const CloudFog before = environment().fog;
+    camera->position = {nan32, nan32, nan32};
+    frame();
+    EXPECT_EQ(environment().fog.factor, before.factor);
+    EXPECT_EQ(environment().fog.colour, before.colour);
+    camera->position = {std::numeric_limits<float>::infinity(), 0, 0};
+    frame();
+    EXPECT_EQ(environment().fog.lowFactor, before.lowFactor);
+}
+
+// A missing sky mesh is reported at the first frame, not at every one.
+TEST(WorldDrawingData, AMissingSkyMeshIsReportedOnce) {
+    const Screen screen = openTestWindow(320, 200);
+    TempDir dir;
+    for (const char* name : {"shaders/sky.vert", "shaders/sky.frag"}) {
+        bool found = false;
+        dir.write(name, readFile((runDir() / name).string(), found));
+        ASSERT_TRUE(found) << name;
+    }
+    CaptureStdout out;
+    Environment environment;
+    Camera camera;
+    for (int i = 0; i < 3; ++i) {
+        camera.apply(sceneNear, sceneFar, screen);
+        environment.drawSky(camera);
+    }
+    const std::string log = out.take();
+    size_t count = 0;
+    for (size_t at = log.find("Loading mesh sphere"); at != std::string::npos;
+         at = log.find("Loading mesh sphere", at + 1))
+        ++count;
+    EXPECT_EQ(count, 1u) << log;
+    EXPECT_EQ(takeGlError(), 0u);
+}
+
+// The whole world from a known camera: islands, aircraft, the sky, the cloud sea, speckles and a
+// bolt of lightning, kept for a reviewer.
+TEST_F(WorldDrawing, TheWholeSceneFromAKnownCamera) {
+    screen = openTestWindow(800, 500);
+    seedPresentationRandom(7);
+    island("island_large", {0, -150, -2600});
+    island("island_small", {-1400, 250, -1800});
+    island("island_rock", {900, 120, -1200});
+    const AircraftResource* meteor = getAircraftResource("meteor");
+    ASSERT_NE(meteor, nullptr);
+    for (vector at : {vector(40, 310, -300), vector(-60, 330, -420)}) {
+        Aircraft* a = createAircraft(*meteor);
+        ASSERT_NE(a, nullptr);
+        a->setOrientation({-0.4f, 0, -1}, {0, 1, 0});
+        a->setPosition(at);
+    }
+    lookFrom({0, 340, 0}, {0, 120, -2600});
+    camera->fov = 60;
+    Lightning& bolt = lightningStorm().newBolt();
+    bolt.start({-9000, 6000, -25000}, {-9000, -2000, -25000}, 4);
+    lightningStorm().rebuildLines();
+    scene.update(0, nullptr);
+    scene.draw(screen, nullptr);
+    EXPECT_EQ(takeGlError(), 0u);
+    const Pixels pixels = keepPicture(screen, "world_scene.png");
+    EXPECT_EQ(countOf(pixels, lit), 800 * 500) << "every pixel is sky, cloud or something in it";
+    const Pixel sky = pixels.at(400, 490);
+    EXPECT_GT(sky.r, sky.b);
+    EXPECT_GT(sky.r, 120) << "a bright sunset sky";
+}
+
+}  // namespace
+}  // namespace zelmora
