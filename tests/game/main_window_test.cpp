@@ -1,6 +1,7 @@
 // The real game binary started in a temporary directory under the test display.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <regex>
 #include <string>
