@@ -1,11 +1,16 @@
-// What a dog fight costs: 16 and 64 aircraft in a free-for-all under their computer pilots, each
-// frame the physics steps (wing forces, thrust, bullets, collisions, the solver), every entity's
-// update (pilots, engines, guns, bullets, damage), the collision-avoidance sweep and the removal
-// of the dead. Reported as simulated seconds per wall-clock second. No window.
+// What a dog fight costs: 16 and 64 aircraft in a battle under their computer pilots, flown on
+// the pilots' test type and on the game's own fighters (Meteors and Vampires against Sukhois and
+// Yaks), each frame the physics steps (wing forces, thrust, bullets, collisions, the solver),
+// every entity's update (pilots, engines, guns, bullets, damage), the collision-avoidance sweep
+// and the removal of the dead. Reported as simulated seconds per wall-clock second, beside what
+// the battle came to in its 120 s: hits, aircraft shot down and survivors. No window; the
+// game's types are read from the run directory.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -36,7 +41,7 @@ class Battle {
 public:
     // `count` aircraft on a circle of 1.5 km at 1000 m, alternately of factions 1 and 2, all
     // heading for the centre and told to attack enemy planes of their own choosing.
-    explicit Battle(int count) {
+    Battle(int count, bool gameTypes) {
         seedRandom(1);
         world = std::make_unique<World>(0.01f);
         resetMessengers();
@@ -45,22 +50,25 @@ public:
         inbox = newMessenger();
         mesh = std::make_unique<Mesh>("bench_fighter", testing::fighterObj());
         for (int faction : {1, 2}) {
-            types[faction - 1].key = "fighter";
-            readAircraftResource(types[faction - 1], testing::fighterText(faction));
-            types[faction - 1].mesh = mesh.get();
+            testTypes[faction - 1].key = "fighter";
+            readAircraftResource(testTypes[faction - 1], testing::fighterText(faction));
+            testTypes[faction - 1].mesh = mesh.get();
         }
         for (int i = 0; i < count; ++i) {
+            const int faction = 1 + i % 2;
+            Aircraft* a = gameTypes ? gameFighter(faction, i / 2) : createAircraft(testTypes[faction - 1]);
+            if (!a) throw std::runtime_error("no aircraft for the battle");
             const float angle = 2.0f * pi * static_cast<float>(i) / static_cast<float>(count);
             const vector p{1500.0f * std::cos(angle), 1000.0f + 20.0f * static_cast<float>(i % 5),
                            1500.0f * std::sin(angle)};
-            Aircraft* a = createAircraft(types[i % 2]);
+            a->faction = faction;
             a->setPosition(p);
             a->setOrientation(vector(0, 1000, 0) - p, {0, 1, 0});
-            a->setSpeed(90);
-            a->engine->throttle = a->engine->targetThrottle = 0.5f;
+            a->setSpeed(gameTypes ? a->resource->cruiseSpeed : 90.0f);
+            a->engine->throttle = a->engine->targetThrottle = gameTypes ? 1.0f : 0.5f;
             AI& pilot = *pilotOf(*a);
-            pilot.attack();
             pilot.setTarget(0);
+            pilot.attack();
             pilot.order = "choose_enemy_plane";
         }
     }
@@ -73,41 +81,68 @@ public:
     void frame() {
         world->simulate(frameTime);
         world->removeDead();
-        for (const Announcement& a : inbox->drain()) hits += a.message == "bullet_hit";
+        for (const Announcement& a : inbox->drain()) {
+            hits += a.message == "bullet_hit" || a.message == "rocket_hit";
+            if (a.message == "damaged") damaged.insert(a.sourceId);
+            shotDown += a.message == "destroyed" && damaged.count(a.sourceId);
+        }
     }
 
     std::unique_ptr<World> world;
     std::unique_ptr<Mesh> mesh;
-    AircraftResource types[2];
+    AircraftResource testTypes[2];
     std::shared_ptr<Messenger> inbox;
+    std::set<int> damaged;  // ids of aircraft hit at least once
     int hits = 0;
+    int shotDown = 0;  // destroyed after being hit
+
+private:
+    // Meteors and Vampires for faction 1, Sukhois and Yaks for faction 2, by turns.
+    static Aircraft* gameFighter(int faction, int n) {
+        const char* ours[] = {"meteor", "vampire"};
+        const char* theirs[] = {"sukhoi", "yak"};
+        AircraftResource* r = getAircraftResource(faction == 1 ? ours[n % 2] : theirs[n % 2]);
+        return r ? createAircraft(*r) : nullptr;
+    }
 };
 
-// Each iteration is a fresh battle of 20 simulated seconds.
-void BM_FreeForAll(benchmark::State& state) {
-    constexpr int frames = 64 * 20;
+// Each iteration is a fresh battle of 120 simulated seconds.
+void BM_Battle(benchmark::State& state) {
+    constexpr int frames = 64 * 120;
     double simulated = 0;
     size_t survivors = 0;
     int hits = 0;
+    int shotDown = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto battle = std::make_unique<Battle>(static_cast<int>(state.range(0)));
+        auto battle = std::make_unique<Battle>(static_cast<int>(state.range(0)), state.range(1) != 0);
         state.ResumeTiming();
         for (int i = 0; i < frames; ++i) battle->frame();
         simulated += frames * frameTime;
         state.PauseTiming();
         survivors += liveAircraft().size();
         hits += battle->hits;
+        shotDown += battle->shotDown;
         battle.reset();
         state.ResumeTiming();
     }
+    const auto perBattle = [&](double total) { return total / static_cast<double>(state.iterations()); };
+    state.SetLabel(state.range(1) ? "the game's fighters" : "the test type");
     state.counters["aircraft"] = static_cast<double>(state.range(0));
     state.counters["sim_s_per_wall_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
-    state.counters["alive_after_20s"] =
-        static_cast<double>(survivors) / static_cast<double>(state.iterations());
-    state.counters["hits_in_20s"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+    state.counters["hits"] = perBattle(hits);
+    state.counters["shot_down"] = perBattle(shotDown);
+    state.counters["survivors"] = perBattle(static_cast<double>(survivors));
 }
-BENCHMARK(BM_FreeForAll)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Battle)
+    ->ArgNames({"aircraft", "game_types"})
+    ->Args({16, 0})
+    ->Args({64, 0})
+    ->Args({16, 1})
+    ->Args({64, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace zelmora

@@ -125,6 +125,7 @@ void Aircraft::update(float dt) {
     aero->updateGasBags(dt);
     cannon->update(dt);
     checkDamage(dt);
+    touchingIsland = false;
 }
 
 void Aircraft::physicsStep(float /*step*/) {

@@ -116,6 +116,9 @@ public:
     float explosionTime = 0.0f;  // seconds
     float explosionDuration = 0.5f;
     float gLoad = 0.0f;  // load factor of the last physics step
+    // The body or a wheel touched an island in this frame's physics steps; cleared at the end
+    // of the frame's update, after the pilot has read it.
+    bool touchingIsland = false;
     // Radians per second: several times the fastest roll of the quickest fighter.
     static constexpr float maxAngularSpeed = 25.0f;
     // Metres per second: well beyond the fastest dive of the fastest jet.

@@ -81,6 +81,11 @@ void ComponentSet::hitInRadius(vector localPos, float amount) {
     }
 }
 
+bool ComponentSet::intact() const {
+    return std::all_of(components.begin(), components.end(),
+                       [](const auto& c) { return c->health >= 1.0f; });
+}
+
 void ComponentSet::repairAll(float amount) {
     for (const auto& c : components) c->health = std::min(c->health + amount, 1.0f);
 }

@@ -37,6 +37,8 @@ public:
     void hitInRadius(vector localPos, float amount);
     void repairAll(float amount);
     [[nodiscard]] Component* nearestPointComponent(vector localPos) const;
+    // Every component at full health.
+    [[nodiscard]] bool intact() const;
 
     [[nodiscard]] size_t size() const { return components.size(); }
     [[nodiscard]] Component& operator[](size_t i) const { return *components[i]; }

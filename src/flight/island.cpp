@@ -6,6 +6,7 @@
 
 #include <ode/ode.h>
 
+#include "flight/aircraft.h"
 #include "flight/effectRequests.h"
 #include "flight/undercarriage.h"
 #include "flight/world.h"
@@ -84,8 +85,10 @@ void Island::collide(Entity& other) {
     for (const Contact& c : contacts)
         Globals::physics->addContactJoint(c, islandSurface, nullptr, other.body);
     if (contacts.empty()) return;
+    if (other.kind == "aircraft") static_cast<Aircraft&>(other).touchingIsland = true;
     if (other.kind == "wheel") {
         const auto& wheel = static_cast<const Wheel&>(other);
+        wheel.aircraft.touchingIsland = true;
         const Contact& c = contacts.front();
         const vector v = wheel.aircraftPointVelocity(c.position);
         const float speed = length(v);

@@ -48,7 +48,14 @@ void AI::checkGoingDown(float dt) {
     const bool sinking = aircraft.velocity().y < -0.5f;
     const bool yawing = std::fabs(aircraft.yawRate()) > 0.5f;
     const bool slow = aircraft.forwardSpeed() < aircraft.resource->goingDownSpeed;
-    fallingTime = sinking && yawing && slow ? fallingTime + dt : 0.0f;
+    // An aircraft that flew into an island and came to a stop there unhurt looks like one going
+    // down (slow, sliding, slewing about, tumbling off the rock), but it can still fly off
+    // again; given up, nothing would fly it, and it would slide into the acid. It counts as
+    // stopped by the island until it flies faster than the going-down speed again.
+    if (aircraft.touchingIsland) stoppedByIsland = true;
+    if (!slow) stoppedByIsland = false;
+    const bool stranded = stoppedByIsland && aircraft.components->intact();
+    fallingTime = sinking && yawing && slow && !stranded ? fallingTime + dt : 0.0f;
     if (fallingTime <= 5.0f) return;
     if (!goingDownAnnounced) {
         announce(aircraft.id, "going_down", 0, aircraft.score);

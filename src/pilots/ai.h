@@ -85,6 +85,8 @@ private:
     void switchToGuns();
 
     bool goingDownAnnounced = false;
+    // Touched an island since it last flew faster than its going-down speed.
+    bool stoppedByIsland = false;
     bool inBehaviourUpdate = false;
 };
 

@@ -198,13 +198,20 @@ void LowLevelAI::steer(const Target& t) {
         return;
     }
     if (std::fabs(d.z) > steerSideways) {
+        // Rolling alone only turns the lift towards the target: without a pull the nose never
+        // follows, and a pilot that keeps landing in this case dives away with the elevator at 0.
         controls.aileron -= steerRollGain * d.z;
+        pullTowards(t);
         return;
     }
     controls.aileron -= clamp(steerFineRollGain * d.z, -steerFineRollLimit, steerFineRollLimit);
     controls.aileron -= rollDamping * aircraft.rollRate();
+    pullTowards(t);
+}
+
+void LowLevelAI::pullTowards(const Target& t) {
     if (t.ahead(0.0f)) {
-        controls.elevator -= steerPitchGain * d.y;
+        controls.elevator -= steerPitchGain * t.localDir.y;
     } else {
         controls.elevator = turnAroundElevator;
     }
@@ -215,7 +222,10 @@ void LowLevelAI::aimGuns(const Target& t) {
     if (std::fabs(d.z) < aimedSideways) controls.aileron -= aimRollDamping * aircraft.rollRate();
     if (std::fabs(d.y) < aimedVertically) controls.elevator += aimPitchDamping * aircraft.pitchRate();
     controls.elevator -= aimPitchGain * d.y;
-    if (currentControls(aircraft).elevator < 0.0f) {
+    // Which way a roll swings the nose depends on whether the wings lift towards the aircraft's
+    // top or its belly. The elevator's sign tells that only for a type trimmed exactly at zero;
+    // the load factor tells it for any trim.
+    if (aircraft.gLoad > 0.0f) {
         controls.aileron -= aimRollGainPulling * d.z;
     } else {
         controls.aileron += aimRollGainPushing * d.z;

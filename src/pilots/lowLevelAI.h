@@ -86,6 +86,9 @@ public:
     void holdSpeedByPitch(float speed);
     // Pursuit: roll the target onto the lift line, then pull it onto the nose.
     void steer(const Target& t);
+    // The pull of the pursuit: the target's height over the wing plane onto the nose, or a hard
+    // pull for a target behind.
+    void pullTowards(const Target& t);
     // Fine aiming once the target is near the nose.
     void aimGuns(const Target& t);
     // Clamps the demand, eases the pull in hard rolls and near a stall.

@@ -136,9 +136,28 @@ void ClimbToSafetyAI::update(float dt) {
     if (!engaged) return;
     if (height > -500.0f) engaged = false;  // this frame is still flown
     controls.reset();
-    climbTowards(Target::onPoint(aircraft, ai.targetId, {0, 0, 0}), -1.0f);
+    // Circling up round the target cannot pull out of a steep dive (the bank it asks for is
+    // out of reach beyond 45 degrees of pitch, and below cruise speed the speed hold asks for
+    // a descent), and the acid starts eating the core 700 m below the take-over: roll the lift
+    // upright and pull for a climb. A pull swings the nose towards the lift, so it is held back
+    // only while the lift points further down than the nose (inverted in a shallow dive); in a
+    // steep dive pulling through is quicker than rolling round first.
+    rollUpright();
+    if (aircraft.localToWorldDir({0, 1, 0}).y >= aircraft.forward().y) {
+        pitchForClimbRate(recoveryClimbRatio * aircraft.forwardSpeed(), fullDeflection,
+                          speedPitchGain);
+    }
     throttle = 1.0f;
     applyControls(dt);
+}
+
+void ClimbToSafetyAI::rollUpright() {
+    if (aircraft.localToWorldDir({0, 1, 0}).y >= 0.0f) {
+        bankTo(0.0f);
+    } else {
+        // Inverted: a full roll the shorter way round, through the nearer knife edge.
+        controls.aileron = aircraft.bankSine() > 0.0f ? -fullDeflection : fullDeflection;
+    }
 }
 
 // ---- Formation --------------------------------------------------------------------------------

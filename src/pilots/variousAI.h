@@ -40,13 +40,18 @@ public:
     bool holdAltitude = false;
 };
 
-// Takes over below -800 m and hands back above -500 m, circling up round the pilot's target.
+// Takes over below -800 m and hands back above -500 m: wings level, lift side up, then a climb.
 class ClimbToSafetyAI : public LowLevelAI {
 public:
     using LowLevelAI::LowLevelAI;
     void update(float dt) override;
 
     bool engaged = false;
+    // The climb rate asked for, as a share of forward speed.
+    static constexpr float recoveryClimbRatio = 0.15f;
+
+private:
+    void rollUpright();
 };
 
 // Station keeping on a leader: offset in its horizontal frame (x forward, y up, z its left).

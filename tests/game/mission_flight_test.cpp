@@ -1,8 +1,9 @@
 // Each mission flown by the computer pilots alone, the player's aircraft included: its script's
 // world is built in the headless game and the player's aircraft is given the order a player
-// would follow. The two sides must meet before anything is lost; and a few simulated minutes
-// later the enemies must have engaged (hits on both sides), nothing may have fallen out of the
-// sky before the first shot, and the mission's own rule must have seen the score earned.
+// would follow. The two sides must meet before anything is lost; and within four simulated
+// minutes the enemies must have engaged (hits on both sides; in the training flight the drone,
+// which does not shoot back, shot down), with nothing fallen out of the sky before the first
+// shot. Winning each mission is checked too, but disabled for now (see below).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,6 +69,8 @@ struct Case {
     const char* playerOrder;  // what the player's aircraft is told to do for the check
     float minutes;
 };
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.mission << ", the player told to " << c.playerOrder; }
 
 class MissionFlown : public ::testing::TestWithParam<Case> {
 protected:
@@ -144,6 +147,17 @@ protected:
         mission->evaluate(game.get());
     }
 
+    // Flies the mission for its minutes or until its rule decides, then prints how it went.
+    void flyTheMission() {
+        {
+            testing::CaptureStdout quiet;
+            startFlight();
+            ASSERT_NE(player, nullptr);
+            while (t < GetParam().minutes * 60 && mission->status.empty()) step();
+        }
+        std::cout << report();
+    }
+
     // The nearest an aircraft of the other side (the hulk, in training) is to one of ours.
     float closestApproach() const {
         float closest = 1e9f;
@@ -210,31 +224,34 @@ TEST_P(MissionFlown, TheSidesMeetBeforeAnythingIsLost) {
     EXPECT_TRUE(tally.losses.empty()) << "lost on the way: " << tally.losses.front();
 }
 
-// Disabled until the computer pilots fight these missions: flown this way the dogfights sink
-// from the starting heights into the island chain within the first minute (in the patrol both
-// Meteors fly into the rock of the long island at 200 m/s, 44 s in, come to a stop there unhurt
-// and then sink into the acid, before a round has hit), the fighters' guns seldom connect, and
-// rocket runs at an airship aim past it. Run it with --gtest_also_run_disabled_tests; it prints
-// what each flight looked like.
-TEST_P(MissionFlown, DISABLED_TheEnemiesEngageAndTheRuleSeesTheScore) {
-    {
-        testing::CaptureStdout quiet;
-        startFlight();
-        ASSERT_NE(player, nullptr);
-        while (t < GetParam().minutes * 60 && mission->status.empty()) step();
-    }
-    std::cout << report();
+TEST_P(MissionFlown, TheEnemiesEngageBeforeAnythingIsLost) {
+    flyTheMission();
+    if (!player) return;
     EXPECT_TRUE(tally.lossesBeforeAnyHit.empty()) << "lost before a shot was fired: "
                                                   << tally.lossesBeforeAnyHit.front();
     EXPECT_GT(tally.firstHit, 0.0f) << "nobody ever hit anybody";
     if (std::string(GetParam().mission) == "practise") {
-        // The targets do not shoot back; the flight ends when the rule is met.
-        EXPECT_GT(tally.rocketHits, 0) << "no rocket reached the hulk";
-        EXPECT_EQ(mission->status, "success");
+        // The targets do not shoot back; the drone is worth the score the rule asks for.
+        EXPECT_GT(mission->score, 5.0f) << "the drone was not shot down";
     } else {
         EXPECT_GT(tally.hitsOnOurs, 0) << "the enemies never engaged";
         EXPECT_GT(tally.hitsOnTheirs, 0) << "our side never hit back";
     }
+}
+
+// Disabled: flown by the computer pilots, no mission is won yet. In the training flight every
+// rocket of the run at the hulk passes over it (aimed 50 m above it for a drop that the finned
+// rockets do not have) and ahead of its nose (a lead of 100 m, that of a target at 40 m/s, for
+// one drifting at 8); in the others our fighters hit the Sukhois, Bombers and Yaks but seldom
+// shoot them down, the Meteors' rounds from astern striking the tail ends.
+// Run it with --gtest_also_run_disabled_tests; it prints what each flight looked like.
+TEST_P(MissionFlown, DISABLED_TheRuleSeesTheScoreItNeedsToBeWon) {
+    flyTheMission();
+    if (!player) return;
+    if (std::string(GetParam().mission) == "practise") {
+        EXPECT_GT(tally.rocketHits, 0) << "no rocket reached the hulk";
+    }
+    EXPECT_EQ(mission->status, "success");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMission, MissionFlown,

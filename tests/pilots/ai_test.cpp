@@ -202,11 +202,12 @@ TEST_F(AITest, DeactivatedInTheMiddleOfABurstLetsGoOfTheTrigger) {
 // Holds the going-down conditions (sinking 1 m/s, yawing at 0.6 rad/s, 30 m/s forward) for
 // `frames` frames, breaking them in the frames listed.
 void fallFor(Aircraft* a, int frames, const std::set<int>& breaks = {},
-             bool playerClears = false) {
+             bool playerClears = false, bool onIsland = false) {
     AI& ai = PilotWorld::pilot(a);
     for (int i = 0; i < frames; ++i) {
         a->setVelocity({-30, breaks.count(i) ? 0.0f : -1.0f, 0});
         dBodySetAngularVel(a->body, 0, 0.6, 0);
+        a->touchingIsland = onIsland;  // as an island's contacts of this frame leave it
         ai.update(frameTime);
         if (playerClears) ai.goingDown = false;  // as the player's update does for its aircraft
     }
@@ -266,6 +267,40 @@ TEST_F(AITest, ThePlayersAircraftOnAutopilotIsAnnouncedOnce) {
     PilotWorld::pilot(me).autopilot();
     world().words();
     fallFor(me, 64 * 10, {}, true);
+    EXPECT_EQ(countWord(world().words(), "going_down"), 1);
+}
+
+TEST_F(AITest, AnUndamagedAircraftStandingOnAnIslandIsNotGivenUp) {
+    // Flown into a rock, an aircraft slides and slews about slowly as one going down does; it
+    // can still fly off again, but given up nothing would fly it and it would slide into the
+    // acid unhurt. A damaged one on the rock is given up as before.
+    struct Case { const char* what; bool onIsland, touchedFirst; float wingHealth; int announced; };
+    const Case cases[] = {
+        {"on an island, undamaged", true, true, 1.0f, 0},
+        {"tumbling off the island it hit, undamaged", false, true, 1.0f, 0},
+        {"on an island, a wing hit", true, true, 0.6f, 1},
+        {"in the air, undamaged", false, false, 1.0f, 1},
+    };
+    for (const Case& c : cases) {
+        Aircraft* me = at(2, {0, 1000, 0});
+        (*me->components)[1].health = c.wingHealth;
+        AI& ai = PilotWorld::pilot(me);
+        ai.autopilot();
+        world().words();
+        if (c.touchedFirst) fallFor(me, 1, {}, false, true);
+        fallFor(me, 64 * 6, {}, false, c.onIsland);
+        EXPECT_EQ(countWord(world().words(), "going_down"), c.announced) << c.what;
+        EXPECT_EQ(ai.order, c.announced ? "go_down" : "autopilot") << c.what;
+    }
+    // Once it has flown fast again, a slow fall is a fall like any other.
+    Aircraft* me = at(2, {0, 1000, 0});
+    AI& ai = PilotWorld::pilot(me);
+    ai.autopilot();
+    fallFor(me, 1, {}, false, true);
+    me->setVelocity({-100, 0, 0});
+    ai.update(frameTime);
+    world().words();
+    fallFor(me, 64 * 6);
     EXPECT_EQ(countWord(world().words(), "going_down"), 1);
 }
 

@@ -36,11 +36,15 @@ protected:
         return createAircraft(*r);
     }
 
-    // Flies level and returns the mean forward speed of the last 20 s.
-    float levelSpeed(const std::string& key, float throttle, float startSpeed) {
+    struct Level {
+        float speed = 0;     // m/s
+        float elevator = 0;  // the control value, negative pulling
+    };
+    // Flies level and returns the means of the last 20 s.
+    Level levelFlight(const std::string& key, float throttle, float startSpeed) {
         Aircraft* a = spawn(key);
         EXPECT_NE(a, nullptr);
-        if (!a) return 0;
+        if (!a) return {};
         const float altitude = 1500;
         a->setPosition({0, altitude, 0});
         a->setOrientation({-1, 0, 0}, {0, 1, 0});
@@ -48,21 +52,30 @@ protected:
         a->engine->throttle = throttle;
         if (!pilotOf(*a)) {
             ADD_FAILURE() << "no computer pilot";
-            return 0;
+            return {};
         }
         pilotOf(*a)->simpleAutopilot(0, altitude, throttle, true);
         double sum = 0;
+        double elevator = 0;
         int samples = 0;
         const float duration = 240, measured = 20;
         for (float t = 0; t < duration; t += frameTime) {
             frame(frameTime);
             if (t > duration - measured) {
                 sum += a->forwardSpeed();
+                elevator += currentControls(*a).elevator;
                 ++samples;
                 EXPECT_NEAR(a->position().y, altitude, 60) << "not level at " << t << " s";
             }
         }
-        return static_cast<float>(sum / samples);
+        return {static_cast<float>(sum / samples), static_cast<float>(elevator / samples)};
+    }
+    float levelSpeed(const std::string& key, float throttle, float startSpeed) {
+        return levelFlight(key, throttle, startSpeed).speed;
+    }
+    void clearAircraft() {
+        testing::CaptureStdout quiet;
+        world->clear();
     }
 };
 
@@ -79,8 +92,21 @@ TEST_F(FlightCheck, EveryTypeReachesItsTopAndCruiseSpeeds) {
         EXPECT_NEAR(top, r->topSpeed, 0.1f * r->topSpeed) << "full throttle";
         const float cruise = levelSpeed(key, cruiseThrottle, r->cruiseSpeed);
         EXPECT_NEAR(cruise, r->cruiseSpeed, 0.1f * r->cruiseSpeed) << "cruise throttle";
-        testing::CaptureStdout quiet;
-        world->clear();
+        clearAircraft();
+    }
+}
+
+TEST_F(FlightCheck, EveryPlaneIsTrimmedNearItsCruiseSpeed) {
+    // The computer pilots' laws assume a type that flies level at cruise with the stick near
+    // the middle: one trimmed far nose-up turns their fine aiming the wrong way and makes their
+    // climb holds drift. The full travel is 50 either way.
+    for (const char* key : planes) {
+        SCOPED_TRACE(key);
+        AircraftResource* r = getAircraftResource(key);
+        ASSERT_NE(r, nullptr);
+        const float elevator = levelFlight(key, cruiseThrottle, r->cruiseSpeed).elevator;
+        EXPECT_LT(std::fabs(elevator), 5.0f) << "elevator in level flight at cruise";
+        clearAircraft();
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "flight/aero.h"
 #include "flight/cannon.h"
 #include "flight/engine.h"
 #include "flight/rockets.h"
@@ -227,6 +228,10 @@ TEST_F(LowLevelAITest, SteeringCases) {
         {"below on the left: roll hard left", {-800, -600, 10}, -50, 0},
         {"below on the right: roll hard right", {-800, -600, -10}, 50, 0},
         {"well off to the left: roll towards it", {-600, 0, 800}, -40, 0},
+        // Rolling alone would never bring the nose round.
+        {"well off to the left and high: roll and pull", {-600, 300, 700}, -50 * 700 / 969.54f,
+         -1500 * 300 / 969.54f},
+        {"off to the left and behind: roll and pull hard", {600, 0, 800}, -40, -45},
         {"nearly ahead and a little high: pull", {-995, 50, 0}, 0, -1500 * 50 / 996.25f},
         {"behind, a little to the left: hard pull", {600, 0, 100}, -20 * 100 / 608.28f, -45},
     };
@@ -239,6 +244,32 @@ TEST_F(LowLevelAITest, SteeringCases) {
         layer().steer(r);
         EXPECT_NEAR(layer().controls.aileron, c.aileron, 0.01f) << c.what;
         EXPECT_NEAR(layer().controls.elevator, c.elevator, 0.01f) << c.what;
+    }
+}
+
+TEST_F(LowLevelAITest, FineAimingRollsTowardsTheTargetWhateverTheTrim) {
+    // A target a little to the left: with the lift towards our top, a roll to the left swings
+    // the nose towards it; flying on the lift towards our belly, a roll to the right does. The
+    // elevator's position says nothing about which: a type trimmed nose up holds level flight
+    // pushing, and that once rolled the aircraft away into an inverted dive.
+    struct Case { const char* what; float g, elevator, aileronSign; };
+    const Case cases[] = {
+        {"pulling, trimmed to fly level pushing", 1.0f, 15.0f, -1.0f},
+        {"pulling, trimmed to fly level pulling", 1.0f, -5.0f, -1.0f},
+        {"pulling hard", 4.0f, -30.0f, -1.0f},
+        {"pushing, the lift towards the belly", -1.0f, 20.0f, 1.0f},
+    };
+    Aircraft* a = me();
+    Entity* t = Entity::registerEntity(std::make_unique<Entity>());
+    t->setPosition(a->position() + vector(-1000, 0, 10));
+    for (const Case& c : cases) {
+        me()->aero->setControls(c.elevator, 0, 0, 0);
+        me()->gLoad = c.g;
+        const Target r = Target::onPoint(*me(), t->id, {0, 0, 0});
+        layer().controls.reset();
+        layer().aimGuns(r);
+        EXPECT_EQ(std::copysign(1.0f, layer().controls.aileron), c.aileronSign) << c.what;
+        EXPECT_GT(std::fabs(layer().controls.aileron), 5.0f) << c.what;
     }
 }
 

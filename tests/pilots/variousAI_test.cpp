@@ -12,6 +12,7 @@
 #include "framework/log.h"
 #include "pilots/ai.h"
 #include "pilots/avoidanceAI.h"
+#include "pilots/combat.h"
 #include "pilots/pilot_world.h"
 #include "support/testing.h"
 
@@ -95,6 +96,54 @@ TEST_F(BehaviourTest, ClimbToSafetyTakesOverBelow800AndHandsBackAbove500) {
         }
     }
 }
+
+struct Dive {
+    float pitchDegrees;  // below the horizon
+    float bankDegrees;   // 180: inverted
+};
+
+class ClimbToSafetyDive : public ::testing::TestWithParam<Dive> {};
+
+TEST_P(ClimbToSafetyDive, PullsOutBeforeTheAcidEatsTheCore) {
+    // A Meteor at -790 m in a steep dive at 250 m/s, chasing a target far above: climb to
+    // safety takes over at -800 m and must bottom out above -1500 m, where the acid begins, and
+    // climb away. Circling up round the target, as it once did, lost such dives.
+    testing::Combat combat;
+    seedRandom(7);
+    const Dive dive = GetParam();
+    const float pitch = toRadians(dive.pitchDegrees);
+    const float bank = toRadians(dive.bankDegrees);
+    const vector forward{-std::cos(pitch), -std::sin(pitch), 0};
+    // Our up axis before the roll is square to the nose in the vertical plane; the roll turns it
+    // about the nose.
+    const vector level{-std::sin(pitch), std::cos(pitch), 0};
+    const vector up = level * std::cos(bank) + cross(forward, level) * std::sin(bank);
+    Aircraft* a = combat.spawn("meteor", 1, {0, -790, 0}, {-1, 0, 0});
+    Aircraft* target = combat.spawn("sukhoi", 2, {-3000, 1500, 0}, {-1, 0, 0});
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(target, nullptr);
+    a->setOrientation(forward, up);
+    a->setSpeed(250);
+    testing::Combat::pilot(target).autopilot();
+    testing::Combat::attack(a, target);
+    float lowest = a->position().y;
+    combat.flyFor(40, [&] {
+        lowest = std::min(lowest, a->position().y);
+        return combat.fate(a).lost;
+    });
+    EXPECT_FALSE(combat.fate(a).lost);
+    EXPECT_GT(lowest, -1500.0f);
+    EXPECT_GT(a->position().y, -500.0f) << "did not climb back";
+}
+
+INSTANTIATE_TEST_SUITE_P(SteepDives, ClimbToSafetyDive,
+                         ::testing::Values(Dive{45, 0}, Dive{65, 0}, Dive{84, 0}, Dive{84, 90},
+                                           Dive{65, 180}, Dive{84, 180}, Dive{75, -120}),
+                         [](const auto& info) {
+                             const int bank = int(info.param.bankDegrees);
+                             return "pitch" + std::to_string(int(info.param.pitchDegrees)) +
+                                    (bank < 0 ? "_bankLeft" : "_bank") + std::to_string(std::abs(bank));
+                         });
 
 TEST_F(BehaviourTest, FormationStatusByTheDistanceToTheLeader) {
     for (float distance : {400.0f, 600.0f}) {
