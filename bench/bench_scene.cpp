@@ -1,11 +1,14 @@
 // What a frame of the 3-D scene costs: 1 and 16 of the game's own aircraft (its meshes and its
-// "aircraft" program, from the run directory) in view of a 1280 x 800 window, each frame the
+// "aircraft" program, from the run directory) in view of a 1280 x 800 window, over three islands
+// with the sky, the cloud sea, the speckles and a lightning storm round them, each frame the
 // scene's update, its draw and the buffer swap. Needs a display (the test runner's Xvfb, or
 // any other); without one it reports why and measures nothing.
 #include <GL/glew.h>
 #include <SDL/SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -14,6 +17,7 @@
 #include "benchmarkMain.h"
 #include "flight/aircraft.h"
 #include "flight/engine.h"
+#include "flight/island.h"
 #include "flight/resources.h"
 #include "framework/camera.h"
 #include "framework/entity.h"
@@ -22,6 +26,8 @@
 #include "framework/physics.h"
 #include "framework/screen.h"
 #include "presentation/aircraftRenderer.h"
+#include "presentation/islandRenderer.h"
+#include "presentation/lightning.h"
 #include "presentation/scene.h"
 
 namespace zelmora {
@@ -53,13 +59,22 @@ bool openWindow(Screen& window, std::string& why) {
 
 const char* const types[] = {"yak", "meteor", "vampire", "sukhoi", "bomber", "tupolev", "york", "airliner"};
 
+// As high as the dogfights fly, well above the cloud sea.
+constexpr float altitude = 1200;
+
 class Flight {
 public:
     explicit Flight(int count) {
         world = std::make_unique<World>(0.01f);
         initResourceCache();
         installAircraftRenderer();
+        installIslandRenderer();
         scene.create(game);
+        // The islands below and beyond the fight, and a storm ten times as busy as the default.
+        createIsland("island_large", {0, altitude - 400, -1600});
+        createIsland("island_medium", {-900, altitude - 150, -900});
+        createIsland("island_rock", {500, altitude - 120, -600});
+        setStormRate(40);
         // A grid of aircraft 22 m apart, 45 to 105 m ahead of the camera, all in view and
         // filling much of it, as a dogfight seen from close by.
         const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
@@ -71,21 +86,11 @@ public:
             const float column = static_cast<float>(i % side) - (side - 1) / 2.0f;
             const float row = static_cast<float>(i / side);
             a->setOrientation({-0.7f, 0, -0.7f}, {0, 1, 0});
-            a->setPosition({22 * column, 9 * row - 22, -45 - 20 * row});
+            a->setPosition({22 * column, altitude + 9 * row - 22, -45 - 20 * row});
             a->engine->throttle = 0.5f;  // blurred propeller discs
             ++made;
         }
-        // The light and fog the environment would set: sky above, sun, cloud glow below.
-        const float sky[] = {0.55f, 0.65f, 0.8f, 1}, horizon[] = {0.8f, 0.75f, 0.65f, 1}, below[] = {0.7f, 0.4f, 0.2f, 1};
-        const float sun[] = {0.5f, 0.6f, 0.3f, 0};
-        glLightfv(GL_LIGHT0, GL_AMBIENT, sky);
-        glLightfv(GL_LIGHT1, GL_AMBIENT, horizon);
-        glLightfv(GL_LIGHT2, GL_AMBIENT, below);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glLightfv(GL_LIGHT1, GL_POSITION, sun);
-        glFogf(GL_FOG_DENSITY, 1.0f / 6000);
-        camera->position = {0, 20, 0};
+        camera->position = {0, altitude + 20, 0};
         camera->lookAlong({0, -0.25f, -1});
         scene.camera = camera;
     }
@@ -108,15 +113,22 @@ void BM_SceneFrame(benchmark::State& state) {
         state.SkipWithError("the aircraft files or meshes are missing from the run directory");
         return;
     }
+    std::vector<double> frames;
+    frames.reserve(static_cast<size_t>(state.max_iterations));
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         flight.scene.update(1.0f / 60.0f, nullptr);
         flight.scene.draw(screen, nullptr);
         SDL_GL_SwapBuffers();
+        frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     glFinish();
     state.counters["aircraft"] = static_cast<double>(flight.made);
+    // The slow frames a player notices: the 99th percentile of the frame times.
+    std::sort(frames.begin(), frames.end());
+    if (!frames.empty()) state.counters["p99_ms"] = frames[frames.size() * 99 / 100];
 }
-BENCHMARK(BM_SceneFrame)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_SceneFrame)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 }  // namespace
 }  // namespace zelmora

@@ -1,17 +1,15 @@
 #version 110
 // Rock and grass: vertex colours broken up by the tiled grit detail and a slow variation of
 // their own, lit by the sky, the sun and the glow below, fading into haze and cloud.
-uniform vec4 c4;
 uniform sampler2D grit;
-uniform float cfog_distance;
-uniform float cfog_factor;
-uniform float cfog_low_factor;
 uniform vec3 cfog_colour;
 
 varying vec3 worldPosition;
 varying vec3 worldNormal;
 varying vec4 colour;
 varying vec2 detailCoordinates;
+varying float haze;
+varying float cloud;
 
 vec3 skyLight(vec3 n) {
     vec3 top = gl_LightSource[0].ambient.rgb;
@@ -32,12 +30,9 @@ void main() {
     float diffuse = max(dot(n, sun), 0.0);
     vec3 lit = base * (skyLight(n) * 0.45 + vec3(1.0, 0.86, 0.62) * diffuse * 0.62);
 
-    float distance = length(c4.xyz - worldPosition);
-    float haze = 1.0 - exp(-distance * gl_Fog.density * 0.6);
-    lit = mix(lit, gl_LightSource[1].ambient.rgb * 0.95, clamp(haze, 0.0, 1.0));
+    lit = mix(lit, gl_LightSource[1].ambient.rgb * 0.95, haze);
     float sink = clamp((-700.0 - worldPosition.y) / 1400.0, 0.0, 1.0);
     lit = mix(lit, gl_LightSource[2].ambient.rgb * 0.7, sink);
-    float cloud = (1.0 - exp(-distance / cfog_distance)) * max(cfog_factor, 0.5 * cfog_low_factor);
-    lit = mix(lit, cfog_colour, clamp(cloud, 0.0, 1.0));
+    lit = mix(lit, cfog_colour, cloud);
     gl_FragColor = vec4(lit, 1.0);
 }

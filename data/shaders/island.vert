@@ -6,11 +6,17 @@ uniform vec4 c2;
 uniform vec4 c3;
 uniform vec4 c4;
 uniform int auto_texture;
+uniform float cfog_distance;
+uniform float cfog_factor;
+uniform float cfog_low_factor;
 
 varying vec3 worldPosition;
 varying vec3 worldNormal;
 varying vec4 colour;
 varying vec2 detailCoordinates;
+// The haze and the cloud fog change only slowly with distance: once a vertex.
+varying float haze;
+varying float cloud;
 
 void main() {
     vec4 eye = gl_ModelViewMatrix * gl_Vertex;
@@ -26,5 +32,9 @@ void main() {
     } else {
         detailCoordinates = gl_MultiTexCoord0.st;
     }
+    float distance = length(c4.xyz - worldPosition);
+    haze = clamp(1.0 - exp(-distance * gl_Fog.density * 0.6), 0.0, 1.0);
+    cloud = (1.0 - exp(-distance / cfog_distance)) * max(cfog_factor, 0.5 * cfog_low_factor);
+    cloud = clamp(cloud, 0.0, 1.0);
     gl_Position = gl_ProjectionMatrix * eye;
 }

@@ -15,7 +15,9 @@ void main() {
     colour = gl_Color;
     // Motes right at the camera would fill the screen: they fade in from 3 m.
     colour.a *= clamp((distance - 3.0) / 10.0, 0.0, 1.0) * (world.y < -900.0 ? 0.5 : 1.0);
-    gl_PointSize = gl_Point.size * clamp(90.0 / max(distance, 1.0), 0.35, 2.5);
+    // Far motes shrink with their distance as near ones grow, down to a few pixels: a mote a
+    // fog length away adds little but its cost.
+    gl_PointSize = gl_Point.size * clamp(90.0 / max(distance, 1.0), 0.15, 2.5);
     gl_TexCoord[0] = vec4(0.5, 0.5, 0.0, 1.0);
     gl_Position = gl_ProjectionMatrix * eye;
 }

@@ -4,17 +4,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 
 #include "framework/camera.h"
 #include "framework/mesh.h"
 #include "framework/shaders.h"
 #include "framework/texture.h"
+#include "presentation/scene.h"
 
 namespace zelmora {
 
 namespace {
 
 Environment* published = nullptr;
+
+// About 19 km a side: 8 by 8 tiles over the 150 km sea, of which a frame draws a handful.
+constexpr float cloudTileSize = 150000.0f / 8;
 
 ColourBytes lowBytes(int32_t red, int32_t green, int32_t blue) {
     return {uint8_t(red & 0xff), uint8_t(green & 0xff), uint8_t(blue & 0xff)};
@@ -40,6 +46,39 @@ float speckleAlpha(float cameraHeight, float fadeHeight) {
 
 vector sunDirectionFor(float x, float z, float flash) {
     return normalize(vector(x, 3, z)) + vector(0, 20 * flash, 0);
+}
+
+std::vector<CloudTile> cloudTiles(const HeightMap& map, float tileSize) {
+    const size_t count = map.triangleVertices.size() / 9;
+    if (count == 0) return {};
+    float minX = map.triangleVertices[0], minZ = map.triangleVertices[2];
+    for (size_t v = 0; v < count * 3; ++v) {
+        minX = std::min(minX, map.triangleVertices[v * 3]);
+        minZ = std::min(minZ, map.triangleVertices[v * 3 + 2]);
+    }
+    std::map<std::pair<long, long>, CloudTile> tiles;
+    for (size_t t = 0; t < count; ++t) {
+        const float* corners = &map.triangleVertices[t * 9];
+        const float cx = (corners[0] + corners[3] + corners[6]) / 3;
+        const float cz = (corners[2] + corners[5] + corners[8]) / 3;
+        CloudTile& tile = tiles[{long((cx - minX) / tileSize), long((cz - minZ) / tileSize)}];
+        tile.vertices.insert(tile.vertices.end(), corners, corners + 9);
+        const float* normals = &map.triangleNormals[t * 9];
+        tile.normals.insert(tile.normals.end(), normals, normals + 9);
+    }
+    std::vector<CloudTile> list;
+    for (auto& [key, tile] : tiles) {
+        vector low = fromArray(&tile.vertices[0]), high = low;
+        for (size_t v = 0; v < tile.vertices.size(); v += 3) {
+            const vector p = fromArray(&tile.vertices[v]);
+            low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+            high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+        }
+        tile.centre = (low + high) * 0.5f;
+        tile.radius = length(high - low) * 0.5f;
+        list.push_back(std::move(tile));
+    }
+    return list;
 }
 
 float decayedFlash(float flash, float dt) { return std::max(flash - 0.25f * dt, 0.0f); }
@@ -151,7 +190,31 @@ void Environment::drawClouds(const Camera& camera) {
     shader->setFloat("sky_size", skyRadius);
     glColor4f(1, 1, 1, 1);
     glEnable(GL_CULL_FACE);
-    clouds.draw();
+    if (cloudSea.empty()) compileCloudSea();
+    // The sky sphere hides whatever lies outside it, and the camera sees only ahead.
+    const vector skyCentre(camera.position.x, 0, camera.position.z);
+    for (const CloudTile& tile : cloudSea) {
+        if (length(tile.centre - skyCentre) - tile.radius > skyRadius) continue;
+        if (!mayBeSeen(camera, tile.centre, tile.radius, sceneFar)) continue;
+        glCallList(tile.displayList);
+    }
+}
+
+void Environment::compileCloudSea() {
+    cloudSea = cloudTiles(clouds, cloudTileSize);
+    if (GLEW_ARB_vertex_buffer_object) glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    for (CloudTile& tile : cloudSea) {
+        tile.displayList = glGenLists(1);
+        glNewList(tile.displayList, GL_COMPILE);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, tile.vertices.data());
+        glNormalPointer(GL_FLOAT, 0, tile.normals.data());
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(tile.vertices.size() / 3));
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glEndList();
+    }
 }
 
 void Environment::drawSpeckles(const Camera& camera, const Screen& screen) {

@@ -4,7 +4,9 @@
 // also draws the speckles, with a colour that fades with height.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "framework/heightMap.h"
 #include "framework/utils.h"
@@ -34,6 +36,18 @@ struct CloudFog {
 // The flash after dt seconds of decay.
 [[nodiscard]] float decayedFlash(float flash, float dt);
 
+// A square piece of the cloud sea with its own display list, so that what lies behind the
+// camera or beyond the sky is not drawn.
+struct CloudTile {
+    std::vector<float> vertices, normals;  // three corners a triangle
+    vector centre{0, 0, 0};
+    float radius = 0;
+    uint32_t displayList = 0;
+};
+
+// The height map's triangles in tiles of about `tileSize`, each by its triangles' centroids.
+[[nodiscard]] std::vector<CloudTile> cloudTiles(const HeightMap& map, float tileSize);
+
 class Environment {
 public:
     // The sphere mesh and the programs are asked for at the first draw; the cloud sea is built
@@ -59,6 +73,8 @@ public:
 
     Speckles speckles;
     HeightMap clouds;
+    // Made from `clouds` at the first draw.
+    std::vector<CloudTile> cloudSea;
     float skyRadius = km(50);
     float speckleFadeHeight = 1500;
     vector topAmbient, middleAmbient, bottomAmbient;
@@ -74,6 +90,7 @@ private:
     // The sky mesh, asked for once: a missing one is reported by its loader at the first draw
     // only, not every frame.
     Mesh* skyMesh();
+    void compileCloudSea();
     Mesh* sky = nullptr;
     bool skyAsked = false;
     Environment* previous = nullptr;

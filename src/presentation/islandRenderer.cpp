@@ -2,13 +2,12 @@
 
 #include <GL/glew.h>
 
-#include <cmath>
-
 #include "flight/island.h"
 #include "framework/camera.h"
 #include "framework/shaders.h"
 #include "framework/texture.h"
 #include "presentation/scene.h"
+#include "presentation/viewGlobals.h"
 
 namespace zelmora {
 
@@ -23,20 +22,6 @@ void installIslandRenderer() {
     setIslandRendererFactory([](Island& island, Mesh& mesh) -> std::unique_ptr<Renderer> {
         return std::make_unique<IslandRenderer>(island, mesh);
     });
-}
-
-bool mayBeSeen(const Camera& camera, vector centre, float radius, float far) {
-    if (!std::isfinite(radius)) return true;
-    const vector toCentre = centre - camera.position;
-    const float distance = length(toCentre);
-    if (!(distance > radius)) return distance <= radius;  // the camera is inside it
-    if (distance - radius > far) return false;
-    // Half the diagonal field of a window twice as wide as high, widened by the sphere's own
-    // angular radius.
-    const float halfHeight = std::tan(toRadians(camera.fov) / 2);
-    const float halfDiagonal = std::atan(halfHeight * std::sqrt(1.0f + 4.0f));
-    const float angle = std::acos(clamp(dot(toCentre, camera.forward) / distance, -1, 1));
-    return angle - std::asin(radius / distance) <= halfDiagonal;
 }
 
 void drawIslands(const std::unordered_map<int32_t, Island*>& islands, const Camera& camera) {

@@ -31,8 +31,4 @@ void installIslandRenderer();
 // every island the camera may see.
 void drawIslands(const std::unordered_map<int32_t, Island*>& islands, const Camera& camera);
 
-// Whether a sphere may show in the camera's view cone (wide enough for any window up to twice
-// as wide as high) and before the far plane: a cheap test that never drops what shows.
-[[nodiscard]] bool mayBeSeen(const Camera& camera, vector centre, float radius, float far);
-
 }  // namespace zelmora

@@ -127,11 +127,13 @@ void Scene::drawOpaquePasses() {
     drawAircraft(aircraftList(), *camera);
     drawRockets(rocketList(), *camera);
     drawFlames();
-    // The sky sphere and the cloud sea come after the models, so that the depth test discards
-    // the sky behind them.
+    // The cloud sea and the sky sphere come after the models, so that the depth test discards
+    // the sky behind them; the clouds before the sky, so that the sky is not shaded where the
+    // nearer clouds cover it (the picture is the same either way: all of the sea that lies
+    // beyond the sphere is hidden by it).
     if (environment) {
-        environment->drawSky(*camera);
         environment->drawClouds(*camera);
+        environment->drawSky(*camera);
     }
     drawWaypoints();
 }

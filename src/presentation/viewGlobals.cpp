@@ -2,6 +2,10 @@
 
 #include <GL/glew.h>
 
+#include <cmath>
+
+#include "framework/camera.h"
+
 namespace zelmora {
 
 namespace {
@@ -37,6 +41,20 @@ void setAmbient2(vector colour) { setAmbient(GL_LIGHT2, colour); }
 
 vector colourFromBytes(const ColourBytes& bytes) {
     return {bytes[0] / 255.0f, bytes[1] / 255.0f, bytes[2] / 255.0f};
+}
+
+bool mayBeSeen(const Camera& camera, vector centre, float radius, float far) {
+    if (!std::isfinite(radius)) return true;
+    const vector toCentre = centre - camera.position;
+    const float distance = length(toCentre);
+    if (!(distance > radius)) return distance <= radius;  // the camera is inside it
+    if (distance - radius > far) return false;
+    // Half the diagonal field of a window twice as wide as high, widened by the sphere's own
+    // angular radius.
+    const float halfHeight = std::tan(toRadians(camera.fov) / 2);
+    const float halfDiagonal = std::atan(halfHeight * std::sqrt(1.0f + 4.0f));
+    const float angle = std::acos(clamp(dot(toCentre, camera.forward) / distance, -1, 1));
+    return angle - std::asin(radius / distance) <= halfDiagonal;
 }
 
 }  // namespace zelmora

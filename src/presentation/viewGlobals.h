@@ -11,6 +11,8 @@
 
 namespace zelmora {
 
+class Camera;
+
 // Brightness of a lightning flash: raised by strikes and the key t, decayed by the environment.
 inline float lightningFlash = 0;
 
@@ -27,5 +29,9 @@ void setAmbient0(vector colour);
 void setAmbient1(vector colour);
 void setAmbient2(vector colour);
 [[nodiscard]] vector colourFromBytes(const ColourBytes& bytes);
+
+// Whether a sphere may show in the camera's view cone (wide enough for any window up to twice
+// as wide as high) and before the far plane: a cheap test that never drops what shows.
+[[nodiscard]] bool mayBeSeen(const Camera& camera, vector centre, float radius, float far);
 
 }  // namespace zelmora

@@ -124,3 +124,29 @@ TEST_F(EnvironmentTest, TheCloudSeaSpans150KilometresFromItsImage) {
 
 }  // namespace
 }  // namespace zelmora
+
+namespace zelmora {
+namespace {
+
+TEST(CloudSea, TilesHoldEveryTriangleOnceWithinTheirBounds) {
+    // 33 by 33 pixels over 1.6 km: 32 by 32 cells, two triangles each.
+    std::vector<uint8_t> reds(33 * 33);
+    for (size_t i = 0; i < reds.size(); ++i) reds[i] = uint8_t(i * 37 % 256);
+    const HeightMap map(reds, 33, 33, 1600, 1600, 200);
+    const std::vector<CloudTile> tiles = cloudTiles(map, 400);
+    EXPECT_GE(tiles.size(), 16u);
+    EXPECT_LE(tiles.size(), 25u);
+    size_t floats = 0;
+    for (const CloudTile& tile : tiles) {
+        floats += tile.vertices.size();
+        EXPECT_EQ(tile.normals.size(), tile.vertices.size());
+        EXPECT_LT(tile.radius, 400);
+        for (size_t v = 0; v < tile.vertices.size(); v += 3)
+            EXPECT_LE(length(fromArray(&tile.vertices[v]) - tile.centre), tile.radius + 1e-3f);
+    }
+    EXPECT_EQ(floats, map.triangleVertices.size());
+    EXPECT_TRUE(cloudTiles(HeightMap({}, 0, 0, 10, 10, 1), 400).empty());
+}
+
+}  // namespace
+}  // namespace zelmora

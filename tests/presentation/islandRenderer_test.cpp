@@ -1,6 +1,7 @@
 // The island renderer without a window: made for every island once installed, the dust colour,
 // and the cheap test that keeps islands the camera cannot see from being drawn.
 #include "presentation/islandRenderer.h"
+#include "presentation/viewGlobals.h"
 
 #include <gtest/gtest.h>
 
