@@ -15,6 +15,8 @@
 #include "framework/shaders.h"
 #include "framework/sprite.h"
 #include "framework/mesh.h"
+#include "framework/sound.h"
+#include "presentation/soundManagers.h"
 
 namespace zelmora {
 
@@ -53,11 +55,14 @@ AircraftRenderer::AircraftRenderer(Aircraft& aircraft_)
       cameraPosition(resource.cameraPos),
       cameraDirection(resource.cameraDir) {
     mesh = resource.mesh;
-    // Not built yet: the trail is made here, and the wind and engine sounds after the smoke
-    // emitters.
+    // Not built yet: the trail is made here.
     exhausts = createExhausts(resource);
     createSmokeEmitters();
+    sounds.push_back(addSound<WindSound>("wind_whistle", aircraft, *aircraft.aero));
+    sounds.push_back(addSound<EngineSound>(resource.engineSound, aircraft, *aircraft.engine));
 }
+
+AircraftRenderer::~AircraftRenderer() { stopSounds(sounds); }
 
 void AircraftRenderer::createSmokeEmitters() {
     if (!aircraft.components) return;
@@ -91,8 +96,8 @@ void AircraftRenderer::update(float dt, Camera& camera) {
 }
 
 void AircraftRenderer::dispose() {
-    // Not built yet: the trail is detached to fade on its own and the sounds stop once they
-    // are quiet here.
+    // Not built yet: the trail is detached here to fade on its own.
+    stopSounds(sounds);
     emitters.clear();
     exhausts.clear();
     disposed = true;

@@ -19,6 +19,7 @@ namespace zelmora {
 
 class Camera;
 class Shader;
+class SoundSource;
 class Sprite;
 struct AircraftResource;
 struct PropellorData;
@@ -26,6 +27,9 @@ struct PropellorData;
 class AircraftRenderer : public Renderer, public AircraftRendererHooks {
 public:
     explicit AircraftRenderer(Aircraft& aircraft);
+    // An aircraft removed without being destroyed (a console kill) must not leave its wind
+    // and engine droning on where it was.
+    ~AircraftRenderer() override;
 
     // Once a frame while the aircraft is alive and active, with the scene's camera.
     void update(float dt, Camera& camera) override;
@@ -51,6 +55,8 @@ public:
     vector cameraPosition;
     vector cameraDirection;
     bool disposed = false;
+    // The wind, then the engine; the sound system owns them.
+    std::vector<std::weak_ptr<SoundSource>> sounds;
     // The smoke of the damage components, then the holes that hits made.
     std::vector<std::unique_ptr<ParticleEmitter>> emitters;
     std::vector<Exhaust> exhausts;

@@ -6,19 +6,22 @@
 #include "flight/rockets.h"
 #include "framework/mesh.h"
 #include "framework/shaders.h"
+#include "framework/sound.h"
 #include "presentation/aircraftRenderer.h"
+#include "presentation/soundManagers.h"
 
 namespace zelmora {
 
 RocketRenderer::RocketRenderer(Rocket& rocket) : Renderer(rocket), resource(rocket.resource) {
     mesh = resource.mesh;
     // Not built yet: the rocket's trail (without lag: it starts exactly at the rocket's points)
-    // and its engine sound are made here.
+    // is made here.
+    sounds.push_back(addSound<EngineSound>(resource.engineSound, rocket, *rocket.engine));
 }
 
 RocketRenderer::~RocketRenderer() {
-    // Not built yet: the trail is detached here to fade on its own, and the motor sound
-    // stopped after its travel time.
+    // Not built yet: the trail is detached here to fade on its own.
+    stopSounds(sounds);
 }
 
 void RocketRenderer::update(float, Camera&) {

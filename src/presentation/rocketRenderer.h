@@ -4,6 +4,7 @@
 
 #include <list>
 #include <memory>
+#include <vector>
 
 #include "framework/renderer.h"
 
@@ -11,6 +12,7 @@ namespace zelmora {
 
 class Camera;
 class Rocket;
+class SoundSource;
 struct AircraftResource;
 
 class RocketRenderer : public Renderer {
@@ -25,6 +27,8 @@ public:
     void render() override;
 
     const AircraftResource& resource;
+    // The motor; the sound system owns it.
+    std::vector<std::weak_ptr<SoundSource>> sounds;
 };
 
 [[nodiscard]] std::unique_ptr<RocketRenderer> createRocketRenderer(Rocket& rocket);

@@ -172,7 +172,9 @@ void Scene::drawTranslucentPasses(const Screen& screen, Player*) {
     drawExhausts(aircraftList(), *camera);
     drawExplosions(explosionList(), *camera);
     if (showForces) drawAllForces(aircraftList());
-    // Not built yet: the head-up display, when shown and the player has an aircraft.
+    // Not built yet: the head-up display, when shown and the player has an aircraft. Its clock
+    // face draws the radar (Radar::draw with the player's aircraft, the player's target and the
+    // clock face's alpha) in its own frame.
 }
 
 void Scene::setViewedAircraft(Aircraft& aircraft) {
