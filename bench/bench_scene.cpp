@@ -25,9 +25,11 @@
 #include "framework/globals.h"
 #include "framework/physics.h"
 #include "framework/screen.h"
+#include "framework/shaders.h"
 #include "presentation/aircraftRenderer.h"
 #include "presentation/islandRenderer.h"
 #include "presentation/lightning.h"
+#include "presentation/panoramicRenderer.h"
 #include "presentation/scene.h"
 
 namespace zelmora {
@@ -101,7 +103,10 @@ public:
     int made = 0;
 };
 
-void BM_SceneFrame(benchmark::State& state) {
+// 600 frames of the scene, each the scene's update, `drawFrame` (straight into the window or
+// through the post-processing pass) and the buffer swap, with the 99th percentile of their times.
+template <class DrawFrame>
+void measureFrames(benchmark::State& state, DrawFrame drawFrame) {
     Screen screen;
     std::string why;
     if (!openWindow(screen, why)) {
@@ -118,7 +123,7 @@ void BM_SceneFrame(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         flight.scene.update(1.0f / 60.0f, nullptr);
-        flight.scene.draw(screen, nullptr);
+        drawFrame(flight, screen);
         SDL_GL_SwapBuffers();
         frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
@@ -128,7 +133,24 @@ void BM_SceneFrame(benchmark::State& state) {
     std::sort(frames.begin(), frames.end());
     if (!frames.empty()) state.counters["p99_ms"] = frames[frames.size() * 99 / 100];
 }
+
+void BM_SceneFrame(benchmark::State& state) {
+    measureFrames(state, [](Flight& flight, const Screen& screen) { flight.scene.draw(screen, nullptr); });
+}
 BENCHMARK(BM_SceneFrame)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(600);
+
+// The same through the post-processing pass: the scene into the off-screen image, then the
+// image onto the window through the "post" program.
+void BM_SceneFramePostProcessed(benchmark::State& state) {
+    std::unique_ptr<PanoramicRenderer> post;
+    measureFrames(state, [&post](Flight& flight, const Screen& screen) {
+        if (!post) post = std::make_unique<PanoramicRenderer>(screen);
+        post->render([&](const Screen& image) { flight.scene.draw(image, nullptr); }, *flight.scene.camera, 0);
+        useNoShader();
+    });
+    if (post) post->release();
+}
+BENCHMARK(BM_SceneFramePostProcessed)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 }  // namespace
 }  // namespace zelmora

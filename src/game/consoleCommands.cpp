@@ -14,6 +14,7 @@
 #include "pilots/ai.h"
 #include "presentation/environment.h"
 #include "presentation/lightning.h"
+#include "presentation/trail.h"
 
 namespace zelmora {
 
@@ -180,8 +181,10 @@ CommandTable buildTable() {
         {"spawn", "s", spawn},
         {"island", "sv", island},
         {"quit", "", [](Context c) { c.commandGame.quit(); }},
-        // Not built yet: the trail starts afresh at the new place.
-        {"position", "v", onCurrent([](Aircraft& a, Context c) { a.setPosition(argVector(c, 0)); })},
+        {"position", "v", onCurrent([](Aircraft& a, Context c) {
+             a.setPosition(argVector(c, 0));
+             restartTrail(a);
+         })},
         {"direction", "v", onCurrent(direction)},
         {"ground", "v", onUndercarriage([](Undercarriage& u, Context c) {
              u.placeOnGround(argVector(c, 0));

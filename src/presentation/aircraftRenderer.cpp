@@ -55,7 +55,7 @@ AircraftRenderer::AircraftRenderer(Aircraft& aircraft_)
       cameraPosition(resource.cameraPos),
       cameraDirection(resource.cameraDir) {
     mesh = resource.mesh;
-    // Not built yet: the trail is made here.
+    trail = std::make_unique<Trail>(aircraft_, resource);
     exhausts = createExhausts(resource);
     createSmokeEmitters();
     sounds.push_back(addSound<WindSound>("wind_whistle", aircraft, *aircraft.aero));
@@ -90,13 +90,13 @@ void installAircraftRenderer() {
 
 void AircraftRenderer::update(float dt, Camera& camera) {
     cameraDistance = length(camera.position - owner.position());
-    // Not built yet: the trail advances here, before the smoke.
+    if (trail) trail->update(aircraft, aircraft.aero.get(), aircraft.core, dt);
     for (const auto& emitter : emitters) emitter->update(dt);
     for (Exhaust& exhaust : exhausts) exhaust.update(dt, aircraft);
 }
 
 void AircraftRenderer::dispose() {
-    // Not built yet: the trail is detached here to fade on its own.
+    detachTrail(std::move(trail));
     stopSounds(sounds);
     emitters.clear();
     exhausts.clear();

@@ -14,6 +14,7 @@
 #include "framework/utils.h"
 #include "presentation/effects.h"
 #include "presentation/particleEmitter.h"
+#include "presentation/trail.h"
 
 namespace zelmora {
 
@@ -24,7 +25,7 @@ class Sprite;
 struct AircraftResource;
 struct PropellorData;
 
-class AircraftRenderer : public Renderer, public AircraftRendererHooks {
+class AircraftRenderer : public Renderer, public AircraftRendererHooks, public TrailOwner {
 public:
     explicit AircraftRenderer(Aircraft& aircraft);
     // An aircraft removed without being destroyed (a console kill) must not leave its wind

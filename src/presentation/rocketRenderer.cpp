@@ -14,18 +14,20 @@ namespace zelmora {
 
 RocketRenderer::RocketRenderer(Rocket& rocket) : Renderer(rocket), resource(rocket.resource) {
     mesh = resource.mesh;
-    // Not built yet: the rocket's trail (without lag: it starts exactly at the rocket's points)
-    // is made here.
+    trail = std::make_unique<Trail>(rocket, resource);
+    // Without lag: a rocket's trail starts exactly at its points.
+    trail->lag = 0;
     sounds.push_back(addSound<EngineSound>(resource.engineSound, rocket, *rocket.engine));
 }
 
 RocketRenderer::~RocketRenderer() {
-    // Not built yet: the trail is detached here to fade on its own.
+    detachTrail(std::move(trail));
     stopSounds(sounds);
 }
 
-void RocketRenderer::update(float, Camera&) {
-    // Not built yet: the trail follows the rocket here.
+void RocketRenderer::update(float dt, Camera&) {
+    auto& rocket = static_cast<Rocket&>(owner);
+    if (trail) trail->update(rocket, rocket.aero.get(), nullptr, dt);
 }
 
 void RocketRenderer::render() {

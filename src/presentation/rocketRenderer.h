@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/renderer.h"
+#include "presentation/trail.h"
 
 namespace zelmora {
 
@@ -15,7 +16,7 @@ class Rocket;
 class SoundSource;
 struct AircraftResource;
 
-class RocketRenderer : public Renderer {
+class RocketRenderer : public Renderer, public TrailOwner {
 public:
     explicit RocketRenderer(Rocket& rocket);
     // With its rocket: the trail is let go to fade and the motor stops once its sound has

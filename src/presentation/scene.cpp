@@ -17,12 +17,14 @@
 #include "framework/shaders.h"
 #include "presentation/aircraftRenderer.h"
 #include "presentation/bulletRenderer.h"
+#include "presentation/cameras.h"
 #include "presentation/effects.h"
 #include "presentation/explosionRenderer.h"
 #include "presentation/islandRenderer.h"
 #include "presentation/lightning.h"
 #include "presentation/particles.h"
 #include "presentation/rocketRenderer.h"
+#include "presentation/trail.h"
 
 namespace zelmora {
 
@@ -35,9 +37,9 @@ SceneView chooseSceneView(bool gunsightView, bool cockpitView) {
 void Scene::create(Game& game_) {
     game = &game_;
     environment = std::make_unique<Environment>();
-    // Not built yet: the head-up display is made here, then the trails after the explosion
-    // geometry.
+    // Not built yet: the head-up display is made here.
     initExplosionGeometry();
+    initTrails();
     initFlames();
     reset();
 }
@@ -45,11 +47,11 @@ void Scene::create(Game& game_) {
 void Scene::reset() {
     initEffectQueues();
     initParticles(particlePoolSize);
-    // Not built yet: the trails are cleared here.
+    clearTrails();
     clearFlames();
     clearLightning();
-    orbitCamera = std::make_shared<Camera>();
-    cockpitCamera = std::make_shared<Camera>();
+    orbitCamera = std::make_shared<OrbitingTargetCamera>();
+    cockpitCamera = std::make_shared<InternalTargetCamera>();
     camera = orbitCamera;
     if (environment) {
         environment->setSunDirection();
@@ -68,26 +70,44 @@ void Scene::update(float dt, Player* player) {
     if (environment) environment->update(dt);
     updateParticles(dt);
     if (camera) updateRenderers(dt);
-    // Not built yet: then the head-up display and the detached trails.
+    // Not built yet: the head-up display advances here.
+    updateTrails(dt);
     expireFlames(dt);
     if (camera) updateLightning(*camera, dt);
     processEffectQueues();
 }
 
 void Scene::chooseCamera(float dt, Player*) {
+    // The player's selected target (none until the player has a target manager).
+    const int32_t targetId = 0;
+    const bool hasTarget = targetId != 0;
+    cockpitCamera->gunsight = false;
     switch (chooseSceneView(gunsightView, cockpitView)) {
     case SceneView::gunsight:
         camera = cockpitCamera;
+        cockpitCamera->gunsight = true;
         // The orbit camera stays ready behind the aircraft, aimed at the selected target.
+        orbitCamera->setTargetId(targetId);
         orbitCamera->update(dt);
+        orbitCamera->keepTarget = true;
         break;
     case SceneView::cockpit:
         camera = cockpitCamera;
-        // With the target lock on and a target selected, the cockpit camera pads the target
-        // and the orbit camera keeps following it; otherwise the orbit camera rests.
+        if (lockTarget && hasTarget) {
+            cockpitCamera->setTargetId(targetId);
+            cockpitCamera->padlock = true;
+            orbitCamera->setTargetId(targetId);
+            orbitCamera->update(dt);
+            orbitCamera->keepTarget = true;
+        } else {
+            cockpitCamera->padlock = false;
+            orbitCamera->keepTarget = false;
+        }
         break;
     case SceneView::orbit:
         camera = orbitCamera;
+        if (lockTarget) orbitCamera->setTargetId(targetId);
+        orbitCamera->keepTarget = lockTarget;
         break;
     }
 }
@@ -165,7 +185,9 @@ void Scene::drawTranslucentPasses(const Screen& screen, Player*) {
     }
     // Not built yet: the priming line, then the lightning.
     drawLightning(*camera);
-    // Not built yet: the aircraft, rocket and detached trails.
+    drawAircraftTrails(aircraftList(), *camera);
+    drawRocketTrails(rocketList(), *camera);
+    drawDetachedTrails(*camera);
     drawBullets(*camera);
     drawParticles(*camera);
     // Not built yet: the priming line.
@@ -178,7 +200,8 @@ void Scene::drawTranslucentPasses(const Screen& screen, Player*) {
 }
 
 void Scene::setViewedAircraft(Aircraft& aircraft) {
-    // Not built yet: the cockpit camera is mounted at the aircraft renderer's eye point here.
+    if (auto* renderer = dynamic_cast<AircraftRenderer*>(aircraft.renderer.get()))
+        cockpitCamera->mount(aircraft, renderer->cameraPosition, renderer->cameraDirection);
     orbitCamera->follow(aircraft);
     externalCamera = false;
 }

@@ -12,6 +12,8 @@ namespace zelmora {
 
 class Aircraft;
 class Camera;
+class InternalTargetCamera;
+class OrbitingTargetCamera;
 class Game;
 class Player;
 struct Screen;
@@ -39,8 +41,8 @@ public:
     // Shared: a state that directs the camera may drop its own camera while the scene still
     // draws through it for the rest of the frame.
     std::shared_ptr<Camera> camera;
-    std::shared_ptr<Camera> orbitCamera;
-    std::shared_ptr<Camera> cockpitCamera;
+    std::shared_ptr<OrbitingTargetCamera> orbitCamera;
+    std::shared_ptr<InternalTargetCamera> cockpitCamera;
     // Sky, cloud sea, fog, light and speckles; a test may drop it to see the other passes alone.
     std::unique_ptr<Environment> environment;
     bool showForces = false;

@@ -6,6 +6,7 @@
 #include "framework/camera.h"
 #include "framework/game.h"
 #include "presentation/aircraftRenderer.h"
+#include "presentation/cameras.h"
 #include "presentation/effects.h"
 
 namespace zelmora {
@@ -63,16 +64,21 @@ TEST_F(SceneTest, ViewedAircraftHandsTheCameraChoiceBackToTheScene) {
     EXPECT_FALSE(scene.externalCamera);
     EXPECT_EQ(scene.orbitCamera->followedId, a->id);
 
+    EXPECT_EQ(scene.cockpitCamera->followedId, a->id) << "mounted at the eye point";
+    const Camera* orbit = scene.orbitCamera.get();
+    const Camera* cockpit = scene.cockpitCamera.get();
     struct Case {
         bool gunsight, cockpit;
-        std::shared_ptr<Camera> Scene::*expected;
+        const Camera* expected;
+        float fov;
     };
-    for (Case c : {Case{false, false, &Scene::orbitCamera}, Case{false, true, &Scene::cockpitCamera},
-                   Case{true, false, &Scene::cockpitCamera}, Case{true, true, &Scene::cockpitCamera}}) {
+    for (Case c : {Case{false, false, orbit, 90}, Case{false, true, cockpit, 70}, Case{true, false, cockpit, 40},
+                   Case{true, true, cockpit, 40}}) {
         scene.gunsightView = c.gunsight;
         scene.cockpitView = c.cockpit;
         scene.update(0.1f, nullptr);
-        EXPECT_EQ(scene.camera, scene.*c.expected) << c.gunsight << c.cockpit;
+        EXPECT_EQ(scene.camera.get(), c.expected) << c.gunsight << c.cockpit;
+        EXPECT_EQ(scene.camera->fov, c.fov) << c.gunsight << c.cockpit;
     }
 }
 
@@ -96,7 +102,7 @@ TEST_F(SceneTest, RenderersOfLiveActiveEntitiesFollowTheCamera) {
     flying->setPosition({30, 40, 0});
     parked->disable();
     dead->alive = false;
-    scene.camera->position = {0, 0, 0};
+    scene.camera = std::make_shared<Camera>();  // one that stays where it is put
     scene.update(0, nullptr);  // paused: the renderers still follow the camera
     EXPECT_FLOAT_EQ(flying->renderer->cameraDistance, 50);
     EXPECT_FLOAT_EQ(parked->renderer->cameraDistance, 100);
