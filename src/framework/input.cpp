@@ -84,6 +84,12 @@ void updateMouse() {
     wheelSteps = 0;
 }
 
+bool keyHeld(int32_t key) {
+    int count = 0;
+    const Uint8* state = SDL_GetKeyState(&count);
+    return state && key >= 0 && key < count && state[key] != 0;
+}
+
 void processEvents(Game& game, float t) {
     updateMouse();
     SDL_Event event;

@@ -27,6 +27,8 @@ bool dispatchRelease(const KeyCommands& commands, int32_t key);
 bool dispatchConsoleKey(Game& game, const std::vector<ConsoleKey>& table, int32_t key);
 
 void updateMouse();
+// Whether the key (the window library's key code) is down now; false for codes it does not know.
+[[nodiscard]] bool keyHeld(int32_t key);
 // Mouse first, then every pending event, then the screen's mouse handling unless the console
 // is open.
 void processEvents(Game& game, float t);

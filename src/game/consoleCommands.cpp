@@ -12,6 +12,9 @@
 #include "framework/log.h"
 #include "game/zelmora.h"
 #include "pilots/ai.h"
+#include "pilots/mouse.h"
+#include "pilots/player.h"
+#include "pilots/targetManager.h"
 #include "presentation/environment.h"
 #include "presentation/lightning.h"
 #include "presentation/trail.h"
@@ -167,6 +170,26 @@ void select(Context c) {
         printLine("Not an aircraft");
 }
 
+// Gone at the end of the frame, with no destruction record and no announcement.
+void killTarget(Context c) {
+    if (Entity* target = zelmoraOf(c).player->targetManager->target()) target->alive = false;
+}
+
+void killPlayer(Context c) {
+    Player& player = *zelmoraOf(c).player;
+    // Not built yet: the scene's orbit camera stops following here.
+    if (Aircraft* own = player.aircraft()) own->alive = false;
+    player.aircraftId = 0;
+}
+
+void showTargetHealth(Context c) {
+    const Aircraft* target = zelmoraOf(c).player->targetManager->targetAircraft();
+    if (!target || !target->components) return;
+    const ComponentSet& components = *target->components;
+    for (size_t i = 0; i < components.size(); ++i)
+        printLine(toString(components[i].pos) + " " + toString(components[i].health));
+}
+
 void freeCamera(Context c) {
     c.commandGame.freeCamera = true;
     printLine("Enabled; I to make plane invisible, cursor keys to move plane");
@@ -210,15 +233,11 @@ CommandTable buildTable() {
         {"i", "i", nothing},
         // Not built yet: view sets the scene's viewed aircraft.
         {"view", "i", nothing},
-        // Not built yet: with inhabit the player takes the aircraft and the scene views it.
-        {"inhabit", "", onCurrent([](Aircraft&, Context) {})},
-        // Not built yet: kill_target marks the player's selected target dead.
-        {"kill_target", "", nothing},
-        // Not built yet: kill_player stops the orbit camera following and marks the player's
-        // aircraft dead.
-        {"kill_player", "", nothing},
-        // Not built yet: show_target_health prints the health of the player's selected target.
-        {"show_target_health", "", nothing},
+        // Not built yet: the scene views the inhabited aircraft too.
+        {"inhabit", "", onCurrent([](Aircraft& a, Context c) { zelmoraOf(c).player->setAircraft(&a); })},
+        {"kill_target", "", killTarget},
+        {"kill_player", "", killPlayer},
+        {"show_target_health", "", showTargetHealth},
         {"select", "i", select},
         {"waypoint", "sv", waypoint},
         {"add_waypoint", "s", onPilot(addWaypoint)},
@@ -246,8 +265,7 @@ CommandTable buildTable() {
              ai.setTarget(0);
              ai.order = "choose_enemy_plane";
          })},
-        // Not built yet: sensitivity sets the player's mouse sensitivity.
-        {"sensitivity", "f", nothing},
+        {"sensitivity", "f", [](Context c) { mouseSensitivity = argFloat(c, 0); }},
         {"lightning", "f", [](Context c) { setStormRate(argFloat(c, 0)); }},
         {"pilot_name", "s", onCurrent([](Aircraft& a, Context c) { a.pilotName = argString(c, 0); })},
         {"free_camera", "", freeCamera},

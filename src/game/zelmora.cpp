@@ -19,6 +19,8 @@
 #include "pilots/ai.h"
 #include "pilots/avoidanceSpace.h"
 #include "pilots/lowLevelAI.h"
+#include "pilots/player.h"
+#include "pilots/targetManager.h"
 #include "presentation/aircraftRenderer.h"
 #include "presentation/effects.h"
 #include "presentation/islandRenderer.h"
@@ -59,7 +61,7 @@ void Zelmora::init(Screen window) {
     installRocketRenderer();
     avoidanceSpace = &world->attach(std::make_unique<AvoidanceSpace>());
     world->attach(std::make_unique<LevelSounds>());
-    // Not built yet: the player is made here.
+    player = std::make_unique<Player>();
     registerMissions();
     // The main menu becomes the first screen once it exists; until then the base screen with
     // its five keys is current.
@@ -69,7 +71,7 @@ void Zelmora::init(Screen window) {
 
 float Zelmora::simulate(float dt) {
     const float t = world->simulate(dt, [this](float step) { physicsStep(step); });
-    // Not built yet: the player updates with t here.
+    player->update(t);
     return t;
 }
 
@@ -97,8 +99,10 @@ void Zelmora::updateView(float) {
 void Zelmora::realTimeUpdate(float dt) {
     // Hover and clicks of the overlay tree, also while paused: a menu's choice asks for its
     // screen change here, which takes effect at the next frame's state update. Not built yet:
-    // the rest of the view's real-time update, then the player's target manager, run here too.
+    // the rest of the view's real-time update runs here too, and hands the target manager the
+    // scene's camera; until then a held Tab has no view to pick from.
     gui->update(dt);
+    player->targetManager->update(dt, nullptr);
 }
 
 void Zelmora::draw() {
@@ -124,7 +128,7 @@ Zelmora& zelmoraOf(const CommandContext& context) { return dynamic_cast<Zelmora&
 void Zelmora::clearLevel() {
     printLine("Clearing level...");
     resetMessengers();
-    // Not built yet: the player is reset here.
+    player->reset();
     // The entities, the records and handles, the avoidance space, then the effect requests; the
     // rest of the view's level state joins the world's clear as a part of its own.
     world->clear();

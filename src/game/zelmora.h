@@ -16,6 +16,7 @@ namespace zelmora {
 class AvoidanceSpace;
 class Mission;
 class Music;
+class Player;
 
 class Zelmora : public Game {
 public:
@@ -29,6 +30,9 @@ public:
     // Everything a level holds. Declared before the screen, so that a screen is gone before the
     // world its entities lived in.
     std::unique_ptr<World> world;
+    // The human pilot's side, for the whole run; never null after init. Declared after the
+    // world, so that its inbox goes before the entities it watched.
+    std::unique_ptr<Player> player;
     // The world's physics world, also published as Globals::physics.
     PhysicsWorld* physics = nullptr;
     // The computer pilots' look-ahead capsules, in a space of their own: a part of the world.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "flight/aero.h"
 #include "flight/aircraft.h"
 #include "flight/engine.h"
@@ -10,6 +12,10 @@
 #include "framework/renderer.h"
 #include "game/zelmora.h"
 #include "pilots/ai.h"
+#include "pilots/flightManager.h"
+#include "pilots/mouse.h"
+#include "pilots/player.h"
+#include "pilots/targetManager.h"
 #include "presentation/environment.h"
 #include "presentation/lightning.h"
 #include "support/testing.h"
@@ -199,6 +205,57 @@ TEST_F(CommandsTest, AcceptedSilentlyAndFreeCamera) {
     EXPECT_TRUE(game.paused);
     EXPECT_EQ(run("quit"), "");
     EXPECT_TRUE(game.quitting);
+}
+
+TEST_F(CommandsTest, ThePlayerInhabitsAndLosesAircraftAndTargets) {
+    EXPECT_EQ(run("inhabit"), "No aircraft to apply the command to\r\n");
+    EXPECT_EQ(run("kill_target"), "");
+    EXPECT_EQ(run("kill_player"), "");
+    EXPECT_EQ(run("show_target_health"), "");
+    run("spawn Cmdplane");
+    Aircraft* own = current();
+    run("spawn Cmdplane");
+    Aircraft* other = current();
+    EXPECT_EQ(run("inhabit"), "");
+    EXPECT_EQ(game.player->aircraft(), other);
+    run("select " + std::to_string(own->id));
+    run("inhabit");
+    ASSERT_EQ(game.player->aircraft(), own);
+
+    game.player->targetManager->setTarget(other);
+    (*other->components)[0].health = 0.25f;
+    const std::string health = run("show_target_health");
+    EXPECT_EQ(health.substr(0, health.find('\n') + 1), "(0 0 0) 0.25\r\n");
+    EXPECT_EQ(std::count(health.begin(), health.end(), '\n'), static_cast<long>(other->components->size()));
+    run("kill_target");
+    EXPECT_FALSE(other->alive);
+    EXPECT_TRUE(own->alive);
+    game.removeDead();
+    EXPECT_EQ(game.player->targetManager->target(), nullptr);
+
+    run("kill_player");
+    EXPECT_FALSE(own->alive);
+    EXPECT_EQ(game.player->aircraft(), nullptr);
+}
+
+TEST_F(CommandsTest, SensitivitySetsTheMouse) {
+    EXPECT_EQ(run("sensitivity 250"), "");
+    EXPECT_EQ(mouseSensitivity, 250);
+    run("sensitivity nan");
+    EXPECT_EQ(mouseSensitivity, 250);
+    mouseSensitivity = 100;
+}
+
+TEST_F(CommandsTest, ALevelClearResetsThePlayer) {
+    run("spawn Cmdplane");
+    run("inhabit");
+    ASSERT_NE(game.player->aircraft(), nullptr);
+    {
+        testing::CaptureStdout quiet;
+        game.clearLevel();
+    }
+    EXPECT_EQ(game.player->aircraftId, 0);
+    EXPECT_EQ(game.player->flightManager->wingmanId, 0);
 }
 
 TEST_F(CommandsTest, RunsNestedScriptsWithTheirOwnArguments) {
