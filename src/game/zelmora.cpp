@@ -152,8 +152,22 @@ void Zelmora::startMission(const std::string& name) {
     // Not built yet: the mission's briefing screen becomes the current screen's successor here.
 }
 
+bool Zelmora::mayRunScriptLine(const std::string& name) {
+    if (quitRequested() || scriptLinesLeft < 0) return false;
+    if (scriptLinesLeft == 0) {
+        printLine("Error, script " + name + " stopped: one script run, with the scripts it runs, may run " +
+                  toString(static_cast<int32_t>(maxScriptLines)) + " lines at most");
+        scriptLinesLeft = -1;
+        return false;
+    }
+    --scriptLinesLeft;
+    return true;
+}
+
 void Zelmora::runScript(const std::string& name) {
     std::string path = "scripts/" + name + ".txt";
+    if (scriptDepth == 0) scriptLinesLeft = maxScriptLines;
+    if (scriptLinesLeft < 0) return;
     if (scriptDepth >= maxScriptDepth) {
         printLine("Error, scripts nested too deeply to run " + path);
         return;
@@ -172,6 +186,7 @@ void Zelmora::runScript(const std::string& name) {
     } leave{scriptDepth};
     for (const std::string& line : splitTextLines(text)) {
         if (line.empty()) continue;
+        if (!mayRunScriptLine(name)) return;
         printLine("- " + line);
         CommandArgs args;
         CommandEntry entry = parseCommand(line, commands, args);

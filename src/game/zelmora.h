@@ -75,9 +75,16 @@ public:
     // A script that runs itself, directly or through others, stops here instead of exhausting
     // the stack.
     static constexpr int maxScriptDepth = 16;
+    // The lines one script run may run in all, its nested runs included: a script that runs
+    // itself several times fans out far beyond any depth limit. The game's own scripts run a
+    // few hundred at most.
+    static constexpr int maxScriptLines = 10000;
 
 private:
+    // Whether the next line of a script may run; counts it against the run's budget.
+    bool mayRunScriptLine(const std::string& name);
     int scriptDepth = 0;
+    int scriptLinesLeft = 0;  // below 0: this run's budget is spent and was reported
 };
 
 // The game object a handler of the game's command table runs in: every such handler runs

@@ -218,6 +218,38 @@ TEST_F(ScriptTest, SelfRunningScriptStopsAtSixteenDeep) {
     EXPECT_EQ(run("loop"), expected);
 }
 
+// Three lines that each run the script again stay within the depth limit but would fan out to
+// 3^16 runs: the whole tree of one run gets one budget of lines, and says so once when it is
+// spent. The next run starts with a full budget.
+TEST_F(ScriptTest, FanningOutScriptStopsAtTheLineBudget) {
+    dir.write("scripts/fork3.txt", "run fork3\nrun fork3\nrun fork3\n");
+    const std::string stopped =
+        "Error, script fork3 stopped: one script run, with the scripts it runs, may run 10000 "
+        "lines at most\r\n";
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::string log = run("fork3");
+        size_t echoed = 0;
+        for (size_t at = log.find("- run fork3"); at != std::string::npos;
+             at = log.find("- run fork3", at + 1))
+            ++echoed;
+        EXPECT_EQ(echoed, size_t(Zelmora::maxScriptLines));
+        ASSERT_NE(log.find(stopped), std::string::npos);
+        EXPECT_EQ(log.find(stopped), log.rfind(stopped));
+        EXPECT_EQ(log.substr(log.size() - stopped.size()), stopped);
+    }
+}
+
+// The quit flag stops a running script, the scripts it runs, and the scripts that ran it, at
+// the next line.
+TEST_F(ScriptTest, QuitStopsTheRunningScriptsAtTheirNextLine) {
+    game.commands.push_back({"quit", "", [](const CommandContext& c) { zelmoraOf(c).quit(); }});
+    dir.write("scripts/outer.txt", "run inner\nsay after\n");
+    dir.write("scripts/inner.txt", "say before\nquit\nsay never\n");
+    EXPECT_EQ(run("outer"),
+              "Running script outer\r\n- run inner\r\nRunning script inner\r\n- say before\r\n"
+              "said before\r\n- quit\r\n");
+}
+
 TEST_F(ScriptTest, ClearLevelTwiceIsHarmless) {
     int before = reclamationCount();
     {
