@@ -26,6 +26,11 @@ std::string textOf(const std::filesystem::path& file) {
 TEST(CommandRegressions, EverySequenceRunsFrameByFrameAndTheWorldStaysWhole) {
     auto owned = testing::headlessGame();
     Zelmora& game = *owned;
+    {
+        // The game opens on the title, whose fly-by has aircraft of its own.
+        testing::CaptureStdout quiet;
+        game.clearLevel();
+    }
     const auto folder = testing::sourceDir() / "tests/game/regressions";
     int sequences = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {

@@ -200,6 +200,8 @@ TEST(GameFrames, TwentyOverlappingSpawnsLeaveTheFramesFast) {
     {
         testing::CaptureStdout quiet;
         runGame([&](Zelmora& game, const Screen& screen) {
+            // The title's fly-by goes first: only the twenty are measured.
+            game.clearLevel();
             game.runScript("twenty");
             spawned = liveAircraft().size();
             FrameLoop loop(game, stopWatchMicroseconds());
