@@ -12,7 +12,6 @@
 #include <ostream>
 #include <stdexcept>
 #include <filesystem>
-#include <fstream>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -23,6 +22,7 @@
 #include "framework/utils.h"
 #include "game/main.h"
 #include "game/zelmora.h"
+#include "playDirectory.h"
 
 namespace zelmora {
 namespace {
@@ -58,39 +58,6 @@ std::string sceneScript() {
     return text;
 }
 
-void writeText(const fs::path& path, const std::string& text) {
-    std::ofstream out(path);
-    out << text;
-}
-
-// A working directory that shows the run directory's data tree through links, with the
-// settings and the scene's script of its own.
-class PlayDirectory {
-public:
-    explicit PlayDirectory(const fs::path& runDir) {
-        std::string pattern = (fs::temp_directory_path() / "zelmora-frames-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("Could not make a temporary directory");
-        path = pattern;
-        for (const auto& entry : fs::directory_iterator(runDir)) {
-            std::string name = entry.path().filename().string();
-            if (name == "zelmora" || name == "log.txt" || name == "settings.txt" || name == "scripts") continue;
-            fs::create_symlink(entry.path(), path / name);
-        }
-        fs::create_directory(path / "scripts");
-        for (const auto& entry : fs::directory_iterator(runDir / "scripts"))
-            fs::create_symlink(entry.path(), path / "scripts" / entry.path().filename());
-        writeText(path / "scripts" / (std::string(sceneName) + ".txt"), sceneScript());
-        writeText(path / "settings.txt", "resolution 640 400 window\n");
-        fs::current_path(path);
-    }
-    ~PlayDirectory() {
-        std::error_code error;
-        fs::remove_all(path, error);
-    }
-
-    fs::path path;
-};
-
 struct FrameTimes {
     std::vector<double> milliseconds;
     float simulatedSeconds = 0.0f;
@@ -99,6 +66,8 @@ struct FrameTimes {
 
 FrameTimes playFrames(Zelmora& game, const Screen& screen, int frames) {
     FrameTimes times;
+    // The game opens on the title screen over its fly-by: the fight takes the level instead.
+    game.clearLevel();
     game.runScript(sceneName);
     FrameLoop loop(game, stopWatchMicroseconds());
     for (int i = 0; i < settleFrames + frames && !game.quitting; ++i) {
@@ -138,7 +107,7 @@ int run(int argc, char** argv) {
         // The Google Benchmark flags that make bench hands every program mean nothing here.
     }
     Figures figures;
-    PlayDirectory directory(fs::current_path());
+    PlayDirectory directory(fs::current_path(), "resolution 640 400 window\n", {{sceneName, sceneScript()}});
     openLog();
     // The same scene every run: the pilots' choices and the guns' spread draw from it.
     seedRandom(12345);

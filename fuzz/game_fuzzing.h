@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "flight/aircraft.h"
+#include "framework/parser.h"
 #include "framework/utils.h"
 #include "fuzzing.h"
 #include "game/zelmora.h"
@@ -23,13 +25,24 @@ inline Zelmora& fuzzedGame() {
     return *game;
 }
 
+// One line as the console runs it.
+inline void runLine(Zelmora& game, const std::string& line) {
+    CommandArgs args;
+    CommandEntry entry = parseCommand(line, game.commands, args);
+    game.runCommand(entry.handler, args);
+}
+
+// One frame as the game runs it, the drawing left out: the simulation, then the removal of the
+// dead.
+inline void runFrame(Zelmora& game) {
+    game.simulate(0.02f);
+    game.removeDead();
+}
+
 // A short flight after the commands: whatever they did, nothing in the world may turn NaN.
 inline void flyAndCheck(Zelmora& game) {
     game.paused = false;
-    for (int frame = 0; frame < 5; ++frame) {
-        game.simulate(0.02f);
-        game.removeDead();
-    }
+    for (int frame = 0; frame < 5; ++frame) runFrame(game);
     for (Aircraft* aircraft : liveAircraft())
         if (!isFinite(aircraft->position()) || !isFinite(aircraft->velocity())) std::abort();
     game.clearLevel();

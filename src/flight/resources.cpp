@@ -265,6 +265,13 @@ const std::unordered_map<std::string, KeywordHandler>& keywordTable() {
         {"mesh",
          [](AircraftResource& r, LineReader& in) {
              r.meshName = in.s();
+             if (!in.usable()) return;
+             // The name comes from a data file that anyone may have written: it stays a name
+             // inside "meshes/", as the console's names stay inside their folders.
+             if (!isSafeResourceName(r.meshName)) {
+                 printLine("Refused mesh name: " + r.meshName);
+                 return;
+             }
              r.mesh = getMesh(r.meshName);
              if (r.mesh) printLine("Mesh added to resource");
          }},

@@ -40,6 +40,13 @@ Wheel::Wheel(const WheelData& data, Aircraft& aircraft_)
     dBodySetAngularDamping(body, 0.01);
 }
 
+void Wheel::destroy() {
+    if (undercarriage) undercarriage->dropWheel(*this);
+    undercarriage = nullptr;
+    joint = nullptr;  // it goes with the undercarriage's joint group
+    Entity::destroy();
+}
+
 void Wheel::createGeometry() {
     geom = Geom::sphere(Globals::physics->space, radius);
     geom->setBody(body);
@@ -115,6 +122,7 @@ Undercarriage::Undercarriage(const AircraftResource& resource, Aircraft& aircraf
     for (const WheelData& data : resource.wheels) {
         Wheel* wheel = createWheel(data, aircraft, resource);
         if (!wheel) continue;
+        wheel->undercarriage = this;
         wheels.push_back(wheel);
         wheelIds.push_back(wheel->id);
         wheelPositions.push_back(data.pos);
@@ -123,6 +131,16 @@ Undercarriage::Undercarriage(const AircraftResource& resource, Aircraft& aircraf
 
 Undercarriage::~Undercarriage() {
     if (jointGroup) dJointGroupDestroy(jointGroup);
+}
+
+void Undercarriage::dropWheel(const Wheel& wheel) {
+    for (size_t i = 0; i < wheels.size(); ++i) {
+        if (wheels[i] != &wheel) continue;
+        wheels.erase(wheels.begin() + static_cast<std::ptrdiff_t>(i));
+        wheelIds.erase(wheelIds.begin() + static_cast<std::ptrdiff_t>(i));
+        wheelPositions.erase(wheelPositions.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+    }
 }
 
 void Undercarriage::lower() {
@@ -178,6 +196,7 @@ void Undercarriage::removeWheels() {
         // At a level clear a wheel may have gone before its aircraft.
         if (!Entity::registered(wheelIds[i])) continue;
         Wheel* wheel = wheels[i];
+        wheel->undercarriage = nullptr;
         if (!wheel->alive) continue;
         wheel->joint = nullptr;
         wheel->disable();

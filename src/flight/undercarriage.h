@@ -14,6 +14,7 @@ struct dxJointGroup;
 namespace zelmora {
 
 class Aircraft;
+class Undercarriage;
 struct AircraftResource;
 struct WheelData;
 
@@ -21,6 +22,8 @@ class Wheel : public Entity {
 public:
     Wheel(const WheelData& data, Aircraft& aircraft);
 
+    // A wheel that goes on its own (it left the world) first leaves its undercarriage's list.
+    void destroy() override;
     void createGeometry();
     // Puts the wheel where the aircraft carries it and joins it by a new suspension joint.
     void attach(Aircraft& aircraft, dxJointGroup* group);
@@ -36,6 +39,8 @@ public:
     Aircraft& aircraft;
     dxJoint* joint = nullptr;  // none while the gear is up
     float brakeTorque = 0;
+    // The undercarriage that lists this wheel; none once it has let the wheel go.
+    Undercarriage* undercarriage = nullptr;
 };
 
 class Undercarriage {
@@ -46,6 +51,8 @@ public:
     Undercarriage& operator=(const Undercarriage&) = delete;
 
     void removeWheels();
+    // Takes a wheel that is being destroyed without its aircraft out of every list here.
+    void dropWheel(const Wheel& wheel);
     void lower();
     void raise();
     void brakesOn();

@@ -174,8 +174,9 @@ const std::vector<ConsoleKey> consoleKeys = {
 };
 
 void typeChar(uint32_t c) {
-    uint32_t low = c & 0xff;
-    if (theConsole && low >= 32 && low <= 122) theConsole->line.putChar(static_cast<char>(low));
+    // Only the character itself counts: reduced to its low byte, a Cyrillic "е" (U+0435) would
+    // type "5" and change the command.
+    if (theConsole && c >= 32 && c <= 122) theConsole->line.putChar(static_cast<char>(c));
 }
 
 std::string takeLine() {

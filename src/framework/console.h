@@ -94,7 +94,7 @@ struct ConsoleKey {
 extern const std::vector<ConsoleKey> consoleKeys;
 
 void closeConsole(Game& game);
-// Types a key's character when it is one the console accepts (32 to 122, low byte only).
+// Types a key's character when it is one the console accepts (32 to 122); any other is ignored.
 void typeChar(uint32_t c);
 // The typed text, echoed as "> " and the text; empty when there is no console.
 std::string takeLine();

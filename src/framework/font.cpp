@@ -17,9 +17,28 @@ namespace {
 // Beyond this the sheet would no longer be a texture any driver takes; stop retrying.
 constexpr int largestSheet = 8192;
 
-[[noreturn]] void freetypeFailed(const char* operation, FT_Error code) {
-    throw std::runtime_error(std::string(operation) + " failed: error code " +
-                             std::to_string(code));
+// FreeType's own table of its error messages, expanded from its error list as its
+// documentation shows (the library is built without FT_Error_String's strings).
+struct FreeTypeError {
+    int code;
+    const char* message;
+};
+#undef FTERRORS_H_
+#define FT_ERRORDEF(e, v, s) {v, s},
+#define FT_ERROR_START_LIST {
+#define FT_ERROR_END_LIST {0, nullptr}};
+const FreeTypeError freeTypeErrors[] =
+#include FT_ERRORS_H
+
+std::string describeFreeTypeError(FT_Error code) {
+    for (const FreeTypeError* e = freeTypeErrors; e->message; ++e)
+        if (e->code == code) return std::string(e->message) + " (FreeType error " + std::to_string(code) + ")";
+    return "FreeType error " + std::to_string(code);
+}
+
+// The player sees this as the game's last words: it names the file and what was wrong with it.
+[[noreturn]] void freetypeFailed(FT_Error code, const std::string& path) {
+    throw std::runtime_error("Could not load font " + path + ": " + describeFreeTypeError(code));
 }
 
 struct LibraryCloser {
@@ -134,15 +153,15 @@ Font::Font(int firstChar_, int lastChar_, const std::string& path, int pixelSize
     // Declared in this order so that they are released packer first, then face, then library,
     // on success and on every error alike.
     FT_Library rawLibrary = nullptr;
-    if (FT_Error e = FT_Init_FreeType(&rawLibrary)) freetypeFailed("FT_Init_FreeType", e);
+    if (FT_Error e = FT_Init_FreeType(&rawLibrary)) freetypeFailed(e, path);
     LibraryHandle library(rawLibrary);
     FT_Face rawFace = nullptr;
     if (FT_Error e = FT_New_Face(library.get(), path.c_str(), 0, &rawFace)) {
-        freetypeFailed("FT_New_Face", e);
+        freetypeFailed(e, path);
     }
     FaceHandle face(rawFace);
     if (FT_Error e = FT_Set_Pixel_Sizes(face.get(), 0, pixelSize)) {
-        freetypeFailed("FT_Set_Pixel_Sizes", e);
+        freetypeFailed(e, path);
     }
 
     lastChar = std::min(lastChar_, 254);
@@ -165,7 +184,7 @@ Font::Font(int firstChar_, int lastChar_, const std::string& path, int pixelSize
     const float h = static_cast<float>(sheetHeight);
     for (int c = firstChar; c <= lastChar; ++c) {
         if (FT_Error e = FT_Load_Char(face.get(), static_cast<FT_ULong>(c), FT_LOAD_RENDER)) {
-            freetypeFailed("FT_Load_Char", e);
+            freetypeFailed(e, path);
         }
         const FT_GlyphSlot slot = face->glyph;
         const FontSheetRenderer::Position at = sheet.addGlyph(fromFreeType(slot->bitmap));

@@ -3,13 +3,20 @@
 #include <SDL/SDL.h>
 #include <malloc.h>
 
+#include <csignal>
+
 #include "framework/entity.h"
 
 namespace zelmora {
 
 namespace {
 int reclamations = 0;
+volatile std::sig_atomic_t quitSignal = 0;
 }  // namespace
+
+void noteQuitSignal() { quitSignal = 1; }
+
+bool quitSignalled() { return quitSignal != 0; }
 
 void reclaimMemory() {
     ++reclamations;
@@ -51,5 +58,7 @@ void Game::openConsole() {
 }
 
 void Game::quit() { quitting = true; }
+
+bool Game::quitRequested() const { return quitting || quitSignalled(); }
 
 }  // namespace zelmora

@@ -26,6 +26,11 @@ void reclaimMemory();
 // How often reclaimMemory has run, for the tests of those points.
 int reclamationCount();
 
+// A quit signal (SIGINT, SIGTERM) was received. Safe to call from the signal handler; the frame
+// loop turns it into the quit flag, and a running script stops at its next line.
+void noteQuitSignal();
+[[nodiscard]] bool quitSignalled();
+
 class Game {
 public:
     virtual ~Game() = default;
@@ -61,6 +66,9 @@ public:
     virtual void togglePause();
     virtual void openConsole();
     virtual void quit();
+    // The quit flag, or a quit signal that the frame loop has not seen yet: long work within a
+    // frame (a script) stops at the next point where it may.
+    [[nodiscard]] bool quitRequested() const;
 };
 
 }  // namespace zelmora

@@ -1,6 +1,8 @@
 #include "framework/log.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace zelmora {
@@ -8,12 +10,27 @@ namespace zelmora {
 namespace {
 std::FILE* logFile = nullptr;
 std::function<void(const std::string&)> consoleSink;
+
+// A log that cannot be written (a full disk) is said once, on standard error, and then left
+// alone: the messages go on to standard output.
+void logFailed(const char* what) {
+    std::fprintf(stderr, "Could not %s log.txt (%s); messages go to standard output only\n", what,
+                 std::strerror(errno));
+    if (logFile) std::fclose(logFile);
+    logFile = nullptr;
+}
+
+void writeLog(const std::string& text) {
+    if (!logFile) return;
+    if (std::fwrite(text.data(), 1, text.size(), logFile) != text.size() || std::fflush(logFile) != 0)
+        logFailed("write");
+}
 }  // namespace
 
 void openLog() {
     if (logFile) std::fclose(logFile);
     logFile = std::fopen("log.txt", "wb");
-    if (!logFile) std::printf("Could not create log.txt; messages go to standard output only\n");
+    if (!logFile) logFailed("create");
 }
 
 void closeLog() {
@@ -24,10 +41,7 @@ void closeLog() {
 void print(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
-    if (logFile) {
-        std::fwrite(text.data(), 1, text.size(), logFile);
-        std::fflush(logFile);
-    }
+    writeLog(text);
     if (consoleSink) consoleSink(text);
 }
 

@@ -84,6 +84,26 @@ void flushSpace(dSpaceID space) {
 // A zero or non-finite axis has no direction; the caller keeps what it had.
 constexpr float shortestAxis = 1e-6f;
 
+// Two meshed entities whose centres are closer than this part of the smaller radius are
+// entangled: their hulls interpenetrate deeply, which only a placement does (every spawn starts
+// at one point), and the exact test of two such meshes walks every pair of overlapping
+// triangles: tens of milliseconds for two aircraft, whatever the number of contacts asked for.
+// They are pushed apart along the line between their centres instead, and an entangled entity
+// stays so, pushed from whatever its bounding sphere touches, until nothing touches it.
+constexpr float entangledFraction = 0.25f;
+// The push's depth is capped, so that a pile of aircraft comes apart at a couple of metres a
+// second instead of bursting.
+constexpr float entangledPushDepth = 0.1f;
+
+bool isMesh(const Entity& e) { return e.geom && dGeomGetClass(e.geom->id) == dTriMeshClass; }
+
+// Entities at one point have no line between them: each pair gets its own horizontal way out.
+vector spreadDirection(int32_t low, int32_t high) {
+    const float goldenAngle = 2.39996323f;
+    const float angle = goldenAngle * static_cast<float>(low + 31 * high);
+    return {std::cos(angle), 0, std::sin(angle)};
+}
+
 Contact toContact(const dContactGeom& c) {
     Contact out;
     out.position = fromArray(c.pos);
@@ -328,10 +348,13 @@ void PhysicsWorld::removeRunaways() {
 
 void PhysicsWorld::collideSpace() {
     contactJoints = 0;
+    entangledNow.clear();
+    meshPairsThisStep.clear();
     {
         CollisionPass pass(space);
         dSpaceCollide(space, this, &nearCallback);
     }
+    entangledEntities.swap(entangledNow);
     contactJointsLastStep = contactJoints;
 }
 
@@ -357,8 +380,49 @@ void PhysicsWorld::makeOrdinaryContacts(Entity& a, Entity& b) {
     // them would fight it.
     if (!b1 && !b2) return;  // nothing to move
     if (b1 && b2 && (b1 == b2 || dAreConnectedExcluding(b1, b2, dJointTypeContact))) return;
+    if (isMesh(a) && isMesh(b)) {
+        // Nothing flies touching more than a few others at once: in a crowd piled into one place
+        // each takes its first few pairs of the step, so that the step's work grows with the
+        // entities and not with their pairs.
+        int& meshPairsA = meshPairsThisStep[a.id];
+        int& meshPairsB = meshPairsThisStep[b.id];
+        if (meshPairsA >= maxMeshPairsPerStep || meshPairsB >= maxMeshPairsPerStep) return;
+        ++meshPairsA;
+        ++meshPairsB;
+        if (entangled(a, b)) {
+            pushApart(a, b, b1, b2);
+            return;
+        }
+    }
     const Surface surface;
     for (const Contact& c : collideGeoms(*a.geom, *b.geom, 5)) addContactJoint(c, surface, b1, b2);
+}
+
+bool PhysicsWorld::entangled(const Entity& a, const Entity& b) {
+    const bool deep = length(a.position() - b.position()) < entangledFraction * std::min(a.radius, b.radius);
+    if (!deep && !entangledEntities.contains(a.id) && !entangledEntities.contains(b.id)) return false;
+    entangledNow.insert(a.id);
+    entangledNow.insert(b.id);
+    return true;
+}
+
+void PhysicsWorld::pushApart(const Entity& a, const Entity& b, dxBody* body1, dxBody* body2) {
+    const vector pa = a.position();
+    const vector pb = b.position();
+    const float distance = length(pa - pb);
+    const float overlap = a.radius + b.radius - distance;
+    if (!(overlap > 0)) return;
+    Contact push;
+    push.position = (pa + pb) * 0.5f;
+    // The normal points from the second body towards the first, as the engine's own contacts do.
+    if (distance > 1e-3f) {
+        push.normal = (pa - pb) / distance;
+    } else {
+        const vector out = spreadDirection(std::min(a.id, b.id), std::max(a.id, b.id));
+        push.normal = a.id < b.id ? out : -out;
+    }
+    push.depth = std::min(overlap, entangledPushDepth);
+    addContactJoint(push, Surface(), body1, body2);
 }
 
 void PhysicsWorld::addContactJoint(const Contact& contact, const Surface& surface, dxBody* body1,

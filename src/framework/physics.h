@@ -26,6 +26,8 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "framework/utils.h"
@@ -244,6 +246,8 @@ public:
     std::unique_ptr<Geom> rayGeom;
     // Contact joints made by the last collision pass (ordinary and those of `collide` overrides).
     int contactJointsLastStep = 0;
+    // Pairs of exact meshes (aircraft on aircraft) that one entity takes part in per step.
+    static constexpr int maxMeshPairsPerStep = 4;
 
 private:
     void collideSpace();
@@ -253,7 +257,17 @@ private:
     // Metres from the origin; the game's world is a few tens of kilometres across.
     static constexpr double worldLimit = 1.0e7;
     void makeOrdinaryContacts(Entity& a, Entity& b);
+    // Whether two entities with exact meshes are entangled (see physics.cpp); notes both for the
+    // next step.
+    bool entangled(const Entity& a, const Entity& b);
+    void pushApart(const Entity& a, const Entity& b, dxBody* body1, dxBody* body2);
     int contactJoints = 0;
+    // Entity ids found entangled with another in the last collision pass, and in this one. They
+    // stay entangled while they are pushed apart from anything.
+    std::unordered_set<int32_t> entangledEntities;
+    std::unordered_set<int32_t> entangledNow;
+    // Pairs of exact meshes each entity has taken part in during this collision pass.
+    std::unordered_map<int32_t, int> meshPairsThisStep;
 };
 
 // Exact test of two geometries for at most maxContacts contacts (dCollide), in the order ODE

@@ -62,9 +62,7 @@ void probeDesktop() {
 void Screen::openWindow(const std::string& caption, bool fullscreen) const {
     Uint32 flags = SDL_OPENGL | (fullscreen ? SDL_FULLSCREEN : 0);
     if (!SDL_SetVideoMode(width, height, 24, flags)) {
-        std::string message = std::string("Could not set video mode: ") + SDL_GetError();
-        printLine(message);
-        throw std::runtime_error(message);
+        throw std::runtime_error(std::string("Could not set video mode: ") + SDL_GetError());
     }
     SDL_WM_SetCaption(caption.c_str(), nullptr);
     clearBuffers();

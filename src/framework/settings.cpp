@@ -53,7 +53,14 @@ void applySettings(const std::string& text) {
 
 void readSettings() {
     bool found = false;
-    std::string text = readFile("settings.txt", found);
+    bool cut = false;
+    std::string text = readFileStart("settings.txt", maxSettingsBytes, found, cut);
+    if (cut) {
+        // The last line read may be a piece of a longer one: it is left out with the rest.
+        text.erase(text.find_last_of('\n') == std::string::npos ? 0 : text.find_last_of('\n') + 1);
+        printLine("settings.txt is larger than a settings file can be; only its first " +
+                  toString(static_cast<uint64_t>(maxSettingsBytes)) + " bytes are read");
+    }
     if (found) applySettings(text);
 }
 

@@ -1,6 +1,7 @@
 // The program-wide settings read once at start-up from the optional "settings.txt".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -20,7 +21,12 @@ inline bool noMusic = false;
 inline bool noMenu = false;
 inline bool noMouse = false;
 
-// Reads "settings.txt" from the working directory; a missing file leaves every default.
+// Far more than every setting with a long comment: a larger file is no settings file, and
+// reading it whole could exhaust the memory.
+inline constexpr size_t maxSettingsBytes = 64 * 1024;
+
+// Reads "settings.txt" from the working directory; a missing file leaves every default. Of a
+// file larger than maxSettingsBytes only the whole lines within them are read, and it says so.
 void readSettings();
 // The same for a text already in memory.
 void applySettings(const std::string& text);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace zelmora {
@@ -125,7 +126,13 @@ float NoisyWalk::step(float amount) {
 }
 
 std::string readFile(const std::string& name, bool& found) {
+    bool cut = false;
+    return readFileStart(name, std::numeric_limits<size_t>::max(), found, cut);
+}
+
+std::string readFileStart(const std::string& name, size_t maxBytes, bool& found, bool& cut) {
     found = false;
+    cut = false;
     std::error_code ec;
     std::ifstream in;
     if (std::filesystem::is_regular_file(name, ec)) in.open(name, std::ios::binary);
@@ -134,10 +141,17 @@ std::string readFile(const std::string& name, bool& found) {
         std::fflush(stdout);
         return {};
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     found = true;
-    return text.str();
+    if (maxBytes == std::numeric_limits<size_t>::max()) {
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::string text(maxBytes, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(maxBytes));
+    text.resize(static_cast<size_t>(in.gcount()));
+    cut = text.size() == maxBytes && in.peek() != std::char_traits<char>::eof();
+    return text;
 }
 
 std::vector<std::string> splitTextLines(const std::string& text) {

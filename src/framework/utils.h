@@ -126,6 +126,8 @@ public:
 // The whole file as text, relative to the working directory. A missing file prints
 // "Error, file not found: <name>" on standard output only and returns empty text.
 std::string readFile(const std::string& name, bool& found);
+// The same, but at most the first maxBytes; `cut` tells whether the file held more.
+std::string readFileStart(const std::string& name, size_t maxBytes, bool& found, bool& cut);
 // The lines of a text split at line feeds, each without a carriage return that ends it. A text
 // that ends with a line feed has no empty last line.
 std::vector<std::string> splitTextLines(const std::string& text);

@@ -105,21 +105,27 @@ void addWaypoint(Aircraft&, AI& ai, Context c) {
     ai.addWaypoint(*found->second);
 }
 
+// The aircraft with the handle of the first argument, when it is another than `self`; the
+// refusal is printed when it is `self`.
+Aircraft* otherAircraftWithHandle(const Aircraft& self, Context c, const char* refusal) {
+    Aircraft* found = aircraftWithHandle(argString(c, 0));
+    if (found != &self) return found;
+    printLine(refusal);
+    return nullptr;
+}
+
 void makeWingmanTo(Aircraft& a, AI& ai, Context c) {
-    Aircraft* leader = aircraftWithHandle(argString(c, 0));
+    Aircraft* leader = otherAircraftWithHandle(a, c, "An aircraft cannot be its own wingman");
     if (!leader) return;
-    if (leader == &a) {
-        printLine("An aircraft cannot be its own wingman");
-        return;
-    }
     ai.formation(leader->id, {-40, 0, -40});
     if (AI* leaderAI = pilotOf(*leader)) leaderAI->wingmanId = a.id;
 }
 
-// attack and rocket_attack: the aircraft with the handle becomes the target.
+// attack and rocket_attack: the aircraft with the handle becomes the target; an aircraft would
+// only chase its own tail.
 template <void (AI::*order)()>
-void attackHandle(Aircraft&, AI& ai, Context c) {
-    Aircraft* target = aircraftWithHandle(argString(c, 0));
+void attackHandle(Aircraft& a, AI& ai, Context c) {
+    Aircraft* target = otherAircraftWithHandle(a, c, "An aircraft cannot attack itself");
     if (!target) return;
     ai.setTarget(target->id);
     (ai.*order)();

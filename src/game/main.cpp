@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 #include <SDL/SDL.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -9,6 +11,8 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "framework/console.h"
@@ -33,13 +37,32 @@ namespace {
 
 // The window library would turn these signals into the window-close event, which the game
 // ignores by design; then nothing but SIGKILL could stop it. They end the run normally instead.
-volatile std::sig_atomic_t quitSignalled = 0;
+// The frame loop answers between frames; should one frame not end in time (whatever the console
+// asked of it), the alarm ends the program anyway, so that a quit signal is never ignored.
+constexpr suseconds_t quitAnswerMicroseconds = 900000;
 
-void onQuitSignal(int) { quitSignalled = 1; }
+void setQuitAlarm(suseconds_t microseconds) {
+    itimerval timer{};
+    timer.it_value.tv_usec = microseconds;
+    setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+void onQuitSignal(int) {
+    if (!quitSignalled()) setQuitAlarm(quitAnswerMicroseconds);
+    noteQuitSignal();
+}
+
+void onUnansweredQuit(int) {
+    static const char text[] = "The game did not stop within a second of the quit signal; ending now\n";
+    ssize_t written = write(STDERR_FILENO, text, sizeof text - 1);
+    (void)written;
+    _exit(1);
+}
 
 void installQuitSignals() {
     std::signal(SIGINT, onQuitSignal);
     std::signal(SIGTERM, onQuitSignal);
+    std::signal(SIGALRM, onUnansweredQuit);
 }
 
 // The libraries are linked when the program is built; only the physics engine needs starting.
@@ -47,6 +70,8 @@ void loadSharedLibraries() { initPhysicsEngine(); }
 
 void shutdownLibraries() {
     shutDownPhysicsEngine();
+    // The video driver was started on its own (startVideo), so SDL_Quit would not stop it.
+    SDL_VideoQuit();
     SDL_Quit();
 }
 
@@ -65,6 +90,16 @@ public:
 private:
     std::vector<std::function<void()>> steps;
 };
+
+// Only the X driver of the window library gives OpenGL here. Left to choose, the library falls
+// back to a text-mode driver when no X display answers: it writes escape codes over the terminal
+// and only then finds that it has no OpenGL.
+void startVideo() {
+    if (SDL_VideoInit("x11", 0) == 0) return;
+    throw std::runtime_error(std::string("No display found: the game opens its window on an X display, and none "
+                                         "answered (") +
+                             SDL_GetError() + ")");
+}
 
 Screen openScreen() {
     Screen screen;
@@ -90,10 +125,11 @@ void drawOnTop(Game& game, const Screen& screen) {
 
 void playUntilQuit(Zelmora& game, const Screen& screen) {
     FrameLoop loop(game, stopWatchMicroseconds());
-    while (!game.quitting && !quitSignalled) {
-        runFrame(loop, screen);
-        if (quitSignalled) game.quit();
-    }
+    while (!game.quitting && !quitSignalled()) runFrame(loop, screen);
+    if (!quitSignalled()) return;
+    // Answered: the normal shut-down follows, however long it takes.
+    setQuitAlarm(0);
+    game.quit();
 }
 
 }  // namespace
@@ -102,7 +138,8 @@ int runGame(const Play& play) {
     ShutdownSteps shutdown;
     loadSharedLibraries();
     shutdown.add(shutdownLibraries);
-    SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO);
+    SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO);
+    startVideo();
     readSettings();
     bool soundFlag = !noSounds;
     bool musicFlag = !noMusic;
@@ -173,6 +210,17 @@ float runFrame(FrameLoop& loop, const Screen& screen) {
     return realDt;
 }
 
+namespace {
+
+// What ends the run goes to the log as well as to standard error, where a player who started
+// the game from a terminal sees it.
+void reportFatal(const std::string& message) {
+    printLine(message);
+    std::fprintf(stderr, "%s\n", message.c_str());
+}
+
+}  // namespace
+
 int runMain() {
     openLog();
     seedRandomFromClock();
@@ -180,9 +228,9 @@ int runMain() {
     try {
         return runGame(playUntilQuit);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
+        reportFatal(error.what());
     } catch (...) {
-        std::fprintf(stderr, "Unknown error\n");
+        reportFatal("Unknown error");
     }
     return 1;
 }

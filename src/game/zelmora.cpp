@@ -13,6 +13,8 @@
 #include "framework/screenFader.h"
 #include "framework/utils.h"
 #include "game/consoleCommands.h"
+#include "game/introAnim.h"
+#include "game/menuStates.h"
 #include "game/missions.h"
 #include "pilots/ai.h"
 #include "pilots/avoidanceSpace.h"
@@ -49,11 +51,10 @@ void Zelmora::init(Screen window) {
     avoidanceSpace = &world->attach(std::make_unique<AvoidanceSpace>());
     player = std::make_unique<Player>();
     registerMissions();
-    // The main menu becomes the first screen once it exists, and fades itself in from the
-    // view's black; until then the base screen with its five keys is current, faded in here.
-    state = std::make_unique<State>();
+    // The title screen is the first screen: it fades itself in from the view's black over the
+    // fly-by it starts.
+    state = std::make_unique<MainMenuState>();
     state->init(*this);
-    view->fader->fadeTo({0, 0, 0, 0}, firstFadeInSeconds);
 }
 
 float Zelmora::simulate(float dt) {
@@ -128,8 +129,22 @@ void Zelmora::startMission(const std::string& name) {
     // Not built yet: the mission's briefing screen becomes the current screen's successor here.
 }
 
+bool Zelmora::mayRunScriptLine(const std::string& name) {
+    if (quitRequested() || scriptLinesLeft < 0) return false;
+    if (scriptLinesLeft == 0) {
+        printLine("Error, script " + name + " stopped: one script run, with the scripts it runs, may run " +
+                  toString(static_cast<int32_t>(maxScriptLines)) + " lines at most");
+        scriptLinesLeft = -1;
+        return false;
+    }
+    --scriptLinesLeft;
+    return true;
+}
+
 void Zelmora::runScript(const std::string& name) {
     std::string path = "scripts/" + name + ".txt";
+    if (scriptDepth == 0) scriptLinesLeft = maxScriptLines;
+    if (scriptLinesLeft < 0) return;
     if (scriptDepth >= maxScriptDepth) {
         printLine("Error, scripts nested too deeply to run " + path);
         return;
@@ -148,6 +163,7 @@ void Zelmora::runScript(const std::string& name) {
     } leave{scriptDepth};
     for (const std::string& line : splitTextLines(text)) {
         if (line.empty()) continue;
+        if (!mayRunScriptLine(name)) return;
         printLine("- " + line);
         CommandArgs args;
         CommandEntry entry = parseCommand(line, commands, args);

@@ -14,7 +14,9 @@
 namespace zelmora {
 
 class AvoidanceSpace;
+class IntroAnim;
 class Mission;
+class ScreenFader;
 class Music;
 class Player;
 
@@ -46,6 +48,9 @@ public:
     std::unique_ptr<State> state;
     // The mission last started (the mission registry owns it); null until one starts.
     Mission* mission = nullptr;
+    // The title fly-by; none until the title screen makes one, and again once a flight or a
+    // mission drops it. Its aircraft are entities of the level, held by id.
+    std::unique_ptr<IntroAnim> intro;
 
     void init(Screen screen) override;
     float simulate(float dt) override;
@@ -65,11 +70,16 @@ public:
     // A script that runs itself, directly or through others, stops here instead of exhausting
     // the stack.
     static constexpr int maxScriptDepth = 16;
-    // The first screen comes out of the view's black this fast, in seconds.
-    static constexpr float firstFadeInSeconds = 1.0f;
+    // The lines one script run may run in all, its nested runs included: a script that runs
+    // itself several times fans out far beyond any depth limit. The game's own scripts run a
+    // few hundred at most.
+    static constexpr int maxScriptLines = 10000;
 
 private:
+    // Whether the next line of a script may run; counts it against the run's budget.
+    bool mayRunScriptLine(const std::string& name);
     int scriptDepth = 0;
+    int scriptLinesLeft = 0;  // below 0: this run's budget is spent and was reported
 };
 
 // The game object a handler of the game's command table runs in: every such handler runs

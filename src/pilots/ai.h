@@ -66,6 +66,7 @@ public:
     float fallingTime = 0.0f;
     float timeSinceHitReport = 100.0f;
     std::vector<int> neighbourIds;  // rebuilt every frame by the avoidance space
+    std::vector<float> neighbourDistances;  // squared, beside neighbourIds (the space's own)
     std::string statusText;
     std::string order;
     float rethinkTimer = -1.0f;

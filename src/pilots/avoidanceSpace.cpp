@@ -2,6 +2,9 @@
 
 #include <ode/ode.h>
 
+#include <algorithm>
+#include <limits>
+
 #include "flight/aircraft.h"
 #include "framework/entity.h"
 #include "framework/physics.h"
@@ -47,7 +50,10 @@ void AvoidanceSpace::collide() {
 }
 
 void AvoidanceSpace::add(Entity& e) {
-    if (AI* pilot = pilotOf(e)) pilot->neighbourIds.clear();
+    if (AI* pilot = pilotOf(e)) {
+        pilot->neighbourIds.clear();
+        pilot->neighbourDistances.clear();
+    }
     const vector p = e.position();
     const vector v = e.velocity();
     const bool usable = e.alive && e.active && isFinite(p) && isFinite(v) && e.radius > 0.0f;
@@ -75,7 +81,25 @@ void AvoidanceSpace::add(Entity& e) {
 }
 
 void AvoidanceSpace::addNeighbour(Entity& owner, Entity& other) {
-    if (AI* pilot = pilotOf(owner)) pilot->neighbourIds.push_back(other.id);
+    AI* pilot = pilotOf(owner);
+    if (!pilot) return;
+    const vector d = other.position() - owner.position();
+    const float distance = dot(d, d);
+    auto& ids = pilot->neighbourIds;
+    auto& distances = pilot->neighbourDistances;
+    // Ids written by anyone else (a test, a reset) count as the farthest.
+    distances.resize(ids.size(), std::numeric_limits<float>::infinity());
+    if (ids.size() < maxNeighbours) {
+        ids.push_back(other.id);
+        distances.push_back(distance);
+        return;
+    }
+    // Full: the nearer one takes the place of the farthest (a NaN distance never wins).
+    const auto farthest = std::max_element(distances.begin(), distances.end());
+    if (!(distance < *farthest)) return;
+    const auto at = farthest - distances.begin();
+    ids[static_cast<size_t>(at)] = other.id;
+    *farthest = distance;
 }
 
 void AvoidanceSpace::pair(Entity& a, Entity& b) {

@@ -1,7 +1,11 @@
 // Once a frame every avoidable entity's path for the next 5 seconds becomes a capsule in a hash
-// space of its own (never the physics world's, so the capsules make no contacts); every pair the
-// broad phase reports becomes neighbours, and the pilots' reflex then times only those pairs.
+// space of its own (never the physics world's, so the capsules make no contacts); the pairs the
+// broad phase reports become neighbours, and the pilots' reflex then times only those pairs.
+// Each pilot keeps only its nearest few: when many aircraft crowd one place every pair is
+// reported, and lists of all of them would grow with the square of their number.
 #pragma once
+
+#include <cstddef>
 
 #include "flight/world.h"
 
@@ -37,5 +41,6 @@ private:
 };
 
 inline constexpr float avoidanceLookAhead = 5.0f;  // s of path swept by each capsule
+inline constexpr size_t maxNeighbours = 8;          // nearest kept per pilot
 
 }  // namespace zelmora

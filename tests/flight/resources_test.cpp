@@ -397,5 +397,28 @@ TEST(AircraftResourceCache, RefusesNamesThatLeaveTheFolder) {
     EXPECT_NE(out.take().find("Refused aircraft resource name: ../secret"), std::string::npos);
 }
 
+// A type's mesh name is held to the same plain-name rule: "../../x" would read a mesh from
+// outside the data tree.
+TEST(AircraftResourceCache, RefusesMeshNamesThatLeaveTheFolder) {
+    testing::TempDir dir;
+    dir.write("x.obj", "o main\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nusemtl m\nf 1//1 2//1 3//1\n");
+    const std::pair<const char*, const char*> cases[] = {
+        {"mesh \"../x\"\n", "Refused mesh name: ../x"},
+        {"mesh m/../../x\n", "Refused mesh name: m/../../x"},
+    };
+    int made = 0;
+    for (const auto& [line, refusal] : cases) {
+        const std::string key = "outside" + std::to_string(++made);
+        dir.write("aircraft/" + key + ".ac", std::string("name Outside\n") + line);
+        testing::CaptureStdout out;
+        AircraftResource* resource = getAircraftResource(key);
+        ASSERT_NE(resource, nullptr);
+        EXPECT_EQ(resource->mesh, nullptr);
+        const std::string said = out.take();
+        EXPECT_NE(said.find(refusal), std::string::npos) << said;
+        EXPECT_EQ(said.find("Mesh added"), std::string::npos) << said;
+    }
+}
+
 }  // namespace
 }  // namespace zelmora

@@ -168,5 +168,41 @@ TEST_F(UndercarriageTest, LevelClearRemovesAircraftAndWheelsInAnyOrder) {
     EXPECT_TRUE(Entity::entityRegistry().empty());
 }
 
+// A wheel carried across the world's edge while its aircraft stays inside is removed on its
+// own: its undercarriage lets it go, so that moving the aircraft, grounding it and the brakes
+// afterwards touch only the wheels that are left.
+TEST_F(UndercarriageTest, AWheelThatLeavesTheWorldAloneLeavesItsUndercarriage) {
+    Aircraft* a = spawn("testplane", {0, 500, 0});
+    Undercarriage& u = *a->undercarriage;
+    u.lower();
+    const int32_t leftWheel = u.wheelIds[1];
+    // The left wheel sits 2 m to the left (+Z) of the aircraft: just beyond the edge.
+    a->setPosition({0, 500, 1.0e7f - 1.0f});
+    {
+        testing::CaptureStdout out;
+        frame(1.0f / 64);
+        EXPECT_NE(out.take().find("Entity " + std::to_string(leftWheel) + " (wheel) left the world"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(Entity::registered(leftWheel), nullptr);
+    ASSERT_EQ(u.wheels.size(), 2u);
+    EXPECT_EQ(u.wheelIds, (std::vector<int32_t>{u.wheels[0]->id, u.wheels[1]->id}));
+    a->setPosition({0, 500, 0});
+    expectWheelsAttached(*a);
+    u.brakesOff();
+    EXPECT_EQ(brakes(u), (std::vector<float>{brakeTorqueOff, brakeTorqueOff}));
+    u.update(gearLockout);
+    u.raise();
+    u.update(gearLockout);
+    u.placeOnGround({0, 100, 0});
+    EXPECT_TRUE(u.lowered);
+    run(0.5f);
+    EXPECT_TRUE(isFinite(a->position()));
+    a->alive = false;
+    Entity::removeDead();
+    Entity::removeDead();
+    EXPECT_TRUE(Entity::entityRegistry().empty());
+}
+
 }  // namespace
 }  // namespace zelmora

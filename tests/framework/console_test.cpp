@@ -74,10 +74,11 @@ TEST_F(ConsoleTest, InputFieldPromptCursorAndLimits) {
 }
 
 TEST_F(ConsoleTest, TypeCharAcceptsSpaceToLowercaseZOnly) {
-    const uint32_t typed[] = {31, 32, 'A', '0', 122, 123, '|', '}', 126, 127, 0x141, 0x17a, 0};
+    // Beyond the range only the whole character counts: 0x141 and 0x17a (whose low bytes are 'A'
+    // and 'z') and the Cyrillic "е" of "mеteor" (0x435, low byte '5') type nothing.
+    const uint32_t typed[] = {31, 32, 'A', '0', 122, 123, '|', '}', 126, 127, 0x141, 0x17a, 0x435, 0};
     for (uint32_t c : typed) typeChar(c);
-    // 0x141 keeps its low byte 'A'; 0x17a keeps 'z'.
-    EXPECT_EQ(written(field().lines[0]), ">  A0zAz_");
+    EXPECT_EQ(written(field().lines[0]), ">  A0z_");
 }
 
 class CommandRecorder : public Game {

@@ -167,13 +167,21 @@ TEST_F(FontFile, TheCacheKeepsOneFontPerFileAndSize) {
     EXPECT_GT(c->lineHeight, a->lineHeight);
 }
 
-TEST(Font, AMissingFileIsAFreeTypeError) {
+// What ends the start-up names the file and says what is wrong with it.
+TEST(Font, AMissingOrBrokenFileIsNamedWithFreeTypesReason) {
     testing::TempDir dir;
-    try {
-        getFont("missing.ttf", 32, 128, 13);
-        FAIL() << "no error";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "FT_New_Face failed: error code 1");
+    dir.write("fonts/broken.ttf", "not a font at all");
+    const std::pair<const char*, const char*> cases[] = {
+        {"missing.ttf", "Could not load font fonts/missing.ttf: cannot open resource (FreeType error 1)"},
+        {"broken.ttf", "Could not load font fonts/broken.ttf: unknown file format (FreeType error 2)"},
+    };
+    for (const auto& [file, message] : cases) {
+        try {
+            getFont(file, 32, 128, 13);
+            ADD_FAILURE() << "no error for " << file;
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), message);
+        }
     }
 }
 

@@ -208,6 +208,55 @@ TEST_F(DispatchTest, OverlappingSpheresMakeContactsOnlyWhereTheMeshesTouch) {
     EXPECT_TRUE(a->met.empty());
 }
 
+// Meshes placed one in the other (every spawn starts at one point) are not tested triangle by
+// triangle, which for two aircraft costs tens of milliseconds a pair: one capped contact along
+// the line between their centres pushes them apart, and keeps doing so while their bounding
+// spheres still touch, even once the centres are no longer close.
+TEST_F(DispatchTest, EntangledMeshesArePushedApartByOneContactUntilTheirSpheresPart) {
+    BoxMesh mesh(2);
+    Recorder* a = makeMeshAircraft(*world, mesh, {0, 0, 0}, 5);
+    Recorder* b = makeMeshAircraft(*world, mesh, {0, 0, 0}, 5);
+    for (Recorder* e : {a, b}) {
+        e->radius = 5;
+        e->gravityOff();
+    }
+    world->step(0.01f, nullptr);
+    EXPECT_EQ(world->contactJointsLastStep, 1);
+    // Equal places have no line between them: the pair still goes apart, level.
+    for (int i = 0; i < 100; ++i) world->step(0.01f, nullptr);
+    const vector apart = a->position() - b->position();
+    EXPECT_GT(length(apart), 1.5f);
+    EXPECT_NEAR(apart.y, 0, 1e-3f);
+    EXPECT_EQ(world->contactJointsLastStep, 1);
+    // The boxes (4 m across) still overlap at 3 m: a fresh pair there gets the exact contacts.
+    Recorder* c = makeMeshAircraft(*world, mesh, {100, 0, 0}, 5);
+    Recorder* d = makeMeshAircraft(*world, mesh, {103, 0.5f, 0}, 5);
+    for (Recorder* e : {c, d}) {
+        e->radius = 5;
+        e->gravityOff();
+    }
+    a->setPosition({-300, 0, 0});
+    world->step(0.01f, nullptr);
+    EXPECT_GT(world->contactJointsLastStep, 1);
+}
+
+// A crowd piled into one place: each entity takes only its first few mesh pairs of a step, so
+// that the contacts (and the solver's work) grow with the crowd, not with its pairs.
+TEST_F(DispatchTest, ACrowdOfMeshesTakesOnlyAFewPairsEachPerStep) {
+    BoxMesh mesh(2);
+    constexpr int crowd = 12;
+    for (int i = 0; i < crowd; ++i) {
+        Recorder* e = makeMeshAircraft(*world, mesh, {0, 0, 0}, 5);
+        e->radius = 5;
+        e->gravityOff();
+    }
+    for (int step = 0; step < 50; ++step) {
+        world->step(0.01f, nullptr);
+        EXPECT_GT(world->contactJointsLastStep, 0);
+        EXPECT_LE(world->contactJointsLastStep, crowd * PhysicsWorld::maxMeshPairsPerStep / 2);
+    }
+}
+
 TEST_F(DispatchTest, BodiesJoinedToEachOtherMakeNoContacts) {
     Recorder* aircraft = makeSphereEntity(*world, "aircraft", {0, 0, 0}, 1);
     Recorder* wheel = makeSphereEntity(*world, "wheel", {1.5f, 0, 0}, 1);

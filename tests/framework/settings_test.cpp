@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/testing.h"
 
 namespace zelmora {
@@ -106,6 +108,43 @@ TEST(Settings, BadResolutionIsReported) {
     applySettings("resolution 0 0");
     EXPECT_EQ(out.take(),
               "Ignoring a resolution that is not two positive numbers; keeping 640 by 400\r\n");
+}
+
+// A settings file can hold only so much: of a larger one (a gigabyte, here sparse) only the whole
+// lines of the first part are read, and the game says so instead of running out of memory.
+TEST(Settings, AnOversizedFileIsReadOnlyAsFarAsASettingsFileGoes) {
+    testing::TempDir dir;
+    const std::string gigabyte = "resolution 800 600\n#" + std::string(maxSettingsBytes, '#') + "\nnomusic\n";
+    struct Case {
+        std::string text;
+        uintmax_t size;  // the file is grown to this with zero bytes; 0 keeps it as written
+        bool noMusic;
+    };
+    const Case cases[] = {
+        {"resolution 800 600\nnomusic\n", uintmax_t(1) << 30, true},
+        {gigabyte, 0, false},
+    };
+    const std::string said = "settings.txt is larger than a settings file can be; only its first " +
+                             std::to_string(maxSettingsBytes) + " bytes are read\r\n";
+    for (const Case& c : cases) {
+        dir.write("settings.txt", c.text);
+        if (c.size) std::filesystem::resize_file(dir.path() / "settings.txt", c.size);
+        resetSettings();
+        testing::CaptureStdout out;
+        readSettings();
+        EXPECT_EQ(out.take(), said);
+        EXPECT_EQ(Settings::width, 800);
+        EXPECT_EQ(noMusic, c.noMusic);
+    }
+    // Exactly as large as a settings file may be is still read whole, without a word.
+    std::string full = "nomusic\n";
+    full += std::string(maxSettingsBytes - full.size() - 1, '#') + "\n";
+    dir.write("settings.txt", full);
+    resetSettings();
+    testing::CaptureStdout out;
+    readSettings();
+    EXPECT_EQ(out.take(), "");
+    EXPECT_TRUE(noMusic);
 }
 
 }  // namespace

@@ -337,9 +337,17 @@ TEST_F(CommandsTest, HandleLookupsAndRefusals) {
     run("handle lead");
     for (const char* line : {"attack nobody", "rocket_attack nobody", "make_wingman_to nobody"})
         EXPECT_EQ(run(line), "No aircraft with that handle\r\n") << line;
-    std::string own = run("make_wingman_to lead");
-    EXPECT_NE(own, "");
-    EXPECT_NE(pilotOf(*current())->order, "formation");
+    const std::string order = pilotOf(*current())->order;
+    const std::pair<const char*, const char*> own[] = {
+        {"make_wingman_to lead", "An aircraft cannot be its own wingman\r\n"},
+        {"attack lead", "An aircraft cannot attack itself\r\n"},
+        {"rocket_attack lead", "An aircraft cannot attack itself\r\n"},
+    };
+    for (const auto& [line, refusal] : own) {
+        EXPECT_EQ(run(line), refusal) << line;
+        EXPECT_EQ(pilotOf(*current())->order, order) << line;
+        EXPECT_EQ(pilotOf(*current())->targetId, 0) << line;
+    }
     EXPECT_EQ(run("add_waypoint nowhere"), "No such waypoint\r\n");
     run("waypoint home (1 2 3)");
     EXPECT_EQ(run("add_waypoint home"), "");

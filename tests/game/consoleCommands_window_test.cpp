@@ -2,7 +2,10 @@
 // the game with `quit`.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <string>
+#include <thread>
 
 #include "support/gameProcess.h"
 #include "support/testing.h"
@@ -55,6 +58,26 @@ TEST(CommandsWindow, ScriptBuildsAWorldAndQuits) {
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     EXPECT_EQ(log.find("not understood"), std::string::npos) << log;
     EXPECT_EQ(log.find("No aircraft to apply"), std::string::npos) << log;
+}
+
+// Each line typed on its own, so each runs in a frame of its own: the meteor's left main wheel,
+// 2.5 m to its side, crosses the world's edge and goes alone, and the next lines move, ground
+// and release the aircraft whose undercarriage once still held the freed wheel.
+TEST(CommandsWindow, AWheelLostAtTheWorldsEdgeDoesNotTakeTheGameWithIt) {
+    testing::TempDir dir;
+    dir.write("settings.txt", "resolution 640 400\n");
+    testing::GameProcess game(dir);
+    ASSERT_TRUE(game.waitForFrameLoop()) << dir.read("stderr.txt");
+    ASSERT_EQ(std::system("xdotool key grave"), 0);
+    for (const char* line : {"spawn meteor", "lower_undercarriage", "position (0 900 9999999)",
+                             "position (0 900 0)", "ground (0 100 0)", "brakes_off"}) {
+        const std::string type = std::string("xdotool type '") + line + "' && xdotool key Return";
+        ASSERT_EQ(std::system(type.c_str()), 0);
+        ASSERT_TRUE(game.waitForLog(std::string("> ") + line + "\r\n")) << dir.read("log.txt");
+    }
+    EXPECT_TRUE(game.waitForLog("(wheel) left the world\r\n")) << dir.read("log.txt");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(game.terminate(), 0) << dir.read("stderr.txt");
 }
 
 }  // namespace

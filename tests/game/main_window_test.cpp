@@ -1,10 +1,14 @@
 // The real game binary started in a temporary directory under the test display.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <regex>
 #include <string>
 
+#include "flight/aircraft.h"
+#include "game/main.h"
+#include "game/zelmora.h"
 #include "support/gameProcess.h"
 #include "support/testing.h"
 
@@ -139,15 +143,83 @@ TEST(GameWindow, MissingPointSpritesAreWarnedAndTheGameGoesOn) {
     EXPECT_NE(log.find("Smooth line width range: "), std::string::npos) << log;
 }
 
-TEST(GameWindow, NoDisplayEndsWithStatusOne) {
+// With no X display (none named, or one that does not answer) the window library is not let
+// fall back to a text-mode driver that writes escape codes over the terminal: the game says
+// that it found no display, in the log and on standard error, and ends with status 1.
+TEST(GameWindow, NoDisplayIsSaidAndEndsWithStatusOne) {
+    for (const char* display : {":987654", ""}) {
+        SCOPED_TRACE(display);
+        testing::TempDir dir;
+        dir.write("settings.txt", "resolution 640 400\n");
+        GameProcess game(dir, {{"DISPLAY", display}});
+        EXPECT_EQ(game.waitForExit(), 1);
+        const std::string log = dir.read("log.txt");
+        const std::string err = dir.read("stderr.txt");
+        EXPECT_EQ(log.rfind("No display found: ", 0), 0u) << log;
+        EXPECT_NE(err.find("No display found: "), std::string::npos) << err;
+        EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
+        EXPECT_EQ(log.find("Desktop width"), std::string::npos);
+    }
+}
+
+// A font the game cannot load ends the start-up with its file named, in the log as well.
+TEST(GameWindow, ABrokenFontIsNamedInTheLogAndOnStandardError) {
     testing::TempDir dir;
     dir.write("settings.txt", "resolution 640 400\n");
-    GameProcess game(dir, {{"DISPLAY", ":987654"}});
+    dir.write("fonts/typwrng.ttf", "not a font");
+    GameProcess game(dir);
     EXPECT_EQ(game.waitForExit(), 1);
-    std::string log = dir.read("log.txt");
-    EXPECT_EQ(log.rfind("Could not set video mode: ", 0), 0u) << log;
-    EXPECT_EQ(dir.read("stderr.txt").rfind("Could not set video mode: ", 0), 0u);
-    EXPECT_EQ(log.find("Desktop width"), std::string::npos);
+    const std::string said = "Could not load font fonts/typwrng.ttf: unknown file format (FreeType error 2)";
+    EXPECT_NE(dir.read("log.txt").find(said + "\r\n"), std::string::npos) << dir.read("log.txt");
+    EXPECT_NE(dir.read("stderr.txt").find(said + "\n"), std::string::npos) << dir.read("stderr.txt");
+}
+
+// Three lines that each run the script again fan out far beyond the depth limit; one run has a
+// budget of lines, the frames go on, and a quit signal is answered within a second.
+TEST(GameWindow, AFanningOutScriptLeavesTheGameAnsweringSigterm) {
+    testing::TempDir dir;
+    dir.write("settings.txt", "resolution 640 400\n");
+    dir.write("scripts/fork3.txt", "run fork3\nrun fork3\nrun fork3\n");
+    GameProcess game(dir);
+    ASSERT_TRUE(game.waitForFrameLoop()) << dir.read("stderr.txt");
+    ASSERT_EQ(std::system("xdotool key grave && xdotool type 'run fork3' && xdotool key Return"), 0);
+    ASSERT_TRUE(game.waitForLog("> run fork3\r\n"));
+    EXPECT_EQ(game.terminateWithin(std::chrono::milliseconds(1000)), 0);
+    // The whole tree ran at most its budget of lines, or stopped at the signal.
+    EXPECT_LT(dir.read("log.txt").size(), 2000000u);
+}
+
+// Twenty aircraft spawned into one place overlap mesh in mesh. Two seconds later the game's own
+// frames (simulation, drawing, buffer swap) at 640 by 400 take well under 50 ms: the pile is not
+// tested triangle by triangle, and the pilots keep only their nearest neighbours.
+TEST(GameFrames, TwentyOverlappingSpawnsLeaveTheFramesFast) {
+    testing::TempDir dir;
+    dir.write("settings.txt", "resolution 640 400\n");
+    std::string twenty;
+    for (int i = 0; i < 20; ++i) twenty += "spawn meteor\n";
+    dir.write("scripts/twenty.txt", twenty);
+    testing::linkDataTree(dir);
+    float meanFrame = 1.0f;
+    size_t spawned = 0;
+    {
+        testing::CaptureStdout quiet;
+        runGame([&](Zelmora& game, const Screen& screen) {
+            // The title's fly-by goes first: only the twenty are measured.
+            game.clearLevel();
+            game.runScript("twenty");
+            spawned = liveAircraft().size();
+            FrameLoop loop(game, stopWatchMicroseconds());
+            const auto start = std::chrono::steady_clock::now();
+            while (std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) runFrame(loop, screen);
+            constexpr int measured = 38;
+            float sum = 0;
+            for (int i = 0; i < measured; ++i) sum += runFrame(loop, screen);
+            meanFrame = sum / measured;
+        });
+    }
+    RecordProperty("mean_frame_ms", std::to_string(meanFrame * 1000.0f));
+    EXPECT_EQ(spawned, 20u);
+    EXPECT_LT(meanFrame, 0.050f);
 }
 
 }  // namespace

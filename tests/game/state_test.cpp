@@ -15,6 +15,9 @@ protected:
     void SetUp() override {
         testing::CaptureStdout quiet;
         game.init(Screen());
+        // The base screen's keys, not the title screen's.
+        game.state = std::make_unique<State>();
+        game.state->init(game);
     }
     KeyCommands keys() { return game.keyCommands(); }
     Zelmora game;

@@ -12,6 +12,7 @@
 #include "framework/log.h"
 #include "framework/shaders.h"
 #include "framework/sound.h"
+#include "game/menuStates.h"
 #include "game/missions.h"
 #include "presentation/effects.h"
 #include "support/testing.h"
@@ -58,7 +59,7 @@ protected:
     Zelmora game;
 };
 
-TEST(ZelmoraInit, ResetsMessengersLoadsTheViewsShadersAndStartsAScreen) {
+TEST(ZelmoraInit, ResetsMessengersLoadsTheViewsShadersAndStartsTheTitleScreen) {
     testing::TempDir dir;
     dir.linkViewData();
     shutdownShaders();
@@ -71,7 +72,8 @@ TEST(ZelmoraInit, ResetsMessengersLoadsTheViewsShadersAndStartsAScreen) {
     closeLog();
     shutdownShaders();
     shutdownFonts();
-    // The scene's own start-up (its environment) logs in between.
+    // The scene's own start-up (its environment) logs in between; then the title screen's fly-by
+    // clears the level and runs its script, which this directory lacks.
     const std::string log = dir.read("log.txt");
     EXPECT_EQ(log.rfind("Messengers reset\r\n", 0), 0u) << log;
     EXPECT_NE(log.find("Loading shader island...\r\nLoading shader aircraft...\r\n"
@@ -79,7 +81,8 @@ TEST(ZelmoraInit, ResetsMessengersLoadsTheViewsShadersAndStartsAScreen) {
                        "Loading shader effect...\r\n"),
               std::string::npos)
         << log;
-    ASSERT_NE(game.state, nullptr);
+    EXPECT_NE(log.find("Error, could not find script scripts/intro.txt\r\n"), std::string::npos) << log;
+    ASSERT_NE(dynamic_cast<MainMenuState*>(game.state.get()), nullptr);
     EXPECT_EQ(game.state->game, &game);
     EXPECT_FLOAT_EQ(game.stepSize, 0.01f);
 }
@@ -224,6 +227,38 @@ TEST_F(ScriptTest, SelfRunningScriptStopsAtSixteenDeep) {
     EXPECT_EQ(run("loop"), expected);
 }
 
+// Three lines that each run the script again stay within the depth limit but would fan out to
+// 3^16 runs: the whole tree of one run gets one budget of lines, and says so once when it is
+// spent. The next run starts with a full budget.
+TEST_F(ScriptTest, FanningOutScriptStopsAtTheLineBudget) {
+    dir.write("scripts/fork3.txt", "run fork3\nrun fork3\nrun fork3\n");
+    const std::string stopped =
+        "Error, script fork3 stopped: one script run, with the scripts it runs, may run 10000 "
+        "lines at most\r\n";
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::string log = run("fork3");
+        size_t echoed = 0;
+        for (size_t at = log.find("- run fork3"); at != std::string::npos;
+             at = log.find("- run fork3", at + 1))
+            ++echoed;
+        EXPECT_EQ(echoed, size_t(Zelmora::maxScriptLines));
+        ASSERT_NE(log.find(stopped), std::string::npos);
+        EXPECT_EQ(log.find(stopped), log.rfind(stopped));
+        EXPECT_EQ(log.substr(log.size() - stopped.size()), stopped);
+    }
+}
+
+// The quit flag stops a running script, the scripts it runs, and the scripts that ran it, at
+// the next line.
+TEST_F(ScriptTest, QuitStopsTheRunningScriptsAtTheirNextLine) {
+    game.commands.push_back({"quit", "", [](const CommandContext& c) { zelmoraOf(c).quit(); }});
+    dir.write("scripts/outer.txt", "run inner\nsay after\n");
+    dir.write("scripts/inner.txt", "say before\nquit\nsay never\n");
+    EXPECT_EQ(run("outer"),
+              "Running script outer\r\n- run inner\r\nRunning script inner\r\n- say before\r\n"
+              "said before\r\n- quit\r\n");
+}
+
 TEST_F(ScriptTest, ClearLevelTwiceIsHarmless) {
     int before = reclamationCount();
     {
@@ -337,9 +372,12 @@ TEST(ZelmoraWorld, ClearLevelRemovesEveryEntityAndIdsGoOnCounting) {
 TEST_F(ZelmoraTest, ClearLevelEndsEverySound) {
     testing::CaptureStdout quiet;
     initSound(false);
+    Camera camera;
+    // The game opens over the title's fly-by, whose aircraft are heard: a level of their own.
+    game.clearLevel();
+    updateSounds(camera, 0.01f, false);
     playSound("wind", true);
     playSound("engine", true);
-    Camera camera;
     updateSounds(camera, 0.01f, false);
     EXPECT_EQ(liveSoundCount(), 2u);
     game.clearLevel();

@@ -193,5 +193,32 @@ TEST(AvoidanceSpace, AfterAResetOnlyTheNewLevelsAircraftAreNeighbours) {
     EXPECT_EQ(PilotWorld::pilot(c).neighbourIds, std::vector<int>{d->id});
 }
 
+// A crowd in one place makes every pair neighbours in the broad phase; each pilot keeps only
+// its nearest few, so that the lists grow with the aircraft and not with their pairs.
+TEST(AvoidanceSpace, ACrowdKeepsOnlyTheNearestNeighboursOfEachPilot) {
+    PilotWorld sky;
+    // A row of 20 along Z, half a metre apart, all flying the same way: every capsule (radius 5)
+    // overlaps every other.
+    std::vector<Aircraft*> row;
+    for (int i = 0; i < 20; ++i) row.push_back(sky.fighter(1, {0, 1000, 0.5f * float(i)}, {-1, 0, 0}));
+    sky.avoidance->collide();
+    for (size_t i = 0; i < row.size(); ++i) {
+        const auto& ids = PilotWorld::pilot(row[i]).neighbourIds;
+        ASSERT_EQ(ids.size(), maxNeighbours) << i;
+        // The nearest eight: at most four places away, or further on the one side at either end.
+        std::vector<std::pair<int, int>> byDistance;
+        for (size_t j = 0; j < row.size(); ++j)
+            if (j != i) byDistance.push_back({std::abs(int(j) - int(i)), row[j]->id});
+        std::sort(byDistance.begin(), byDistance.end());
+        const int cut = byDistance[maxNeighbours - 1].first;
+        for (int id : ids) {
+            const auto found = std::find_if(byDistance.begin(), byDistance.end(),
+                                            [id](const auto& e) { return e.second == id; });
+            ASSERT_NE(found, byDistance.end());
+            EXPECT_LE(found->first, cut) << i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zelmora

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 extern char** environ;
 
@@ -41,7 +42,7 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
 }  // namespace
 
 GameProcess::GameProcess(const TempDir& dir, const Environment& environment) : dir_(dir) {
-    linkDataTree();
+    linkDataTree(dir_);
     // Everything the child needs is made before the fork: between fork and exec only
     // async-signal-safe calls are allowed.
     std::vector<std::string> arguments = {"timeout", "-k", "5", "30",
@@ -93,6 +94,16 @@ int GameProcess::terminate() {
     return waitForExit();
 }
 
+int GameProcess::terminateWithin(std::chrono::milliseconds limit) {
+    if (!exited_) kill(pid_, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!hasExited()) {
+        if (std::chrono::steady_clock::now() >= deadline) return -2;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+}
+
 int GameProcess::waitForExit() {
     if (!exited_) {
         waitpid(pid_, &status_, 0);
@@ -107,14 +118,12 @@ bool GameProcess::hasExited() {
     return exited_;
 }
 
-// The game reads its data from the working directory: show it the run directory's tree,
-// except the folders the test has written itself.
-void GameProcess::linkDataTree() const {
+void linkDataTree(const TempDir& dir) {
     for (const auto& entry : std::filesystem::directory_iterator(runDir())) {
         std::string name = entry.path().filename().string();
         if (name == "zelmora" || name == "log.txt" || name == "settings.txt") continue;
-        if (std::filesystem::exists(dir_.path() / name)) continue;
-        std::filesystem::create_symlink(entry.path(), dir_.path() / name);
+        if (std::filesystem::exists(dir.path() / name)) continue;
+        std::filesystem::create_symlink(entry.path(), dir.path() / name);
     }
 }
 

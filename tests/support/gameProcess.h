@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,10 @@
 #include "support/testing.h"
 
 namespace zelmora::testing {
+
+// The game reads its data from the working directory: shows the directory the run directory's
+// tree, except the folders the test has written itself.
+void linkDataTree(const TempDir& dir);
 
 // Environment variables set for the game process alone; the test's own stay as they are.
 using Environment = std::vector<std::pair<std::string, std::string>>;
@@ -35,11 +40,13 @@ public:
 
     // The exit status after SIGTERM, or -1 when the game did not end normally.
     int terminate();
+    // Sends SIGTERM and waits at most `limit` for the game to end: its exit status, or -2 when
+    // it still runs then (the destructor kills it).
+    int terminateWithin(std::chrono::milliseconds limit);
     int waitForExit();
 
 private:
     bool hasExited();
-    void linkDataTree() const;
 
     const TempDir& dir_;
     pid_t pid_ = -1;

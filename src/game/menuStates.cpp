@@ -1,0 +1,275 @@
+#include "game/menuStates.h"
+
+#include <algorithm>
+
+#include "flight/aircraft.h"
+#include "flight/cannon.h"
+#include "framework/font.h"
+#include "framework/gui.h"
+#include "framework/music.h"
+#include "framework/screenFader.h"
+#include "framework/settings.h"
+#include "framework/sound.h"
+#include "game/introAnim.h"
+#include "game/zelmora.h"
+#include "pilots/player.h"
+
+namespace zelmora {
+
+namespace {
+
+constexpr Colour black{0, 0, 0, 1};
+constexpr Colour clear{0, 0, 0, 0};
+constexpr Colour white{1, 1, 1, 1};
+
+// The root of the overlay tree and the main fader, both the view's once it exists.
+Gui& overlayRoot(Zelmora& game) { return *game.view->gui; }
+ScreenFader& mainFader(Zelmora& game) { return *game.view->fader; }
+
+// The menu screens' fonts at the window's GUI scale; the view's fonts take their place once the
+// view exists. The font cache owns them and hands the same ones back every time.
+Font& menuFont(const char* file, float size, float letterSpacing) {
+    Font* font = getFont(file, 32, 128, std::max(1, toPixels(size)));
+    font->letterSpacing = letterSpacing;
+    return *font;
+}
+Font& titleFont() { return menuFont("Santana-Black.ttf", 53, 3); }
+Font& italicFont() { return menuFont("Justus-Italic.ttf", 20, -0.5f); }
+Font& textFont() { return menuFont("PetitaMedium.ttf", 16, 0); }
+Font& smallFont() { return menuFont("PetitaMedium.ttf", 13, 0); }
+
+// Every screen starts from an empty overlay tree.
+void emptyOverlays(Zelmora& game) { overlayRoot(game).dispose(); }
+
+}  // namespace
+
+const std::vector<MenuItem>& titleMenuItems() {
+    static const std::vector<MenuItem> items{{"Missions", "MissionMenuState"},
+                                             {"How to fly", "TutorialState"},
+                                             {"Free flight", "FreeFlightMenuState"},
+                                             {"Credits", "CreditsState"},
+                                             {"Quit", ""}};
+    return items;
+}
+
+const std::vector<std::string>& freeFlightAircraft() {
+    static const std::vector<std::string> labels{"Meteor", "Vampire", "York", "Sukhoi", "Yak", "Tupolev"};
+    return labels;
+}
+
+std::string flightScriptFor(const std::string& label) { return label + "flight"; }
+
+const std::string& creditsText() {
+    static const std::string text =
+        "ZELMORA\n"
+        "Designed and programmed by the Zelmora developers\n"
+        "\n"
+        "The title music, the engines, guns and every other sound\n"
+        "are made when the game is built, by its own generators,\n"
+        "with FluidSynth and the TimGM6mb sound font of Debian\n"
+        "\n"
+        "Fonts from Debian: Liberation Sans, Bebas Neue, Breip,\n"
+        "Linux Libertine and Courier Prime (SIL OFL or GPL),\n"
+        "URW Nimbus Sans Narrow (AGPL with font exception)\n"
+        "\n"
+        "Built on SDL, SDL_image, SDL_mixer, OpenGL, GLEW,\n"
+        "OpenAL Soft, FreeType, ODE, libpng, libsndfile, Vorbis:\n"
+        "our thanks to all who made them free to use";
+    return text;
+}
+
+// ---- What the screens share
+
+void MenuScreen::update(float t) {
+    if (game->intro) game->intro->update(t);
+}
+
+std::function<void()> MenuScreen::whileCurrent(std::function<void()> action) {
+    return [token = std::weak_ptr<int>(lifeToken), action = std::move(action)] {
+        if (!token.expired()) action();
+    };
+}
+
+HorizontalMenu& MenuScreen::addMenu(Font& font,
+                                    const std::vector<std::pair<std::string, ButtonAction>>& items,
+                                    float x, float y) {
+    auto menu = std::make_shared<HorizontalMenu>(font, HorizontalMenu::standardSeparator,
+                                                 HorizontalMenu::standardSeparatorOffset);
+    for (const auto& [text, action] : items) menu->addItem(text, action);
+    menu->centreOrigin();
+    overlayRoot(*game).add(menu, x, y);
+    return *menu;
+}
+
+void MenuScreen::changeTo(std::unique_ptr<State> successor) {
+    if (leaving) return;
+    leaving = true;
+    next = std::move(successor);
+}
+
+// ---- The title screen
+
+void MainMenuState::setup() {
+    State::setup();
+    emptyOverlays(*game);
+    // Not built yet: the view's overlays are shown and its scene's forces hidden here.
+    // The player has no aircraft on the title screen.
+    game->player->reset();
+    if (!noMouse) showCursor();
+    clicksEnabled = true;
+    // A flight left paused comes back unpaused.
+    game->unpause();
+    if (!game->intro) {
+        mainFader(*game).fadeTo(black, 0);
+        // Just above the menu. In window pixels: the GUI's pixel area may be wider than the
+        // window in full screen.
+        warpMouse(static_cast<int32_t>(screenPixelWidth / 2),
+                  static_cast<int32_t>(screenPixelHeight) - 30);
+        game->intro = std::make_unique<IntroAnim>(*game);
+    } else {
+        game->intro->restart();
+    }
+    mainFader(*game).fadeTo(clear, 0.3f);
+
+    auto title = TextOverlay::create("ZELMORA", titleFont());
+    title->centreOrigin();
+    title->colour = white;
+    overlayRoot(*game).add(title, guiCentreX, guiTop + 80);
+    auto label = TextOverlay::createSized(40, 20, "1/1", smallFont(), "wrap");
+    label->colour = white;
+    label->format = "right";
+    overlayRoot(*game).add(label, guiFullRight - 48, guiTop + 5);
+
+    menu = &addMenu(italicFont(),
+                    {{"Missions", [this](const std::string& t) { chooseMissions(t); }},
+                     {"How to fly", [this](const std::string& t) { chooseHowToFly(t); }},
+                     {"Free flight", [this](const std::string& t) { chooseFreeFlight(t); }},
+                     {"Credits", [this](const std::string& t) { chooseCredits(t); }},
+                     {"Quit", [this](const std::string& t) { chooseQuit(t); }}},
+                    guiCentreX, guiTop + 340);
+}
+
+void MainMenuState::update(float t) {
+    // Only the title screen starts the music again when it ends; without a sample (no audio
+    // device, or `nomusic`) there is nothing to start, and nothing is asked of the mixer.
+    if (game->music && game->music->chunk && !game->music->isPlaying()) game->music->play(0, 1);
+    MenuScreen::update(t);
+    IntroAnim* intro = game->intro.get();
+    if (!intro) return;
+    if (intro->phase == 2 && howToFlyChosen) {
+        intro->removeWingman();
+        // Not built yet: the flying lesson. A new TutorialState, which takes over the fly-by's
+        // leader, becomes the successor here.
+    }
+    // A hidden or emptied menu has nothing under the mouse.
+    MenuHover hover{};
+    if (menu && !leaving)
+        for (size_t i = 0; i < hover.size() && i < menu->buttons.size(); ++i)
+            hover[i] = menu->buttons[i]->hovered && menu->buttons[i]->shown();
+    intro->menuHover = hover;
+}
+
+void MainMenuState::onEscape() { chooseQuit(""); }
+
+void MainMenuState::chooseHowToFly(const std::string&) {
+    // Not built yet: the flying lesson. Choosing it empties the overlay tree (the menu pointer
+    // goes with it), sets howToFlyChosen and unpauses here; update then hands the fly-by's
+    // leader to the lesson once the fly-by films with its intro camera.
+}
+
+void MainMenuState::steadyIntro() {
+    if (!game->intro) return;
+    game->intro->holdAltitude();
+    // The item clicked was under the mouse: the leader must not keep answering it.
+    game->intro->menuHover = {};
+}
+
+void MainMenuState::chooseFreeFlight(const std::string&) {
+    if (leaving) return;
+    steadyIntro();
+    changeTo(std::make_unique<FreeFlightMenuState>());
+}
+
+void MainMenuState::chooseMissions(const std::string&) {
+    // Not built yet: the mission map. Choosing it levels the fly-by out (steadyIntro), stops the
+    // leader's gun (Cannon.stopFiring) and makes a new MissionMenuState the successor here.
+}
+
+void MainMenuState::chooseCredits(const std::string&) {
+    if (leaving) return;
+    steadyIntro();
+    changeTo(std::make_unique<CreditsState>());
+}
+
+void MainMenuState::chooseQuit(const std::string&) {
+    // A second Escape during the fade must not start it again.
+    if (leaving) return;
+    leaving = true;
+    clicksEnabled = false;
+    setSoundVolume(0, 0.2f);
+    mainFader(*game).fadeTo(black, 0.2f, whileCurrent([this] { doQuit(); }));
+}
+
+void MainMenuState::doQuit() { game->quitting = true; }
+
+// ---- The aircraft choice of free flight
+
+void FreeFlightMenuState::setup() {
+    State::setup();
+    emptyOverlays(*game);
+    if (game->intro) game->intro->panCamera(-0.06f);
+    std::vector<std::pair<std::string, ButtonAction>> aircraft;
+    for (const std::string& label : freeFlightAircraft())
+        aircraft.push_back({label, [this](const std::string& t) { chooseAircraft(t); }});
+    addMenu(italicFont(), aircraft, guiCentreX, guiTop + 325);
+    addMenu(italicFont(), {{"(go back)", [this](const std::string& t) { goBack(t); }}}, guiCentreX,
+            guiTop + 360);
+}
+
+void FreeFlightMenuState::onEscape() { goBack(""); }
+
+void FreeFlightMenuState::chooseAircraft(const std::string& label) {
+    if (leaving) return;
+    leaving = true;
+    chosenAircraft = label;
+    mainFader(*game).fadeTo(black, 0.5f, whileCurrent([this] { startFlight(); }));
+    if (game->music) game->music->fadeOut(3000);
+    // No second choice during the fade.
+    clicksEnabled = false;
+}
+
+void FreeFlightMenuState::startFlight() {
+    // The fly-by goes with the level.
+    game->intro.reset();
+    game->clearLevel();
+    mainFader(*game).fadeTo(clear, 1.0f);
+    setSoundVolume(0, 0);
+    setSoundVolume(1, 0.5f);
+    // Not built yet: the free-flight screen. A new FlightState whose script is
+    // flightScriptFor(chosenAircraft) becomes the successor here. Until it exists the choice
+    // comes back to the title screen, with a fresh fly-by.
+    next = std::make_unique<MainMenuState>();
+}
+
+void FreeFlightMenuState::goBack(const std::string&) { changeTo(std::make_unique<MainMenuState>()); }
+
+// ---- The credits
+
+void CreditsState::setup() {
+    State::setup();
+    emptyOverlays(*game);
+    if (game->intro) game->intro->panCamera(0.23f);
+    auto credits = TextOverlay::createSized(centreColumnWidth - 30, guiBottom, creditsText(),
+                                            textFont(), "wrap");
+    credits->colour = white;
+    credits->format = "centre";
+    overlayRoot(*game).add(credits, guiLeft + 15, guiTop + 20);
+    addMenu(textFont(), {{"(go back)", [this](const std::string& t) { goBack(t); }}}, guiCentreX,
+            guiBottom - 80);
+}
+
+void CreditsState::onEscape() { goBack(""); }
+
+void CreditsState::goBack(const std::string&) { changeTo(std::make_unique<MainMenuState>()); }
+
+}  // namespace zelmora

@@ -1,0 +1,267 @@
+#include "game/menuStates.h"
+
+#include <gtest/gtest.h>
+
+#include <typeinfo>
+
+#include "flight/aircraft.h"
+#include "framework/button.h"
+#include "framework/entity.h"
+#include "framework/gui.h"
+#include "framework/music.h"
+#include "framework/screenFader.h"
+#include "framework/utils.h"
+#include "game/introAnim.h"
+#include "game/zelmora.h"
+#include "pilots/player.h"
+#include "support/testing.h"
+
+namespace zelmora {
+namespace {
+
+// The menus' buttons of the current screen, found by their text in the overlay tree.
+Button* findButton(Overlay& overlay, const std::string& text) {
+    if (auto* button = dynamic_cast<Button*>(&overlay); button && button->text == text) return button;
+    for (const auto& child : overlay.children)
+        if (Button* found = findButton(*child, text)) return found;
+    return nullptr;
+}
+
+std::vector<std::string> menuTexts(Overlay& overlay) {
+    std::vector<std::string> texts;
+    if (auto* menu = dynamic_cast<HorizontalMenu*>(&overlay))
+        for (const auto& button : menu->buttons) texts.push_back(button->text);
+    for (const auto& child : overlay.children) {
+        std::vector<std::string> more = menuTexts(*child);
+        texts.insert(texts.end(), more.begin(), more.end());
+    }
+    return texts;
+}
+
+// The game on the real data, on its title screen with a fresh fly-by.
+class MenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        {
+            testing::CaptureStdout quiet;
+            game.init(Screen());
+        }
+        fadeFor(0.5f);
+    }
+    // A click as the button delivers it: its action with its text.
+    void click(const std::string& text) {
+        Button* button = findButton(*game.view->gui, text);
+        ASSERT_NE(button, nullptr) << text;
+        ButtonAction action = button->action;
+        action(button->text);
+    }
+    // Real frame time through the overlays and the fader, in steps exact in binary.
+    void fadeFor(float seconds) {
+        testing::CaptureStdout quiet;
+        for (float t = 0; t < seconds; t += 1.0f / 64) game.realTimeUpdate(1.0f / 64);
+    }
+    void nextFrame() {
+        testing::CaptureStdout quiet;
+        game.updateState(1.0f / 64);
+    }
+    template <class T>
+    bool current() const {
+        return dynamic_cast<T*>(game.state.get()) != nullptr;
+    }
+    Zelmora game;
+};
+
+TEST(MenuData, ItemsAndScripts) {
+    std::vector<std::string> texts;
+    for (const MenuItem& item : titleMenuItems()) texts.push_back(item.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Missions", "How to fly", "Free flight", "Credits", "Quit"}));
+    EXPECT_EQ(flightScriptFor("Meteor"), "Meteorflight");
+    EXPECT_EQ(flightScriptFor("Tupolev"), "Tupolevflight");
+}
+
+TEST(MenuData, CreditsAreFourParagraphsOfFourteenLines) {
+    const std::vector<std::string> lines = splitTextLines(creditsText());
+    ASSERT_EQ(lines.size(), 14u);
+    int blank = 0;
+    for (const std::string& line : lines) blank += line.empty();
+    EXPECT_EQ(blank, 3);
+    for (const char* name : {"ZELMORA", "SDL_mixer", "OpenAL Soft", "ODE", "FreeType", "OFL", "generators"})
+        EXPECT_NE(creditsText().find(name), std::string::npos) << name;
+}
+
+TEST_F(MenuTest, EachScreenShowsItsMenus) {
+    EXPECT_EQ(menuTexts(*game.view->gui),
+              (std::vector<std::string>{"Missions", "How to fly", "Free flight", "Credits", "Quit"}));
+    click("Free flight");
+    nextFrame();
+    EXPECT_EQ(menuTexts(*game.view->gui), (std::vector<std::string>{"Meteor", "Vampire", "York", "Sukhoi",
+                                                              "Yak", "Tupolev", "(go back)"}));
+    click("(go back)");
+    nextFrame();
+    click("Credits");
+    nextFrame();
+    EXPECT_EQ(menuTexts(*game.view->gui), (std::vector<std::string>{"(go back)"}));
+}
+
+// Item, the screen a click leads to, and the screen that follows it when going back.
+TEST_F(MenuTest, ClicksLeadToTheirScreens) {
+    struct Case {
+        const char* item;
+        const std::type_info& screen;
+    };
+    const Case cases[] = {
+        {"Free flight", typeid(FreeFlightMenuState)},
+        {"(go back)", typeid(MainMenuState)},
+        {"Credits", typeid(CreditsState)},
+        {"(go back)", typeid(MainMenuState)},
+        // The mission map and the flying lesson are not built yet: the title screen stays.
+        {"Missions", typeid(MainMenuState)},
+        {"How to fly", typeid(MainMenuState)},
+    };
+    IntroAnim* intro = game.intro.get();
+    for (const Case& c : cases) {
+        click(c.item);
+        nextFrame();
+        fadeFor(0.5f);
+        EXPECT_EQ(typeid(*game.state), c.screen) << c.item;
+        // The fly-by goes on behind them all.
+        EXPECT_EQ(game.intro.get(), intro) << c.item;
+    }
+}
+
+// Whatever a flight left the player flying, the title screen gives it no aircraft.
+TEST_F(MenuTest, TheTitleScreenTakesThePlayersAircraft) {
+    game.player->aircraftId = game.intro->leadId;
+    click("Credits");
+    nextFrame();
+    click("(go back)");
+    nextFrame();
+    EXPECT_EQ(game.player->aircraftId, 0);
+    EXPECT_EQ(game.player->aircraft(), nullptr);
+}
+
+TEST_F(MenuTest, EscapeGoesBackFromTheMenuScreens) {
+    for (const char* item : {"Free flight", "Credits"}) {
+        click(item);
+        nextFrame();
+        game.state->onEscape();
+        nextFrame();
+        EXPECT_TRUE(current<MainMenuState>()) << item;
+    }
+}
+
+TEST_F(MenuTest, QuitAndEscapeFadeOutThenQuitOnce) {
+    for (bool byEscape : {false, true}) {
+        if (byEscape) game.state->onEscape(); else click("Quit");
+        EXPECT_FALSE(clicksEnabled);
+        fadeFor(0.1f);
+        // A second Escape during the fade starts nothing new.
+        game.state->onEscape();
+        EXPECT_FLOAT_EQ(game.view->fader->duration, 0.2f);
+        EXPECT_FALSE(game.quitting);
+        fadeFor(0.125f);
+        EXPECT_TRUE(game.quitting);
+        EXPECT_FLOAT_EQ(game.view->fader->currentColour.a, 1);
+        // Back to a fresh title screen for the second round.
+        game.quitting = false;
+        game.state = std::make_unique<MainMenuState>();
+        game.state->init(game);
+    }
+}
+
+TEST_F(MenuTest, HoverReachesTheFlyByOnlyOnTheTitleScreen) {
+    Button* credits = findButton(*game.view->gui, "Credits");
+    ASSERT_NE(credits, nullptr);
+    credits->hovered = true;
+    game.updateState(1.0f / 64);
+    EXPECT_TRUE(game.intro->menuHover[static_cast<int>(TitleItem::credits)]);
+    click("Credits");
+    // The clicked item was under the mouse: its flag must not keep the leader climbing.
+    EXPECT_EQ(game.intro->menuHover, MenuHover{});
+    nextFrame();
+    game.updateState(1.0f / 64);
+    EXPECT_EQ(game.intro->menuHover, MenuHover{});
+}
+
+TEST_F(MenuTest, ChoosingAnAircraftDropsTheFlyByAfterTheFade) {
+    click("Free flight");
+    nextFrame();
+    const int32_t oldLead = game.intro->leadId;
+    click("Meteor");
+    EXPECT_FALSE(clicksEnabled);
+    // Escape during the launch fade does not go back behind the launch.
+    game.state->onEscape();
+    EXPECT_EQ(game.state->next, nullptr);
+    fadeFor(0.25f);
+    ASSERT_NE(game.intro, nullptr);
+    fadeFor(0.3f);
+    EXPECT_EQ(game.intro, nullptr);
+    EXPECT_EQ(Entity::get(oldLead), nullptr);
+    EXPECT_EQ(dynamic_cast<FreeFlightMenuState&>(*game.state).chosenAircraft, "Meteor");
+    // Until the free-flight screen exists, the title screen comes back with a fresh fly-by.
+    nextFrame();
+    ASSERT_TRUE(current<MainMenuState>());
+    ASSERT_NE(game.intro, nullptr);
+    EXPECT_NE(game.intro->leadId, oldLead);
+    EXPECT_TRUE(clicksEnabled);
+}
+
+// The title music as the mixer would play it: it ends when told, and counts its starts.
+class CountingMusic : public Music {
+public:
+    explicit CountingMusic(bool loaded) : Music("none.ogg", -1) {
+        // Never handed to the mixer: the counting calls replace every use of it.
+        static char sample;
+        if (loaded) chunk = reinterpret_cast<Mix_Chunk*>(&sample);
+    }
+    bool isPlaying() override { return playing; }
+    int32_t play(int32_t loops, float volume) override {
+        plays.push_back({loops, volume});
+        playing = true;
+        return 0;
+    }
+    int32_t fadeOut(int32_t) override { return 0; }
+    bool playing = false;
+    std::vector<std::pair<int32_t, float>> plays;
+};
+
+TEST_F(MenuTest, OnlyTheTitleScreenStartsTheMusicAgainWhenItEnds) {
+    auto owned = std::make_unique<CountingMusic>(true);
+    CountingMusic& music = *owned;
+    game.music = std::move(owned);
+    game.updateState(1.0f / 64);
+    game.updateState(1.0f / 64);
+    EXPECT_EQ(music.plays, (std::vector<std::pair<int32_t, float>>{{0, 1.0f}}));
+    music.playing = false;
+    game.updateState(1.0f / 64);
+    EXPECT_EQ(music.plays.size(), 2u);
+    click("Credits");
+    nextFrame();
+    music.playing = false;
+    game.updateState(1.0f / 64);
+    EXPECT_EQ(music.plays.size(), 2u);
+}
+
+// Without an audio device (or with `nomusic`) there is no sample: nothing is asked of the mixer
+// and nothing is printed, frame after frame.
+TEST_F(MenuTest, WithoutMusicTheTitleAsksNothingOfTheMixer) {
+    auto owned = std::make_unique<CountingMusic>(false);
+    CountingMusic& music = *owned;
+    game.music = std::move(owned);
+    testing::CaptureStdout out;
+    for (int i = 0; i < 10; ++i) game.updateState(1.0f / 64);
+    EXPECT_TRUE(music.plays.empty());
+    EXPECT_EQ(out.take(), "");
+}
+
+// A screen that is gone never receives its fade's completion.
+TEST_F(MenuTest, AFadeOutlivingItsScreenDoesNothing) {
+    click("Quit");
+    game.state = std::make_unique<State>();
+    game.state->init(game);
+    fadeFor(0.5f);
+    EXPECT_FALSE(game.quitting);
+}
+
+}  // namespace
+}  // namespace zelmora
