@@ -15,9 +15,12 @@
 #include "pilots/mouse.h"
 #include "pilots/player.h"
 #include "pilots/targetManager.h"
+#include "presentation/cameras.h"
 #include "presentation/environment.h"
 #include "presentation/lightning.h"
+#include "presentation/scene.h"
 #include "presentation/trail.h"
+#include "presentation/view.h"
 
 namespace zelmora {
 
@@ -176,8 +179,9 @@ void killTarget(Context c) {
 }
 
 void killPlayer(Context c) {
-    Player& player = *zelmoraOf(c).player;
-    // Not built yet: the scene's orbit camera stops following here.
+    Zelmora& game = zelmoraOf(c);
+    Player& player = *game.player;
+    if (game.view && game.view->scene->orbitCamera) game.view->scene->orbitCamera->stopFollowing();
     if (Aircraft* own = player.aircraft()) own->alive = false;
     player.aircraftId = 0;
 }
@@ -233,8 +237,11 @@ CommandTable buildTable() {
         {"i", "i", nothing},
         // Not built yet: view sets the scene's viewed aircraft.
         {"view", "i", nothing},
-        // Not built yet: the scene views the inhabited aircraft too.
-        {"inhabit", "", onCurrent([](Aircraft& a, Context c) { zelmoraOf(c).player->setAircraft(&a); })},
+        {"inhabit", "", onCurrent([](Aircraft& a, Context c) {
+             Zelmora& game = zelmoraOf(c);
+             game.player->setAircraft(&a);
+             if (game.view) game.view->scene->setViewedAircraft(a);
+         })},
         {"kill_target", "", killTarget},
         {"kill_player", "", killPlayer},
         {"show_target_health", "", showTargetHealth},

@@ -125,11 +125,9 @@ void IntroAnim::useCamera(IntroCameraChoice choice) {
     if (choice == IntroCameraChoice::tracking) filming = trackingCamera;
     else if (choice == IntroCameraChoice::transition) filming = transitionCamera;
     else filming = introCamera;
-    // The scene films with it from here on, as a camera the fly-by directs itself.
-    if (game.view && game.view->scene) {
-        game.view->scene->camera = filming;
-        game.view->scene->externalCamera = true;
-    }
+    // The scene films with it from here on, unless somebody (the console's `inhabit`) has put
+    // the scene on an aircraft of its own since the level began.
+    if (game.view && game.view->scene && game.view->scene->externalCamera) game.view->scene->camera = filming;
 }
 
 void IntroAnim::restart() {

@@ -379,7 +379,7 @@ TEST_F(ZelmoraTest, ClearLevelEndsEverySound) {
     playSound("wind", true);
     playSound("engine", true);
     updateSounds(camera, 0.01f, false);
-    EXPECT_EQ(liveSoundCount(), 2u);
+    EXPECT_EQ(liveSoundCount(), 3u) << "the two and the level's red-out tone";
     game.clearLevel();
     updateSounds(camera, 0.01f, false);
     EXPECT_EQ(liveSoundCount(), 1u);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "flight/flight_world.h"
+#include "flight/world.h"
 #include "framework/camera.h"
 #include "framework/globals.h"
 #include "framework/gui.h"
@@ -31,6 +32,8 @@ protected:
     void start() {
         testing::CaptureStdout quiet;
         initSound(false);
+        // The real-time update rebuilds the tracers, which live in the world.
+        world = std::make_unique<World>(0.01f);
         view = std::make_unique<View>();
         view->redoutTone = playSound("sine", true);
         view->redoutFader->fadeTo({0, 0, 0, 0}, 0);
@@ -40,8 +43,10 @@ protected:
         blackout = redout = tunnelVision = 0;
         visibility = 1;
         view.reset();
+        world.reset();
         shutdownSound();
     }
+    std::unique_ptr<World> world;
     std::unique_ptr<View> view;
 };
 
