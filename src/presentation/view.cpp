@@ -14,6 +14,8 @@
 #include "framework/settings.h"
 #include "framework/shaders.h"
 #include "framework/sound.h"
+#include "pilots/player.h"
+#include "pilots/radio.h"
 #include "presentation/cameras.h"
 #include "presentation/scene.h"
 #include "presentation/viewGlobals.h"
@@ -117,7 +119,7 @@ void View::update(float dt, Player* player, bool paused) {
     handleMessages(player);
     followViewedAircraft();
     scene->update(dt, player);
-    // Not built yet: the wingman's radio lines age here.
+    updateRadio(dt);
     if (scene->camera) updateSounds(*scene->camera, dt, paused);
 }
 
@@ -127,9 +129,9 @@ void View::followViewedAircraft() {
     if (Entity* aircraft = viewedAircraft(viewedAircraftId)) placeCameraBehind(*scene->orbitCamera, *aircraft);
 }
 
-void View::handleMessages(Player*) {
-    // Not built yet: the player, whose aircraft's id is passed here.
-    flashForHits(0);
+void View::handleMessages(Player* player) {
+    // With no player aircraft nothing is ours to flash for (id 0 is nobody's).
+    flashForHits(player && player->aircraft() ? player->aircraftId : 0);
 }
 
 void View::flashForHits(int32_t playerAircraftId) {
@@ -141,7 +143,7 @@ void View::flashForHits(int32_t playerAircraftId) {
 void View::realTimeUpdate(float dt, Player* player) {
     scene->prepareBullets(dt);
     gui->update(dt);
-    // Not built yet: the wingman's radio squelch resets here.
+    resetSquelch(dt);
     updateGForceEffects(dt, player);
     redoutFader->update(dt);
     fader->update(dt);
