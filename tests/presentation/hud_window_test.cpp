@@ -69,14 +69,14 @@ void expectBoxNear(const PixelBox& got, const PixelBox& expected, float slack) {
 bool glows(Pixel p) { return p.r > 6; }
 
 // How far out each picture's solid marks reach from its origin, as a share of its half edge, from
-// the generator's drawing: the diamond sight's pips (52 of 64 pixels up, 45 across, where the
-// pips lie at 30 degrees), the cross's arms (25 of 32), the circle sight's ring (55 of 64), the
+// the generator's drawing: the diamond sight's pips (54 of 64 pixels up, 47 across, where the
+// pips lie at 30 degrees), the cross's arms (26 of 32), the circle sight's ring (56 of 64), the
 // target brackets' ticks (122 of 128).
 struct Reach {
     float across, up;
 };
-constexpr Reach diamondReach{45.0f / 64, 52.0f / 64}, crossReach{25.0f / 32, 25.0f / 32};
-constexpr Reach circleReach{55.0f / 64, 55.0f / 64};
+constexpr Reach diamondReach{47.0f / 64, 54.0f / 64}, crossReach{26.0f / 32, 26.0f / 32};
+constexpr Reach circleReach{56.0f / 64, 56.0f / 64};
 constexpr float ringReach = 122.0f / 128;
 
 class HudDrawing : public ::testing::Test {
