@@ -24,6 +24,7 @@
 #include "pilots/variousAI.h"
 #include "presentation/cameras.h"
 #include "presentation/scene.h"
+#include "presentation/trail.h"
 #include "support/overlays.h"
 #include "support/testing.h"
 
@@ -400,6 +401,16 @@ TEST_F(LessonTest, TheAircraftIsRescuedFromTheCloudsWithItsVelocity) {
     EXPECT_EQ(aircraft.position().z, -60);
     EXPECT_FLOAT_EQ(aircraft.velocity().x, velocity.x);
     EXPECT_FLOAT_EQ(aircraft.velocity().y, velocity.y);
+    // The trail starts again up there instead of drawing a streak up from the clouds.
+    auto* owner = dynamic_cast<TrailOwner*>(aircraft.renderer.get());
+    ASSERT_TRUE(owner && owner->trail);
+    const Trail& trail = *owner->trail;
+    ASSERT_GT(trail.pointCount, 0);
+    for (const VertexData& end : trail.vertices) {
+        if (end.a == 0 && end.x == 0 && end.y == 0 && end.z == 0) continue;
+        EXPECT_NEAR(end.y, 2000, 20);
+    }
+    EXPECT_EQ(trail.head, 0);
 }
 
 // Without its aircraft (gone before the lesson or during it) the lesson still pages to its end.
