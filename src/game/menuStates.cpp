@@ -11,6 +11,7 @@
 #include "framework/settings.h"
 #include "framework/sound.h"
 #include "game/introAnim.h"
+#include "game/missionMenuState.h"
 #include "game/zelmora.h"
 #include "pilots/player.h"
 
@@ -82,12 +83,6 @@ const std::string& creditsText() {
 
 void MenuScreen::update(float t) {
     if (game->intro) game->intro->update(t);
-}
-
-std::function<void()> MenuScreen::whileCurrent(std::function<void()> action) {
-    return [token = std::weak_ptr<int>(lifeToken), action = std::move(action)] {
-        if (!token.expired()) action();
-    };
 }
 
 HorizontalMenu& MenuScreen::addMenu(Font& font,
@@ -191,8 +186,12 @@ void MainMenuState::chooseFreeFlight(const std::string&) {
 }
 
 void MainMenuState::chooseMissions(const std::string&) {
-    // Not built yet: the mission map. Choosing it levels the fly-by out (steadyIntro), stops the
-    // leader's gun (Cannon.stopFiring) and makes a new MissionMenuState the successor here.
+    if (leaving) return;
+    steadyIntro();
+    // Hovering "Missions" had the leader fire a burst; it must not go on firing behind the map.
+    if (game->intro)
+        if (Aircraft* lead = game->intro->lead(); lead && lead->cannon) lead->cannon->stopFiring();
+    changeTo(std::make_unique<MissionMenuState>());
 }
 
 void MainMenuState::chooseCredits(const std::string&) {
