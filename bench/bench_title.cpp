@@ -109,7 +109,7 @@ std::vector<double> startUpSteps() {
     t = std::chrono::steady_clock::now();
     std::vector<double> figures;
     {
-        Music music("Brenn-uranus.ogg", -1);
+        Music music("Brenn-uranus.ogg");
         const double decode = secondsSince(t);
         t = std::chrono::steady_clock::now();
         Zelmora game;

@@ -32,8 +32,8 @@ public:
     // Waits until the log holds `text`, or the game has ended, or 20 s have passed.
     bool waitForLog(const std::string& text);
 
-    // Waits for the first level reset, the last step of the start-up log (before it the title
-    // music is decoded, which takes a while, and keys typed then are lost), then until the frame
+    // Waits for the first level reset, the last step of the start-up log (keys typed before the
+    // frame loop runs are lost), then until the frame
     // loop is seen running: the console that Backquote opens changes the screen, and a second
     // Backquote closes it again. False when the game ended or a step took longer than 10 s.
     bool waitForFrameLoop();
