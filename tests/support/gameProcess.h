@@ -24,7 +24,9 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 // a test that ends early kills the game with it.
 class GameProcess {
 public:
-    explicit GameProcess(const TempDir& dir, const Environment& environment = {});
+    // The game ends after `limit` whatever happens (killed 5 s later if it does not).
+    explicit GameProcess(const TempDir& dir, const Environment& environment = {},
+                         std::chrono::seconds limit = std::chrono::seconds(30));
     ~GameProcess();
     GameProcess(const GameProcess&) = delete;
     GameProcess& operator=(const GameProcess&) = delete;
@@ -44,6 +46,11 @@ public:
     // it still runs then (the destructor kills it).
     int terminateWithin(std::chrono::milliseconds limit);
     int waitForExit();
+
+    // The game's own process (the time limit's child), or -1 while there is none.
+    [[nodiscard]] pid_t gamePid() const;
+    // The game's resident memory from /proc, in MiB; -1 when it cannot be read.
+    [[nodiscard]] double residentMiB() const;
 
 private:
     bool hasExited();
