@@ -154,7 +154,7 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
         std::filesystem::create_symlink(entry.path(), dir.path() / "scripts" / entry.path().filename());
     dir.write("scripts/long_battle.txt", battleScript());
 
-    testing::GameProcess game(dir, {}, std::chrono::duration_cast<std::chrono::seconds>(flightTime + 180s));
+    testing::GameProcess game(dir, {}, int(std::chrono::duration_cast<std::chrono::seconds>(flightTime + 180s).count()));
     ASSERT_TRUE(game.waitForFrameLoop()) << dir.read("stderr.txt");
     testing::ButtonPlaces places(width, height);
     for (const std::string& item : flight.menuPath) {

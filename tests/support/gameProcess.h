@@ -24,9 +24,8 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 // a test that ends early kills the game with it.
 class GameProcess {
 public:
-    // The game ends after `limit` whatever happens (killed 5 s later if it does not).
-    explicit GameProcess(const TempDir& dir, const Environment& environment = {},
-                         std::chrono::seconds limit = std::chrono::seconds(30));
+    // The game ends after `seconds` at the latest.
+    explicit GameProcess(const TempDir& dir, const Environment& environment = {}, int seconds = 30);
     ~GameProcess();
     GameProcess(const GameProcess&) = delete;
     GameProcess& operator=(const GameProcess&) = delete;

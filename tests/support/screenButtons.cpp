@@ -6,24 +6,13 @@
 #include <cstdlib>
 #include <thread>
 
-#include "framework/button.h"
 #include "framework/gui.h"
 #include "framework/screen.h"
 #include "game/zelmora.h"
+#include "support/overlays.h"
 #include "support/testing.h"
 
 namespace zelmora::testing {
-
-namespace {
-
-Button* find(Overlay& overlay, const std::string& text) {
-    if (auto* b = dynamic_cast<Button*>(&overlay); b && b->text == text) return b;
-    for (const auto& child : overlay.children)
-        if (Button* found = find(*child, text)) return found;
-    return nullptr;
-}
-
-}  // namespace
 
 ButtonPlaces::ButtonPlaces(int width, int height) : game(std::make_unique<Zelmora>()) {
     Screen window;
@@ -35,7 +24,8 @@ ButtonPlaces::ButtonPlaces(int width, int height) : game(std::make_unique<Zelmor
 ButtonPlaces::~ButtonPlaces() = default;
 
 std::string ButtonPlaces::centre(const std::string& text) {
-    Button* button = find(*game->view->gui, text);
+    Button* button = findButton(*game->view->gui, text);
+    EXPECT_NE(button, nullptr) << text;
     if (!button) return "0 0";
     const int x = toPixels(button->x + button->width / 2);
     const int y = toPixels(button->y + button->height / 2);
@@ -44,12 +34,16 @@ std::string ButtonPlaces::centre(const std::string& text) {
 
 void ButtonPlaces::follow(const std::string& text) {
     CaptureStdout quiet;
-    if (Button* button = find(*game->view->gui, text)) {
-        ButtonAction action = button->action;
-        action(button->text);
-    }
-    for (int i = 0; i < 64; ++i) game->realTimeUpdate(1.0f / 64);
+    clickButton(*game->view->gui, text);
+    // Two seconds: every fade of a screen change is over.
+    for (int i = 0; i < 128; ++i) game->realTimeUpdate(1.0f / 64);
     game->updateState(1.0f / 64);
+}
+
+void ButtonPlaces::show(std::unique_ptr<State> screen) {
+    CaptureStdout quiet;
+    game->state = std::move(screen);
+    game->state->init(*game);
 }
 
 void clickAt(const std::string& place) {

@@ -6,6 +6,7 @@
 #include <string>
 
 namespace zelmora {
+class State;
 class Zelmora;
 }
 
@@ -19,6 +20,8 @@ public:
     std::string centre(const std::string& text);
     // The same click in this process, so that the next screen's buttons are laid out.
     void follow(const std::string& text);
+    // A screen made here directly, for its buttons' places.
+    void show(std::unique_ptr<State> screen);
 
 private:
     std::unique_ptr<Zelmora> game;
