@@ -13,7 +13,7 @@
 #include "game/zelmora.h"
 #include "game_screens.h"
 #include "support/gameProcess.h"
-#include "support/screenButtons.h"
+#include "screenButtons.h"
 #include "support/testing.h"
 
 namespace zelmora {

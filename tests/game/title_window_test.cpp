@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "support/gameProcess.h"
-#include "support/screenButtons.h"
+#include "screenButtons.h"
 #include "support/testing.h"
 
 namespace zelmora {

@@ -22,7 +22,7 @@
 
 #include "support/gameProcess.h"
 #include "support/privateDisplay.h"
-#include "support/screenButtons.h"
+#include "game/screenButtons.h"
 #include "support/testing.h"
 
 namespace zelmora {
