@@ -183,7 +183,8 @@ void TutorialStep::onF2() {}
 std::unique_ptr<TutorialStep> TutorialStep::nextStep() { return std::move(next); }
 
 std::unique_ptr<TutorialStep> makeLessonStep(int index) {
-    if (index >= lessonStepCount - 1) return std::make_unique<CameraTransitionBackStep>();
+    if (index >= lessonStepCount - 1 || lessonPages()[index].camera == LessonCamera::blendBack)
+        return std::make_unique<CameraTransitionBackStep>();
     return std::make_unique<PageStep>(index);
 }
 

@@ -241,6 +241,7 @@ TEST_F(LessonTest, PagesFollowInOrderBackToTheTitle) {
     const std::vector<LessonPage> pages = lessonPages();
     for (int i = 1; i < lessonStepCount - 1; ++i) {
         EXPECT_EQ(lesson.textBox->text, pages[i].text) << pages[i].step;
+        EXPECT_EQ(scene().camera, lesson.orbitCamera) << pages[i].step;
         press(lessonF2Key);
         EXPECT_EQ(lesson.stepIndex(), i + 1) << pages[i].step;
     }
