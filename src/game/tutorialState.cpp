@@ -277,7 +277,11 @@ void TutorialState::init(Zelmora& g) {
     orbitCamera = std::make_shared<OrbitingTargetCamera>();
     orbitCamera->leadTime = lessonCameraLead;
     orbitCamera->distance = lessonCameraDistance;
-    if (lead) orbitCamera->follow(*lead);
+    if (lead) {
+        orbitCamera->follow(*lead);
+        // Where the first page's outside view will start, so that the blend ends there.
+        lookBehind(*orbitCamera, *lead);
+    }
     transitionCamera = blendSceneCamera(sceneOf(*game), orbitCamera, lead);
     setSoundVolume(1.0f, lessonBlendSeconds);
 

@@ -3,6 +3,7 @@
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -341,6 +342,25 @@ TEST_F(LessonTest, TheCockpitViewComesWithTheFirstCameraPage) {
     release(lessonSpaceKey);
     EXPECT_FALSE(scene().cockpitView);
     EXPECT_EQ(scene().camera, tutorial()->orbitCamera);
+}
+
+// Each blend ends where the next camera takes over, the first page's and the title's: the
+// picture never jumps. The aircraft flies about 3 m a frame; the orbits are 24 m and more round.
+TEST_F(LessonTest, TheCameraNeverJumpsAtAHandOver) {
+    startLesson();
+    vector last = scene().camera->position;
+    auto largestStepUntil = [&](auto done) {
+        float largest = 0;
+        for (int after = 0; after < 8; after += done()) {
+            frame();
+            largest = std::max(largest, length(scene().camera->position - last));
+            last = scene().camera->position;
+        }
+        return largest;
+    };
+    EXPECT_LT(largestStepUntil([&] { return tutorial()->stepIndex() > 0; }), 8);
+    dispatchPress(game.keyCommands(), SDLK_ESCAPE);
+    EXPECT_LT(largestStepUntil([&] { return !tutorial(); }), 8);
 }
 
 TEST_F(LessonTest, F2WhilePausedTurnsOnePageAndResumes) {
