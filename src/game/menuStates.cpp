@@ -10,6 +10,7 @@
 #include "framework/sound.h"
 #include "game/flightStates.h"
 #include "game/introAnim.h"
+#include "game/missionMenuState.h"
 #include "game/tutorialState.h"
 #include "game/zelmora.h"
 #include "pilots/player.h"
@@ -182,8 +183,12 @@ void MainMenuState::chooseFreeFlight(const std::string&) {
 }
 
 void MainMenuState::chooseMissions(const std::string&) {
-    // Not built yet: the mission map. Choosing it levels the fly-by out (steadyIntro), stops the
-    // leader's gun (Cannon.stopFiring) and makes a new MissionMenuState the successor here.
+    if (leaving) return;
+    steadyIntro();
+    // Hovering "Missions" had the leader fire a burst; it must not go on firing behind the map.
+    if (game->intro)
+        if (Aircraft* lead = game->intro->lead(); lead && lead->cannon) lead->cannon->stopFiring();
+    changeTo(std::make_unique<MissionMenuState>());
 }
 
 void MainMenuState::chooseCredits(const std::string&) {

@@ -17,51 +17,15 @@
 #include "game/tutorialState.h"
 #include "game/zelmora.h"
 #include "pilots/player.h"
-#include "support/overlays.h"
+#include "game_screens.h"
 #include "support/testing.h"
 
 namespace zelmora {
 namespace {
 
 using testing::findButton;
-
-std::vector<std::string> menuTexts(Overlay& overlay) {
-    std::vector<std::string> texts;
-    if (auto* menu = dynamic_cast<HorizontalMenu*>(&overlay))
-        for (const auto& button : menu->buttons) texts.push_back(button->text);
-    for (const auto& child : overlay.children) {
-        std::vector<std::string> more = menuTexts(*child);
-        texts.insert(texts.end(), more.begin(), more.end());
-    }
-    return texts;
-}
-
-// The game on the real data, on its title screen with a fresh fly-by.
-class MenuTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        {
-            testing::CaptureStdout quiet;
-            game.init(Screen());
-        }
-        fadeFor(0.5f);
-    }
-    void click(const std::string& text) { ASSERT_TRUE(testing::clickButton(*game.view->gui, text)) << text; }
-    // Real frame time through the overlays and the fader, in steps exact in binary.
-    void fadeFor(float seconds) {
-        testing::CaptureStdout quiet;
-        for (float t = 0; t < seconds; t += 1.0f / 64) game.realTimeUpdate(1.0f / 64);
-    }
-    void nextFrame() {
-        testing::CaptureStdout quiet;
-        game.updateState(1.0f / 64);
-    }
-    template <class T>
-    bool current() const {
-        return dynamic_cast<T*>(game.state.get()) != nullptr;
-    }
-    Zelmora game;
-};
+using testing::menuTexts;
+using MenuTest = testing::ScreenTest;
 
 TEST(MenuData, ItemsAndScripts) {
     std::vector<std::string> texts;
@@ -107,8 +71,6 @@ TEST_F(MenuTest, ClicksLeadToTheirScreens) {
         {"(go back)", typeid(MainMenuState)},
         {"Credits", typeid(CreditsState)},
         {"(go back)", typeid(MainMenuState)},
-        // The mission map is not built yet: the title screen stays.
-        {"Missions", typeid(MainMenuState)},
         // The lesson waits for the fly-by's orbiting camera, 3.3 s into a fresh fly-by.
         {"How to fly", typeid(TutorialState), 3.5f},
     };
