@@ -241,6 +241,8 @@ void CameraTransitionBackStep::enter() {
     Scene& scene = sceneOf(game);
     scene.showForces = false;
     scene.externalCamera = true;
+    // A space bar still held would otherwise start the next lesson on board.
+    scene.cockpitView = false;
     // The aircraft the player flew is the fly-by's leader again.
     Aircraft* lead = game.intro ? game.intro->lead() : nullptr;
     auto introCamera = std::make_shared<IntroCamera>();

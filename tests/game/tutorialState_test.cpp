@@ -342,6 +342,10 @@ TEST_F(LessonTest, TheCockpitViewComesWithTheFirstCameraPage) {
     release(lessonSpaceKey);
     EXPECT_FALSE(scene().cockpitView);
     EXPECT_EQ(scene().camera, tutorial()->orbitCamera);
+    // Leaving with the space bar held leaves no cockpit view behind.
+    press(lessonSpaceKey);
+    press(SDLK_ESCAPE);
+    EXPECT_FALSE(scene().cockpitView);
 }
 
 // Each blend ends where the next camera takes over, the first page's and the title's: the
