@@ -15,6 +15,8 @@
 #include "framework/game.h"
 #include "framework/screen.h"
 #include "framework/shaders.h"
+#include "pilots/player.h"
+#include "pilots/targetManager.h"
 #include "presentation/aircraftRenderer.h"
 #include "presentation/bulletRenderer.h"
 #include "presentation/cameras.h"
@@ -27,6 +29,13 @@
 #include "presentation/trail.h"
 
 namespace zelmora {
+
+namespace {
+
+// How far below the aircraft's heading the outside view starts looking, per unit of heading.
+constexpr float orbitStartDrop = 0.15f;
+
+}  // namespace
 
 SceneView chooseSceneView(bool gunsightView, bool cockpitView) {
     if (gunsightView) return SceneView::gunsight;
@@ -77,10 +86,10 @@ void Scene::update(float dt, Player* player) {
     processEffectQueues();
 }
 
-void Scene::chooseCamera(float dt, Player*) {
-    // The player's selected target (none until the player has a target manager).
-    const int32_t targetId = 0;
-    const bool hasTarget = targetId != 0;
+void Scene::chooseCamera(float dt, Player* player) {
+    // The player's selected target; 0 for none.
+    const int32_t targetId = player ? player->targetManager->targetId() : 0;
+    const bool hasTarget = player && player->targetManager->hasTarget;
     cockpitCamera->gunsight = false;
     switch (chooseSceneView(gunsightView, cockpitView)) {
     case SceneView::gunsight:
@@ -203,6 +212,9 @@ void Scene::setViewedAircraft(Aircraft& aircraft) {
     if (auto* renderer = dynamic_cast<AircraftRenderer*>(aircraft.renderer.get()))
         cockpitCamera->mount(aircraft, renderer->cameraPosition, renderer->cameraDirection);
     orbitCamera->follow(aircraft);
+    // The outside view starts behind the aircraft and a little above it, looking the way it
+    // points; from then on the player turns it with the right mouse button.
+    orbitCamera->lookAlong(aircraft.forward() - vector{0, orbitStartDrop, 0});
     externalCamera = false;
 }
 

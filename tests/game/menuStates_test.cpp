@@ -5,12 +5,14 @@
 #include <typeinfo>
 
 #include "flight/aircraft.h"
+#include "flight/resources.h"
 #include "framework/button.h"
 #include "framework/entity.h"
 #include "framework/gui.h"
 #include "framework/music.h"
 #include "framework/screenFader.h"
 #include "framework/utils.h"
+#include "game/flightStates.h"
 #include "game/introAnim.h"
 #include "game/zelmora.h"
 #include "pilots/player.h"
@@ -150,11 +152,23 @@ TEST_F(MenuTest, ChoosingAnAircraftDropsTheFlyByAfterTheFade) {
     EXPECT_EQ(game.intro, nullptr);
     EXPECT_EQ(Entity::get(oldLead), nullptr);
     EXPECT_EQ(dynamic_cast<FreeFlightMenuState&>(*game.state).chosenAircraft, "Meteor");
-    // Until the free-flight screen exists, the title screen comes back with a fresh fly-by.
+    // The flight runs the Meteor's script: the player sits in a Meteor, and there is no fly-by.
+    nextFrame();
+    ASSERT_TRUE(current<FlightState>());
+    EXPECT_EQ(game.state->script, "Meteorflight");
+    ASSERT_NE(game.player->aircraft(), nullptr);
+    EXPECT_EQ(game.player->aircraft()->resource->key, "meteor");
+    EXPECT_EQ(game.intro, nullptr);
+    // Escape twice and the leaving fade: the title screen comes back with a fresh fly-by.
+    game.state->onEscape();
+    game.state->onEscape();
+    fadeFor(0.55f);
     nextFrame();
     ASSERT_TRUE(current<MainMenuState>());
     ASSERT_NE(game.intro, nullptr);
     EXPECT_NE(game.intro->leadId, oldLead);
+    EXPECT_EQ(game.player->aircraft(), nullptr);
+    EXPECT_FALSE(game.paused);
     EXPECT_TRUE(clicksEnabled);
 }
 

@@ -80,7 +80,7 @@ TEST(TitleWindow, ClickThroughTheTitleScreensAndQuit) {
     const std::string quit = places.centre("Quit");
     places.follow("Free flight");
     const std::string meteor = places.centre("Meteor");
-    places.follow("Meteor");
+    places.follow("(go back)");
     places.follow("Credits");
     const std::string back = places.centre("(go back)");
 
@@ -95,16 +95,25 @@ TEST(TitleWindow, ClickThroughTheTitleScreensAndQuit) {
 
     clickAt(freeFlight);
     clickAt(meteor);
-    // Choosing an aircraft drops the fly-by with the level; until the free-flight screen
-    // exists, the title comes back with a fresh fly-by.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    EXPECT_EQ(count(dir.read("log.txt"), "Running script intro\r\n"), 2u) << dir.read("log.txt");
+    // The free flight runs the Meteor's script; Escape pauses it and a second Escape leaves
+    // through the fade for the title screen, with a fresh fly-by.
+    ASSERT_TRUE(game.waitForLog("Running script Meteorflight\r\n")) << dir.read("log.txt");
+    ASSERT_TRUE(game.waitForLog("- inhabit\r\n")) << dir.read("log.txt");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_EQ(std::system("xdotool key Escape"), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(std::system("xdotool key Escape"), 0);
+    EXPECT_TRUE(testing::waitUntil([&] { return count(dir.read("log.txt"), "Running script intro\r\n") == 2; }))
+        << dir.read("log.txt");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
     clickAt(credits);
     clickAt(back);
     clickAt(quit);
     EXPECT_EQ(game.waitForExit(), 0) << dir.read("log.txt");
-    // The run went back to the title twice, by the same way, and quit from it.
+    // The run went back to the title once from the flight, and the credits came back to the
+    // same fly-by.
     EXPECT_EQ(count(dir.read("log.txt"), "Running script intro\r\n"), 2u);
+    EXPECT_EQ(count(dir.read("log.txt"), "Running script Meteorflight\r\n"), 1u);
 }
 
 }  // namespace
