@@ -11,17 +11,10 @@
 #include "framework/gui.h"
 #include "framework/input.h"
 #include "game/zelmora.h"
+#include "support/overlays.h"
 #include "support/testing.h"
 
 namespace zelmora::testing {
-
-// The current screen's button with that text, found in the overlay tree.
-inline Button* findButton(Overlay& overlay, const std::string& text) {
-    if (auto* button = dynamic_cast<Button*>(&overlay); button && button->text == text) return button;
-    for (const auto& child : overlay.children)
-        if (Button* found = findButton(*child, text)) return found;
-    return nullptr;
-}
 
 // Every horizontal menu's items, in tree order.
 inline std::vector<std::string> menuTexts(Overlay& overlay) {
@@ -55,12 +48,7 @@ protected:
         clicksEnabled = true;
     }
     // A click as the button delivers it: its action with its text.
-    void click(const std::string& text) {
-        Button* button = findButton(*game.view->gui, text);
-        ASSERT_NE(button, nullptr) << text;
-        ButtonAction action = button->action;
-        action(button->text);
-    }
+    void click(const std::string& text) { ASSERT_TRUE(clickButton(*game.view->gui, text)) << text; }
     // A click as the player makes it: the mouse onto the button, pressed and released over it,
     // and the frames of the button's delay, through the game's real-time update.
     void clickWithMouse(const Overlay& button) {

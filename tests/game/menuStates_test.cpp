@@ -14,6 +14,7 @@
 #include "framework/utils.h"
 #include "game/flightStates.h"
 #include "game/introAnim.h"
+#include "game/tutorialState.h"
 #include "game/zelmora.h"
 #include "pilots/player.h"
 #include "game_screens.h"
@@ -63,18 +64,20 @@ TEST_F(MenuTest, ClicksLeadToTheirScreens) {
     struct Case {
         const char* item;
         const std::type_info& screen;
+        float wait = 0;  // s of state-update time before the screen follows
     };
     const Case cases[] = {
         {"Free flight", typeid(FreeFlightMenuState)},
         {"(go back)", typeid(MainMenuState)},
         {"Credits", typeid(CreditsState)},
         {"(go back)", typeid(MainMenuState)},
-        // The flying lesson is not built yet: the title screen stays.
-        {"How to fly", typeid(MainMenuState)},
+        // The lesson waits for the fly-by's orbiting camera, 3.3 s into a fresh fly-by.
+        {"How to fly", typeid(TutorialState), 3.5f},
     };
     IntroAnim* intro = game.intro.get();
     for (const Case& c : cases) {
         click(c.item);
+        for (float t = 0; t < c.wait; t += 1.0f / 64) nextFrame();
         nextFrame();
         fadeFor(0.5f);
         EXPECT_EQ(typeid(*game.state), c.screen) << c.item;
