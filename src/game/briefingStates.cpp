@@ -8,8 +8,6 @@
 #include "framework/screenFader.h"
 #include "framework/settings.h"
 #include "framework/sound.h"
-#include "framework/utils.h"
-#include "game/menuStates.h"
 #include "game/missionStates.h"
 #include "game/missions.h"
 #include "game/zelmora.h"
