@@ -168,6 +168,14 @@ int runGame(const Play& play) {
     shutdown.add(closeMusic);
 
     Zelmora game;
+    // Declared after the game, so that it runs first on every way out, while the context and
+    // the view both exist.
+    struct ViewRelease {
+        Zelmora& game;
+        ~ViewRelease() {
+            if (game.view) game.view->release();
+        }
+    } viewRelease{game};
     game.music = std::make_unique<Music>("Brenn-uranus.ogg", -1);
     game.init(screen);
     glFinish();
@@ -202,8 +210,10 @@ float FrameLoop::update(uint64_t reading) {
 
 void FrameLoop::finish(float realDt) { game.frameTime = counter.update(realDt); }
 
-float runFrame(FrameLoop& loop, const Screen& screen) {
-    float realDt = loop.update(stopWatchMicroseconds());
+float runFrame(FrameLoop& loop, const Screen& screen) { return runFrame(loop, screen, stopWatchMicroseconds()); }
+
+float runFrame(FrameLoop& loop, const Screen& screen, uint64_t reading) {
+    float realDt = loop.update(reading);
     drawOnTop(loop.game, screen);
     loop.finish(realDt);
     SDL_GL_SwapBuffers();

@@ -78,9 +78,6 @@ void Zelmora::updateState(float t) {
 }
 
 void Zelmora::updateView(float t) {
-    // Not built yet: the game cameras. Until they are, the view looks at the console's current
-    // aircraft.
-    view->viewedAircraftId = currentAircraftId;
     view->update(t, player.get(), paused);
 }
 

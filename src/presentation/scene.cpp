@@ -15,6 +15,8 @@
 #include "framework/game.h"
 #include "framework/screen.h"
 #include "framework/shaders.h"
+#include "pilots/player.h"
+#include "pilots/targetManager.h"
 #include "presentation/aircraftRenderer.h"
 #include "presentation/bulletRenderer.h"
 #include "presentation/cameras.h"
@@ -25,6 +27,7 @@
 #include "presentation/particles.h"
 #include "presentation/rocketRenderer.h"
 #include "presentation/trail.h"
+#include "presentation/viewGlobals.h"
 
 namespace zelmora {
 
@@ -77,10 +80,10 @@ void Scene::update(float dt, Player* player) {
     processEffectQueues();
 }
 
-void Scene::chooseCamera(float dt, Player*) {
-    // The player's selected target (none until the player has a target manager).
-    const int32_t targetId = 0;
-    const bool hasTarget = targetId != 0;
+void Scene::chooseCamera(float dt, Player* player) {
+    const TargetManager* targets = player ? player->targetManager.get() : nullptr;
+    const bool hasTarget = targets && targets->hasTarget;
+    const int32_t targetId = targets ? targets->targetId() : 0;
     cockpitCamera->gunsight = false;
     switch (chooseSceneView(gunsightView, cockpitView)) {
     case SceneView::gunsight:
@@ -177,20 +180,19 @@ std::vector<Entity*> islandEntities() {
 
 void Scene::drawTranslucentPasses(const Screen& screen, Player*) {
     drawShadows(aircraftList(), islandEntities());
-    // The speckles are drawn over everything, with the depth test off (after the priming point).
-    if (environment) {
-        glDisable(GL_DEPTH_TEST);
-        environment->drawSpeckles(*camera, screen);
-        glEnable(GL_DEPTH_TEST);
-    }
-    // Not built yet: the priming line, then the lightning.
+    // The speckles are drawn over everything, with the depth test off.
+    glDisable(GL_DEPTH_TEST);
+    drawPrimingPoint();
+    if (environment) environment->drawSpeckles(*camera, screen);
+    glEnable(GL_DEPTH_TEST);
+    drawPrimingLine();
     drawLightning(*camera);
     drawAircraftTrails(aircraftList(), *camera);
     drawRocketTrails(rocketList(), *camera);
     drawDetachedTrails(*camera);
     drawBullets(*camera);
     drawParticles(*camera);
-    // Not built yet: the priming line.
+    drawPrimingLine();
     drawExhausts(aircraftList(), *camera);
     drawExplosions(explosionList(), *camera);
     if (showForces) drawAllForces(aircraftList());

@@ -17,6 +17,7 @@
 #include "pilots/player.h"
 #include "pilots/radio.h"
 #include "presentation/cameras.h"
+#include "presentation/panoramicRenderer.h"
 #include "presentation/scene.h"
 #include "presentation/viewGlobals.h"
 
@@ -43,25 +44,6 @@ bool flashesScreen(const Announcement& announcement, int32_t playerAircraftId, b
            announcement.sourceId == playerAircraftId;
 }
 
-Entity* viewedAircraft(int32_t id) {
-    Entity* chosen = Entity::get(id);
-    if (chosen && chosen->kind == "aircraft") return chosen;
-    const std::vector<Aircraft*>& live = liveAircraft();
-    return live.empty() ? nullptr : live.front();
-}
-
-void placeCameraBehind(Camera& camera, const Entity& aircraft) {
-    const vector target = aircraft.position();
-    camera.position = target - cameraDistanceBehind * aircraft.forward() + vector{0, cameraHeightAbove, 0};
-    // The camera's own update turns its angles into its frame: aim them at the aircraft.
-    const vector look = target - camera.position;
-    camera.yaw = heading(look);
-    camera.pitch = elevation(look);
-    camera.lookOffset = {0, 0, 0};
-    camera.velocity = aircraft.velocity();
-    camera.follow(aircraft);
-}
-
 View::View()
     : scene(std::make_unique<Scene>()),
       gui(std::make_unique<Gui>()),
@@ -74,7 +56,6 @@ View::~View() = default;
 void View::initialise(const Screen& window, Game& game) {
     screen = window;
     scene->create(game);
-    // Not built yet: the post-processing pass is made here for the window.
     // Not built yet: the cockpit instruments are made here.
     messenger = newMessenger();
     initGui(screen);
@@ -117,16 +98,9 @@ void View::resetLevel() {
 
 void View::update(float dt, Player* player, bool paused) {
     handleMessages(player);
-    followViewedAircraft();
     scene->update(dt, player);
     updateRadio(dt);
     if (scene->camera) updateSounds(*scene->camera, dt, paused);
-}
-
-void View::followViewedAircraft() {
-    // Not built yet: the game cameras. Until they are, the camera base waits behind the viewed
-    // aircraft.
-    if (Entity* aircraft = viewedAircraft(viewedAircraftId)) placeCameraBehind(*scene->orbitCamera, *aircraft);
 }
 
 void View::handleMessages(Player* player) {
@@ -160,14 +134,26 @@ void View::updateGForceEffects(float, Player*) {
 
 void View::draw(Player* player) {
     scene->showHud = showOverlays;
-    // Not built yet: the post-processing pass. The scene is drawn straight into the window,
-    // whatever `postProcessing` says.
-    scene->draw(screen, player);
+    if (postProcessing && scene->camera) {
+        // Made at the first frame that needs it: its target needs the window's context.
+        if (!panoramicRenderer) panoramicRenderer = std::make_unique<PanoramicRenderer>(screen);
+        panoramicRenderer->render([&](const Screen& image) { scene->draw(image, player); }, *scene->camera,
+                                  tunnelVision);
+        // The overlays and faders draw with the fixed pipeline.
+        useNoShader();
+    } else {
+        scene->draw(screen, player);
+    }
     // Not built yet: the cockpit instruments are drawn here when the player has an aircraft and
     // the overlays are shown.
     if (showOverlays) gui->render(screen);
     redoutFader->draw(screen);
     fader->draw(screen);
+}
+
+void View::release() {
+    if (panoramicRenderer) panoramicRenderer->release();
+    if (scene->environment) scene->environment->speckles.release();
 }
 
 }  // namespace zelmora

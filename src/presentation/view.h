@@ -11,11 +11,10 @@
 
 namespace zelmora {
 
-class Camera;
-class Entity;
 class Game;
 class Gui;
 class Messenger;
+class PanoramicRenderer;
 class Player;
 class Scene;
 class ScreenFader;
@@ -45,9 +44,14 @@ public:
     // Reads only the g-force values; the arguments are unused.
     void updateGForceEffects(float dt, Player* player);
     void draw(Player* player);
+    // The GL objects of the post-processing pass and the speckles go (shut-down only, with the
+    // context still current).
+    void release();
 
     Screen screen;
     std::unique_ptr<Scene> scene;
+    // The post-processing pass for the window, made by the first frame drawn through it.
+    std::unique_ptr<PanoramicRenderer> panoramicRenderer;
     std::unique_ptr<Gui> gui;
     // States fade through the main fader; the red one lies under it.
     std::unique_ptr<ScreenFader> fader;
@@ -57,12 +61,6 @@ public:
     std::shared_ptr<Messenger> messenger;
     bool postProcessing = true;
     bool showOverlays = true;
-    // The aircraft the stand-in camera looks at, set by the game each frame; when it names no
-    // live aircraft the first live one is viewed.
-    int32_t viewedAircraftId = 0;
-
-private:
-    void followViewedAircraft();
 };
 
 // The programs every 3-D pass uses, loaded once at start-up; with `usePointSprites` the
@@ -72,14 +70,5 @@ void loadViewShaders();
 // The hit on the player's own aircraft that flashes the screen white: seen from on board only.
 [[nodiscard]] bool flashesScreen(const Announcement& announcement, int32_t playerAircraftId,
                                  bool onBoardView);
-
-// The aircraft the view shows: the one with that id when it lives, else the first live one.
-[[nodiscard]] Entity* viewedAircraft(int32_t id);
-
-// The camera base held behind the aircraft along its flight path and a little above, looking at
-// it: the view's camera until the game cameras exist.
-void placeCameraBehind(Camera& camera, const Entity& aircraft);
-inline constexpr float cameraDistanceBehind = 18.0f;  // metres
-inline constexpr float cameraHeightAbove = 3.5f;      // metres
 
 }  // namespace zelmora
