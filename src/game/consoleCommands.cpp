@@ -168,12 +168,6 @@ Scene* sceneOf(Context c) {
     return game.view ? game.view->scene.get() : nullptr;
 }
 
-void viewCommand(Context c) {
-    Entity* entity = Entity::get(argInt(c, 0));
-    Scene* scene = sceneOf(c);
-    if (scene && entity && entity->kind == "aircraft") scene->setViewedAircraft(static_cast<Aircraft&>(*entity));
-}
-
 void cameraCommand(Context c) {
     Scene* scene = sceneOf(c);
     if (scene && scene->orbitCamera) aimOrbitCamera(*scene->orbitCamera, argVector(c, 0), argFloat(c, 0));
@@ -190,6 +184,12 @@ void select(Context c) {
         setCurrentAircraft(static_cast<Aircraft&>(*entity));
     else
         printLine("Not an aircraft");
+}
+
+// Any other id changes nothing and says nothing; the current aircraft stays.
+void viewAircraft(Context c) {
+    Scene* scene = sceneOf(c);
+    if (auto* aircraft = Entity::getAs<Aircraft>(argInt(c, 0)); aircraft && scene) scene->setViewedAircraft(*aircraft);
 }
 
 // Gone at the end of the frame, with no destruction record and no announcement.
@@ -254,7 +254,7 @@ CommandTable buildTable() {
              ai.simpleAutopilot(argFloat(c, 0), argFloat(c, 1), argFloat(c, 2), true);
          })},
         {"i", "i", nothing},
-        {"view", "i", viewCommand},
+        {"view", "i", viewAircraft},
         {"inhabit", "", onCurrent([](Aircraft& a, Context c) {
              Zelmora& game = zelmoraOf(c);
              game.player->setAircraft(&a);

@@ -176,7 +176,7 @@ int runGame(const Play& play) {
             if (game.view) game.view->release();
         }
     } viewRelease{game};
-    game.music = std::make_unique<Music>("Brenn-uranus.ogg", -1);
+    game.music = std::make_unique<Music>("Brenn-uranus.ogg");
     game.init(screen);
     glFinish();
     reclaimMemory();

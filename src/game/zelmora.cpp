@@ -12,6 +12,8 @@
 #include "framework/parser.h"
 #include "framework/screenFader.h"
 #include "framework/utils.h"
+#include "game/briefingStates.h"
+#include "game/census.h"
 #include "game/consoleCommands.h"
 #include "game/introAnim.h"
 #include "game/menuStates.h"
@@ -36,6 +38,8 @@ void Zelmora::init(Screen window) {
     resetMessengers();
     Game::init(window);
     commands = commandTable();
+    const CommandTable& developer = developerCommands();
+    commands.insert(commands.end(), developer.begin(), developer.end());
     world = std::make_unique<World>(stepSize);
     physics = world->physics.get();
     // After the world: the scene's reset empties the world's effect queues.
@@ -123,7 +127,8 @@ void Zelmora::startMission(const std::string& name) {
     }
     mission = found;
     mission->reset();
-    // Not built yet: the mission's briefing screen becomes the current screen's successor here.
+    // The switch comes with the next frame's state update.
+    state->next = briefingFor(*mission);
 }
 
 bool Zelmora::mayRunScriptLine(const std::string& name) {

@@ -7,11 +7,13 @@
 #include <memory>
 
 #include "presentation/environment.h"
+#include "presentation/hud.h"
 
 namespace zelmora {
 
 class Aircraft;
 class Camera;
+class Entity;
 class InternalTargetCamera;
 class OrbitingTargetCamera;
 class Game;
@@ -45,6 +47,8 @@ public:
     std::shared_ptr<InternalTargetCamera> cockpitCamera;
     // Sky, cloud sea, fog, light and speckles; a test may drop it to see the other passes alone.
     std::unique_ptr<Environment> environment;
+    // The clock face, radar, gates, target ring and gunsight, drawn last.
+    std::unique_ptr<Hud> hud;
     bool showForces = false;
     bool cockpitView = false;
     bool lockTarget = false;
@@ -59,6 +63,9 @@ private:
     void drawWaypoints();
     void drawTranslucentPasses(const Screen& screen, Player* player);
 };
+
+// The outside view's start: behind the aircraft and a little above it, looking the way it points.
+void lookBehind(Camera& camera, const Entity& aircraft);
 
 // The scene's clipping distances, metres.
 inline constexpr float sceneNear = 0.2f;

@@ -17,6 +17,7 @@
 #include "pilots/player.h"
 #include "pilots/radio.h"
 #include "presentation/cameras.h"
+#include "presentation/cockpit.h"
 #include "presentation/panoramicRenderer.h"
 #include "presentation/scene.h"
 #include "presentation/viewGlobals.h"
@@ -56,7 +57,7 @@ View::~View() = default;
 void View::initialise(const Screen& window, Game& game) {
     screen = window;
     scene->create(game);
-    // Not built yet: the cockpit instruments are made here.
+    cockpit = std::make_unique<Cockpit>();
     messenger = newMessenger();
     initGui(screen);
     gui = std::make_unique<Gui>();
@@ -133,6 +134,13 @@ void View::updateGForceEffects(float, Player*) {
 }
 
 void View::draw(Player* player) {
+    // Under an opaque fade nothing drawn before it can be seen. The first frame of the run is
+    // one: it is black, and it reaches the screen without waiting for everything the title
+    // shows to be compiled for the driver.
+    if (fader->opaque()) {
+        fader->draw(screen);
+        return;
+    }
     scene->showHud = showOverlays;
     if (postProcessing && scene->camera) {
         // Made at the first frame that needs it: its target needs the window's context.
@@ -144,8 +152,7 @@ void View::draw(Player* player) {
     } else {
         scene->draw(screen, player);
     }
-    // Not built yet: the cockpit instruments are drawn here when the player has an aircraft and
-    // the overlays are shown.
+    if (cockpit && showOverlays && player && player->aircraft()) cockpit->draw(*player, screen);
     if (showOverlays) gui->render(screen);
     redoutFader->draw(screen);
     fader->draw(screen);

@@ -11,6 +11,7 @@
 
 namespace zelmora {
 
+class Cockpit;
 class Game;
 class Gui;
 class Messenger;
@@ -53,6 +54,8 @@ public:
     // The post-processing pass for the window, made by the first frame drawn through it.
     std::unique_ptr<PanoramicRenderer> panoramicRenderer;
     std::unique_ptr<Gui> gui;
+    // Made with the window; drawn over the finished scene while the player has an aircraft.
+    std::unique_ptr<Cockpit> cockpit;
     // States fade through the main fader; the red one lies under it.
     std::unique_ptr<ScreenFader> fader;
     std::unique_ptr<ScreenFader> redoutFader;
