@@ -10,6 +10,7 @@
 // "settings.txt" and the scenes' scripts. Keeps three screenshots of each scene in the run
 // directory ("bench_dogfight_<aircraft>_<frame>.png") to show what was measured.
 #include <GL/glew.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -72,9 +73,21 @@ std::string dogfightScript(int aircraft) {
     return text;
 }
 
+// Processor time in milliseconds, of the whole process (the renderer's threads too) or of the
+// calling thread alone.
+double processorMilliseconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 struct SceneRun {
     int aircraft = 0;
     std::vector<double> milliseconds;
+    // What the measured frames cost the processors: a shared machine stretches the wall clock
+    // by its load, the work much less.
+    double processMilliseconds = 0, mainThreadMilliseconds = 0;
     // Aircraft inside the camera's view, summed over the frames.
     double inViewSum = 0;
     size_t liveAtEnd = 0;
@@ -128,6 +141,10 @@ SceneRun playScene(Zelmora& game, const Screen& screen, int aircraft, int frames
     FrameLoop loop(game, reading);
     const int total = settleFrames + frames;
     for (int i = 0; i < total && !game.quitting; ++i) {
+        if (i == settleFrames) {
+            run.processMilliseconds = -processorMilliseconds(RUSAGE_SELF);
+            run.mainThreadMilliseconds = -processorMilliseconds(RUSAGE_THREAD);
+        }
         reading += microsecondsPerFrame;
         const uint64_t start = stopWatchMicroseconds();
         runFrame(loop, screen, reading);
@@ -136,9 +153,16 @@ SceneRun playScene(Zelmora& game, const Screen& screen, int aircraft, int frames
         run.milliseconds.push_back(static_cast<double>(end - start) / 1000.0);
         run.inViewSum += aircraftInView(game, screen);
         const int n = i - settleFrames;
-        if (n == 0 || n == frames / 2 || n == frames - 1)
+        if (n == 0 || n == frames / 2 || n == frames - 1) {
+            // Not counted: the picture is the benchmark's, not the game's.
+            const double process = processorMilliseconds(RUSAGE_SELF), own = processorMilliseconds(RUSAGE_THREAD);
             keepScreenshot(screen, shots / ("bench_dogfight_" + toString(aircraft) + "_" + toString(n) + ".png"));
+            run.processMilliseconds -= processorMilliseconds(RUSAGE_SELF) - process;
+            run.mainThreadMilliseconds -= processorMilliseconds(RUSAGE_THREAD) - own;
+        }
     }
+    run.processMilliseconds += processorMilliseconds(RUSAGE_SELF);
+    run.mainThreadMilliseconds += processorMilliseconds(RUSAGE_THREAD);
     run.liveAtEnd = liveAircraft().size();
     return run;
 }
@@ -160,9 +184,11 @@ void report(std::ostream& out, const SceneRun& run) {
     std::snprintf(line, sizeof line,
                   "%2d aircraft, 1280 x 800, post-processing on, %zu frames after %d to settle:\n"
                   "  mean %.2f ms (%.0f frames a second), 99th percentile %.2f ms, median %.2f ms, worst %.2f ms\n"
+                  "  processor time a frame %.2f ms in all threads, %.2f ms in the game's own\n"
                   "  %.1f aircraft in view on average; %zu still flying at the end\n",
                   run.aircraft, sorted.size(), settleFrames, mean, 1000.0 / mean, percentile(sorted, 0.99),
-                  percentile(sorted, 0.5), sorted.back(), run.inViewSum / count, run.liveAtEnd);
+                  percentile(sorted, 0.5), sorted.back(), run.processMilliseconds / count,
+                  run.mainThreadMilliseconds / count, run.inViewSum / count, run.liveAtEnd);
     out << line;
 }
 

@@ -193,11 +193,16 @@ void Environment::drawClouds(const Camera& camera) {
     if (cloudSea.empty()) compileCloudSea();
     // The sky sphere hides whatever lies outside it, and the camera sees only ahead.
     const vector skyCentre(camera.position.x, 0, camera.position.z);
+    std::vector<std::pair<float, uint32_t>> seen;
     for (const CloudTile& tile : cloudSea) {
         if (length(tile.centre - skyCentre) - tile.radius > skyRadius) continue;
         if (!mayBeSeen(camera, tile.centre, tile.radius, sceneFar)) continue;
-        glCallList(tile.displayList);
+        seen.emplace_back(length(tile.centre - camera.position), tile.displayList);
     }
+    // Nearest first: the swells of the near tiles then hide the far ones from the depth test
+    // before their pixels are shaded.
+    std::sort(seen.begin(), seen.end());
+    for (const auto& [distance, list] : seen) glCallList(list);
 }
 
 void Environment::compileCloudSea() {
