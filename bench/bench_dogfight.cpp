@@ -1,10 +1,11 @@
 // What a frame of the real game costs at 1280 x 800: the game's own start-up, then a dogfight of
 // sixteen fighters over the island chain, seen by the player's orbit camera from beside the
-// fight, every pass of the scene on and the picture through the post-processing pass; then the
-// same with one aircraft alone. Each scene runs a fixed number of whole frames of the main loop
-// (update, simulation, view, drawing, buffer swap) at a fixed pace of 60 simulated frames a
-// second, so that every run flies the same fight whatever its frames cost; each frame is timed
-// on the wall clock. Needs a display (make bench starts a private one).
+// fight, every pass of the scene on and post-processing on (the view skips the pass on frames it
+// would hand over unchanged, those without tunnel vision); then the same with one aircraft
+// alone. Each scene runs a fixed number of whole frames of the main loop (update, simulation,
+// view, drawing, buffer swap) at a fixed pace of 60 simulated frames a second, so that every run
+// flies the same fight whatever its frames cost; each frame is timed on the wall clock. Needs a
+// display (make bench starts a private one).
 //
 // Runs from the run directory; plays in a temporary copy of its data tree that adds a windowed
 // "settings.txt" and the scenes' scripts. Keeps three screenshots of each scene in the run
@@ -211,9 +212,14 @@ void reportRenderer(std::ostream& out) {
 
 int run(int argc, char** argv) {
     const int frames = framesArgument(argc, argv, defaultFrames);
+    // "--point-sprites": the settings' use_point_sprites, which the software renderer draws
+    // much faster than smooth points.
+    bool pointSprites = false;
+    for (int i = 1; i < argc; ++i) pointSprites = pointSprites || std::string(argv[i]) == "--point-sprites";
     Figures figures;
     const fs::path shots = fs::current_path();
-    PlayDirectory directory(fs::current_path(), "resolution 1280 800 window\n",
+    PlayDirectory directory(fs::current_path(),
+                            std::string("resolution 1280 800 window\n") + (pointSprites ? "use_point_sprites\n" : ""),
                             {{"dogfight16", dogfightScript(16)}, {"dogfight1", dogfightScript(1)}});
     openLog();
     // The same fight every run: the pilots' choices and the guns' spread draw from it.
@@ -221,6 +227,7 @@ int run(int argc, char** argv) {
     std::vector<SceneRun> runs;
     int status = runGame([&](Zelmora& game, const Screen& screen) {
         reportRenderer(figures.out());
+        figures.out() << (pointSprites ? "Points drawn as point sprites\n" : "Points drawn smooth (the default)\n");
         for (int aircraft : {16, 1}) runs.push_back(playScene(game, screen, aircraft, frames, shots));
     });
     closeLog();

@@ -19,8 +19,10 @@ namespace {
 
 Environment* published = nullptr;
 
-// About 19 km a side: 8 by 8 tiles over the 150 km sea, of which a frame draws a handful.
-constexpr float cloudTileSize = 150000.0f / 8;
+// About 9 km a side: 16 by 16 tiles over the 150 km sea, of which a frame draws a few dozen,
+// nearest first. Smaller tiles sort the swells better front to back, so that more of the sea
+// that lies behind nearer swells fails the depth test before it is shaded.
+constexpr float cloudTileSize = 150000.0f / 16;
 
 ColourBytes lowBytes(int32_t red, int32_t green, int32_t blue) {
     return {uint8_t(red & 0xff), uint8_t(green & 0xff), uint8_t(blue & 0xff)};

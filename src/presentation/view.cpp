@@ -142,7 +142,7 @@ void View::draw(Player* player) {
         return;
     }
     scene->showHud = showOverlays;
-    if (postProcessing && scene->camera) {
+    if (postProcessing && scene->camera && !postPassIsIdentity(screen, scene->camera->fov, tunnelVision)) {
         // Made at the first frame that needs it: its target needs the window's context.
         if (!panoramicRenderer) panoramicRenderer = std::make_unique<PanoramicRenderer>(screen);
         panoramicRenderer->render([&](const Screen& image) { scene->draw(image, player); }, *scene->camera,
