@@ -100,12 +100,7 @@ void report(std::ostream& out, const FrameTimes& times, size_t spawned) {
 }
 
 int run(int argc, char** argv) {
-    int frames = defaultFrames;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg.rfind("--frames=", 0) == 0) frames = std::max(1, std::atoi(arg.c_str() + 9));
-        // The Google Benchmark flags that make bench hands every program mean nothing here.
-    }
+    const int frames = framesArgument(argc, argv, defaultFrames);
     Figures figures;
     PlayDirectory directory(fs::current_path(), "resolution 640 400 window\n", {{sceneName, sceneScript()}});
     openLog();
@@ -129,11 +124,4 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace zelmora
 
-int main(int argc, char** argv) {
-    try {
-        return zelmora::run(argc, argv);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
-    }
-    return 1;
-}
+int main(int argc, char** argv) { return zelmora::playedBenchmarkMain(zelmora::run, argc, argv); }

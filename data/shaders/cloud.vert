@@ -1,7 +1,9 @@
 #version 110
 // The cloud sea: a height map already in world coordinates. Its triangles are flat, so their
 // light, and the haze and fog that change only slowly with distance, are worked out here once a
-// vertex; the swells that give the surface its grain are left to each pixel.
+// vertex and folded into one factor and one colour; the swells that give the surface its grain
+// are left to each pixel, whose sines get their phases from here: the phases are linear in the
+// position, or nearly so, and interpolate exactly.
 uniform vec4 c1;
 uniform vec4 c2;
 uniform vec4 c3;
@@ -10,23 +12,35 @@ uniform float sky_size;
 uniform float cfog_distance;
 uniform float cfog_factor;
 uniform float cfog_low_factor;
+uniform vec3 cfog_colour;
 
-varying vec3 worldPosition;
-varying float light;
-varying float haze;
-varying float horizon;
-varying float cloud;
+varying vec2 phases;      // of the long swell and of the ripple
+varying float heightShade;
+// The pixel's colour is its surface colour times `keep`, plus `veil`.
+varying float keep;
+varying vec3 veil;
 
 void main() {
     vec4 eye = gl_ModelViewMatrix * gl_Vertex;
-    worldPosition = (mat4(c1, c2, c3, c4) * eye).xyz;
+    vec3 worldPosition = (mat4(c1, c2, c3, c4) * eye).xyz;
     vec3 n = normalize(mat3(c1.xyz, c2.xyz, c3.xyz) * (gl_NormalMatrix * gl_Normal));
     vec3 sun = normalize(gl_LightSource[1].position.xyz);
-    light = 0.55 + 0.6 * max(dot(n, sun), 0.0);
+    float light = 0.55 + 0.6 * max(dot(n, sun), 0.0);
     vec3 toEye = c4.xyz - worldPosition;
     float distance = length(toEye);
-    haze = clamp(1.0 - exp(-distance * gl_Fog.density * 0.25), 0.0, 0.6);
-    horizon = smoothstep(sky_size * 0.25, sky_size * 0.9, length(toEye.xz));
-    cloud = clamp((1.0 - exp(-distance / cfog_distance)) * max(cfog_factor, 0.3 * cfog_low_factor), 0.0, 1.0);
+    float haze = clamp(1.0 - exp(-distance * gl_Fog.density * 0.25), 0.0, 0.6);
+    float horizon = smoothstep(sky_size * 0.25, sky_size * 0.9, length(toEye.xz));
+    float cloud = clamp((1.0 - exp(-distance / cfog_distance)) * max(cfog_factor, 0.3 * cfog_low_factor), 0.0, 1.0);
+
+    phases = vec2(worldPosition.x * 0.0011 + sin(worldPosition.z * 0.0007) * 3.0,
+                  worldPosition.z * 0.006 + worldPosition.x * 0.0035);
+    heightShade = clamp((worldPosition.y + 1000.0) / 400.0, 0.0, 1.0) * 0.6;
+
+    // The haze, the horizon and the cloud fog laid one over the other on the lit surface.
+    vec3 bottom = gl_LightSource[2].ambient.rgb;
+    vec3 middle = gl_LightSource[1].ambient.rgb;
+    keep = light * (1.0 - haze) * (1.0 - horizon) * (1.0 - cloud);
+    veil = ((middle * 0.95 * haze) * (1.0 - horizon) + mix(middle, bottom, 0.35) * horizon) * (1.0 - cloud)
+         + cfog_colour * cloud;
     gl_Position = gl_ProjectionMatrix * eye;
 }

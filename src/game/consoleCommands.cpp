@@ -157,7 +157,20 @@ void colour(Context c) {
     Environment* environment = currentEnvironment();
     const bool known = which == "top" || which == "middle" || which == "bottom";
     if (!known) printLine("Not recognized: " + which);
-    else if (environment) environment->setColour(which, argInt(c, 0), argInt(c, 1), argInt(c, 2));
+    if (!environment) return;
+    if (known) environment->setColour(which, argInt(c, 0), argInt(c, 1), argInt(c, 2));
+    environment->applyColours();
+}
+
+// The scene's cameras, when there is a view to hold them (none in a game without a window).
+Scene* sceneOf(Context c) {
+    Zelmora& game = zelmoraOf(c);
+    return game.view ? game.view->scene.get() : nullptr;
+}
+
+void cameraCommand(Context c) {
+    Scene* scene = sceneOf(c);
+    if (scene && scene->orbitCamera) aimOrbitCamera(*scene->orbitCamera, argVector(c, 0), argFloat(c, 0));
 }
 
 void help(Context) {
@@ -175,9 +188,8 @@ void select(Context c) {
 
 // Any other id changes nothing and says nothing; the current aircraft stays.
 void viewAircraft(Context c) {
-    Zelmora& game = zelmoraOf(c);
-    if (auto* aircraft = Entity::getAs<Aircraft>(argInt(c, 0)); aircraft && game.view)
-        game.view->scene->setViewedAircraft(*aircraft);
+    Scene* scene = sceneOf(c);
+    if (auto* aircraft = Entity::getAs<Aircraft>(argInt(c, 0)); aircraft && scene) scene->setViewedAircraft(*aircraft);
 }
 
 // Gone at the end of the frame, with no destruction record and no announcement.
@@ -188,7 +200,7 @@ void killTarget(Context c) {
 void killPlayer(Context c) {
     Zelmora& game = zelmoraOf(c);
     Player& player = *game.player;
-    if (game.view && game.view->scene->orbitCamera) game.view->scene->orbitCamera->stopFollowing();
+    if (Scene* scene = sceneOf(c); scene && scene->orbitCamera) scene->orbitCamera->stopFollowing();
     if (Aircraft* own = player.aircraft()) own->alive = false;
     player.aircraftId = 0;
 }
@@ -246,7 +258,7 @@ CommandTable buildTable() {
         {"inhabit", "", onCurrent([](Aircraft& a, Context c) {
              Zelmora& game = zelmoraOf(c);
              game.player->setAircraft(&a);
-             if (game.view) game.view->scene->setViewedAircraft(a);
+             if (Scene* scene = sceneOf(c)) scene->setViewedAircraft(a);
          })},
         {"kill_target", "", killTarget},
         {"kill_player", "", killPlayer},
@@ -260,8 +272,7 @@ CommandTable buildTable() {
              if (a.rocketRack) a.rocketRack->reload();
          })},
         {"rocket_attack", "s", onPilot(attackHandle<&AI::rocketAttack>)},
-        // Not built yet: camera places the scene's orbit camera.
-        {"camera", "vf", nothing},
+        {"camera", "vf", cameraCommand},
         {"rename", "sss", onCurrent([](Aircraft& a, Context c) {
              a.name = argString(c, 0) + " " + argString(c, 1) + " " + argString(c, 2);
          })},

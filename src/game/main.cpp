@@ -168,6 +168,14 @@ int runGame(const Play& play) {
     shutdown.add(closeMusic);
 
     Zelmora game;
+    // Declared after the game, so that it runs first on every way out, while the context and
+    // the view both exist.
+    struct ViewRelease {
+        Zelmora& game;
+        ~ViewRelease() {
+            if (game.view) game.view->release();
+        }
+    } viewRelease{game};
     game.music = std::make_unique<Music>("Brenn-uranus.ogg");
     game.init(screen);
     glFinish();

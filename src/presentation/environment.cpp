@@ -19,8 +19,10 @@ namespace {
 
 Environment* published = nullptr;
 
-// About 19 km a side: 8 by 8 tiles over the 150 km sea, of which a frame draws a handful.
-constexpr float cloudTileSize = 150000.0f / 8;
+// About 9 km a side: 16 by 16 tiles over the 150 km sea, of which a frame draws a few dozen,
+// nearest first. Smaller tiles sort the swells better front to back, so that more of the sea
+// that lies behind nearer swells fails the depth test before it is shaded.
+constexpr float cloudTileSize = 150000.0f / 16;
 
 ColourBytes lowBytes(int32_t red, int32_t green, int32_t blue) {
     return {uint8_t(red & 0xff), uint8_t(green & 0xff), uint8_t(blue & 0xff)};
@@ -193,11 +195,16 @@ void Environment::drawClouds(const Camera& camera) {
     if (cloudSea.empty()) compileCloudSea();
     // The sky sphere hides whatever lies outside it, and the camera sees only ahead.
     const vector skyCentre(camera.position.x, 0, camera.position.z);
+    std::vector<std::pair<float, uint32_t>> seen;
     for (const CloudTile& tile : cloudSea) {
         if (length(tile.centre - skyCentre) - tile.radius > skyRadius) continue;
         if (!mayBeSeen(camera, tile.centre, tile.radius, sceneFar)) continue;
-        glCallList(tile.displayList);
+        seen.emplace_back(length(tile.centre - camera.position), tile.displayList);
     }
+    // Nearest first: the swells of the near tiles then hide the far ones from the depth test
+    // before their pixels are shaded.
+    std::sort(seen.begin(), seen.end());
+    for (const auto& [distance, list] : seen) glCallList(list);
 }
 
 void Environment::compileCloudSea() {

@@ -72,6 +72,12 @@ PostUniforms postUniforms(float uMax, float vMax, float imageAspect, float windo
     return u;
 }
 
+bool postPassIsIdentity(const Screen& window, float fovDegrees, float tunnelVision) {
+    if (!(tunnelVision <= 0)) return false;
+    const PostUniforms u = postUniforms(1, 1, window.aspect, window.aspect, fovDegrees, tunnelVision);
+    return u.verticalFov == toRadians(fovDegrees) / 2;
+}
+
 PanoramicRenderer::PanoramicRenderer(const Screen& window_)
     : screen(panoramicImageSize(window_)),
       window(window_),

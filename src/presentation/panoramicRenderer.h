@@ -45,6 +45,13 @@ struct PostUniforms {
 [[nodiscard]] PostUniforms postUniforms(float uMax, float vMax, float imageAspect, float windowAspect,
                                         float fovDegrees, float tunnelVision);
 
+// Whether the pass would hand the window the picture as the scene drew it: no tunnel vision
+// (the "post" program re-maps only as the view narrows) and no crop of the field of view. A
+// window under 1000 pixels would get it resampled from the larger image, which the re-mapping
+// needs only when there is one. Drawing such a frame straight into the window saves the
+// renderer a whole extra copy of the screen, and under 1000 pixels the larger image as well.
+[[nodiscard]] bool postPassIsIdentity(const Screen& window, float fovDegrees, float tunnelVision);
+
 class PanoramicRenderer {
 public:
     // Builds the target (the context must be current).

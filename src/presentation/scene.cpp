@@ -27,6 +27,7 @@
 #include "presentation/particles.h"
 #include "presentation/rocketRenderer.h"
 #include "presentation/trail.h"
+#include "presentation/viewGlobals.h"
 
 namespace zelmora {
 
@@ -186,20 +187,19 @@ std::vector<Entity*> islandEntities() {
 
 void Scene::drawTranslucentPasses(const Screen& screen, Player* player) {
     drawShadows(aircraftList(), islandEntities());
-    // The speckles are drawn over everything, with the depth test off (after the priming point).
-    if (environment) {
-        glDisable(GL_DEPTH_TEST);
-        environment->drawSpeckles(*camera, screen);
-        glEnable(GL_DEPTH_TEST);
-    }
-    // Not built yet: the priming line, then the lightning.
+    // The speckles are drawn over everything, with the depth test off.
+    glDisable(GL_DEPTH_TEST);
+    drawPrimingPoint();
+    if (environment) environment->drawSpeckles(*camera, screen);
+    glEnable(GL_DEPTH_TEST);
+    drawPrimingLine();
     drawLightning(*camera);
     drawAircraftTrails(aircraftList(), *camera);
     drawRocketTrails(rocketList(), *camera);
     drawDetachedTrails(*camera);
     drawBullets(*camera);
     drawParticles(*camera);
-    // Not built yet: the priming line.
+    drawPrimingLine();
     drawExhausts(aircraftList(), *camera);
     drawExplosions(explosionList(), *camera);
     if (showForces) drawAllForces(aircraftList());

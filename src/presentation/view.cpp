@@ -18,6 +18,7 @@
 #include "pilots/radio.h"
 #include "presentation/cameras.h"
 #include "presentation/cockpit.h"
+#include "presentation/panoramicRenderer.h"
 #include "presentation/scene.h"
 #include "presentation/viewGlobals.h"
 
@@ -56,7 +57,6 @@ View::~View() = default;
 void View::initialise(const Screen& window, Game& game) {
     screen = window;
     scene->create(game);
-    // Not built yet: the post-processing pass is made here for the window.
     cockpit = std::make_unique<Cockpit>();
     messenger = newMessenger();
     initGui(screen);
@@ -142,13 +142,25 @@ void View::draw(Player* player) {
         return;
     }
     scene->showHud = showOverlays;
-    // Not built yet: the post-processing pass. The scene is drawn straight into the window,
-    // whatever `postProcessing` says.
-    scene->draw(screen, player);
+    if (postProcessing && scene->camera && !postPassIsIdentity(screen, scene->camera->fov, tunnelVision)) {
+        // Made at the first frame that needs it: its target needs the window's context.
+        if (!panoramicRenderer) panoramicRenderer = std::make_unique<PanoramicRenderer>(screen);
+        panoramicRenderer->render([&](const Screen& image) { scene->draw(image, player); }, *scene->camera,
+                                  tunnelVision);
+        // The overlays and faders draw with the fixed pipeline.
+        useNoShader();
+    } else {
+        scene->draw(screen, player);
+    }
     if (cockpit && showOverlays && player && player->aircraft()) cockpit->draw(*player, screen);
     if (showOverlays) gui->render(screen);
     redoutFader->draw(screen);
     fader->draw(screen);
+}
+
+void View::release() {
+    if (panoramicRenderer) panoramicRenderer->release();
+    if (scene->environment) scene->environment->speckles.release();
 }
 
 }  // namespace zelmora

@@ -11,12 +11,11 @@
 
 namespace zelmora {
 
-class Camera;
 class Cockpit;
-class Entity;
 class Game;
 class Gui;
 class Messenger;
+class PanoramicRenderer;
 class Player;
 class Scene;
 class ScreenFader;
@@ -46,9 +45,14 @@ public:
     // Reads only the g-force values; the arguments are unused.
     void updateGForceEffects(float dt, Player* player);
     void draw(Player* player);
+    // The GL objects of the post-processing pass and the speckles go (shut-down only, with the
+    // context still current).
+    void release();
 
     Screen screen;
     std::unique_ptr<Scene> scene;
+    // The post-processing pass for the window, made by the first frame drawn through it.
+    std::unique_ptr<PanoramicRenderer> panoramicRenderer;
     std::unique_ptr<Gui> gui;
     // Made with the window; drawn over the finished scene while the player has an aircraft.
     std::unique_ptr<Cockpit> cockpit;

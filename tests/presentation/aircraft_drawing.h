@@ -75,6 +75,10 @@ protected:
         dir.write("meshes/painted.mtl", paintedAircraftMtl);
         dir.write("shaders/aircraft.vert", aircraftVertexShader);
         dir.write("shaders/aircraft.frag", aircraftFragmentShader);
+        // Every frame primes the driver's line drawing through the "effect" program; here it
+        // leaves no mark on the black.
+        dir.write("shaders/effect.vert", "#version 110\nvoid main() { gl_Position = ftransform(); }\n");
+        dir.write("shaders/effect.frag", "#version 110\nvoid main() { gl_FragColor = vec4(0.0); }\n");
         {
             CaptureStdout quiet;
             mesh = std::make_unique<Mesh>("painted", paintedAircraftObj());

@@ -73,5 +73,24 @@ TEST(PanoramicNumbers, UniformsAndTheWideScreenCrop) {
     }
 }
 
+// The frames the view may draw straight into the window: the pass would change nothing.
+TEST(PanoramicNumbers, OnlyAnUntouchedPictureSkipsThePass) {
+    struct Case {
+        int32_t width, height;
+        float fov, tunnelVision;
+        bool identity;
+    };
+    for (const Case& c : {Case{1280, 800, 90, 0, true}, Case{1280, 800, 90, 0.01f, false},
+                          Case{640, 400, 90, 0, true},      // not re-mapped: no need of the larger image
+                          Case{1920, 1080, 90, 0, false},   // the wide screen crops the view
+                          Case{1920, 1080, 70, 0, true}, Case{1280, 800, 200, 0, false},
+                          Case{1280, 800, 90, std::nanf(""), false}}) {
+        Screen window;
+        window.set(c.width, c.height, 0);
+        EXPECT_EQ(postPassIsIdentity(window, c.fov, c.tunnelVision), c.identity)
+            << c.width << " " << c.fov << " " << c.tunnelVision;
+    }
+}
+
 }  // namespace
 }  // namespace zelmora

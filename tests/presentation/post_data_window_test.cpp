@@ -1,5 +1,6 @@
 // The data's "post" program with the uniforms the post-processing pass sets for a 640 x 400
-// window (an 800 x 500 picture in a 1024 x 512 texture, 90 degrees of view): the picture lands
+// window (an 800 x 500 picture in a 1024 x 512 texture, 90 degrees of view), drawn on the
+// pass's grid: the picture lands
 // the right way up and round, fills the window without its padding, and tunnel vision darkens
 // the rim but not the middle.
 #include <GL/glew.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "framework/shaders.h"
+#include "presentation/panoramicRenderer.h"
 #include "support/testWindow.h"
 #include "support/testing.h"
 
@@ -51,11 +53,12 @@ testing::Pixels drawPost(const Screen& screen, float tunnelVision) {
     post->set2f("texture_scale", (sMax / 2) / (std::tan(fov / 2) * aspect), (tMax / 2) / std::tan(fov / 2));
     post->setFloat("tunnel_vision", tunnelVision);
     glColor4f(1, 1, 0, 0.3f);  // the pass leaves yellow here; the picture must ignore it
-    glBegin(GL_TRIANGLES);
-    const float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
-    glVertex2f(0, 0), glVertex2f(w, h), glVertex2f(0, h);
-    glVertex2f(0, 0), glVertex2f(w, 0), glVertex2f(w, h);
-    glEnd();
+    // On the pass's own grid: the program re-maps at its points.
+    const PanoramicMesh mesh = buildPanoramicMesh(screen.width, screen.height, 19);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, mesh.vertices.data());
+    glDrawArrays(GL_TRIANGLES, 0, 3 * mesh.triangleCount);
+    glDisableClientState(GL_VERTEX_ARRAY);
     useNoShader();
     return testing::Pixels::readBack(screen);
 }

@@ -72,8 +72,9 @@ TEST_F(SceneWindow, PropellerShowsBladesWhenSlowAndTheDiscWhenFast) {
 }
 
 TEST_F(SceneWindow, HiddenAircraftAreNotDrawn) {
-    Aircraft& a = makeAircraft({0, 0, 0}, {-1, 0, 0});
-    camera->position = {0, 40, 0};
+    // Away from the origin, where every frame's faint priming marks are drawn.
+    Aircraft& a = makeAircraft({200, 0, 0}, {-1, 0, 0});
+    camera->position = {200, 40, 0};
     camera->pitch = -pi / 2;
     dynamic_cast<AircraftRenderer&>(*a.renderer).hide();
     auto pixels = frame();

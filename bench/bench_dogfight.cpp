@@ -1,0 +1,241 @@
+// What a frame of the real game costs at 1280 x 800: the game's own start-up, then a dogfight of
+// sixteen fighters over the island chain, seen by the player's orbit camera from beside the
+// fight, every pass of the scene on and post-processing on (the view skips the pass on frames it
+// would hand over unchanged, those without tunnel vision); then the same with one aircraft
+// alone. Each scene runs a fixed number of whole frames of the main loop (update, simulation,
+// view, drawing, buffer swap) at a fixed pace of 60 simulated frames a second, so that every run
+// flies the same fight whatever its frames cost; each frame is timed on the wall clock. Needs a
+// display (make bench starts a private one).
+//
+// Runs from the run directory; plays in a temporary copy of its data tree that adds a windowed
+// "settings.txt" and the scenes' scripts. Keeps three screenshots of each scene in the run
+// directory ("bench_dogfight_<aircraft>_<frame>.png") to show what was measured.
+#include <GL/glew.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "figures.h"
+#include "flight/aircraft.h"
+#include "framework/camera.h"
+#include "framework/gui.h"
+#include "framework/log.h"
+#include "framework/utils.h"
+#include "game/main.h"
+#include "game/zelmora.h"
+#include "imagegen/image.h"
+#include "playDirectory.h"
+#include "presentation/lightning.h"
+#include "presentation/scene.h"
+#include "presentation/view.h"
+
+namespace zelmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int settleFrames = 60;
+constexpr int defaultFrames = 600;
+constexpr uint64_t microsecondsPerFrame = 1000000 / 60;
+
+// Two lines abreast 700 m apart at 1200 m, heading for each other, every pilot told to attack;
+// the player's aircraft flies in the middle of the eastern line on its own pilot. The orbit
+// camera looks north across the fight from 160 m south of the player and a little above it.
+std::string dogfightScript(int aircraft) {
+    std::string text = "run world\n";
+    const char* types[2][2] = {{"meteor", "vampire"}, {"sukhoi", "yak"}};
+    const int perSide = std::max(aircraft / 2, 1);
+    for (int n = 0; n < aircraft; ++n) {
+        const int side = n < perSide ? 0 : 1;
+        const int i = n % perSide;
+        // The player's aircraft first, in the middle of its line.
+        const int slot = i == 0 ? perSide / 2 : (i <= perSide / 2 ? i - 1 : i);
+        const float x = side == 0 ? 350.0f : -350.0f;
+        const float z = 40.0f * static_cast<float>(slot - perSide / 2);
+        text += std::string("spawn ") + types[side][i % 2] + "\n";
+        text += "faction " + toString(side + 1) + "\n";
+        text += "position " + toString(vector{x, 1200.0f + 15.0f * static_cast<float>(slot % 3), z}) + "\n";
+        text += std::string("direction ") + (side == 0 ? "(-1 0 0)" : "(1 0 0)") + "\n";
+        text += "speed 150\npower 0.85\n";
+        if (n == 0) text += "inhabit\ncamera (0 -0.2 -1) -6\n";
+        if (aircraft > 1) text += "attack_planes\n";
+    }
+    return text;
+}
+
+// Processor time in milliseconds, of the whole process (the renderer's threads too) or of the
+// calling thread alone.
+double processorMilliseconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+struct SceneRun {
+    int aircraft = 0;
+    std::vector<double> milliseconds;
+    // What the measured frames cost the processors: a shared machine stretches the wall clock
+    // by its load, the work much less.
+    double processMilliseconds = 0, mainThreadMilliseconds = 0;
+    // Aircraft inside the camera's view, summed over the frames.
+    double inViewSum = 0;
+    size_t liveAtEnd = 0;
+};
+
+// Inside the view of the camera as it drew the frame, for a window of that aspect.
+bool inView(const Camera& camera, vector point, float aspect) {
+    const vector d = point - camera.position;
+    const float ahead = dot(d, camera.forward);
+    if (!(ahead > 0)) return false;
+    const float t = std::tan(toRadians(camera.fov) / 2);
+    return std::abs(dot(d, camera.up)) <= t * ahead && std::abs(dot(d, camera.left)) <= t * aspect * ahead;
+}
+
+int aircraftInView(const Zelmora& game, const Screen& screen) {
+    const Camera* camera = game.view->scene->camera.get();
+    if (!camera) return 0;
+    int count = 0;
+    for (const Aircraft* a : liveAircraft()) count += inView(*camera, a->position(), screen.aspect);
+    return count;
+}
+
+// The picture of the frame just drawn (the back buffer keeps it after the swap with the
+// software renderer), as a PNG in `directory`.
+void keepScreenshot(const Screen& screen, const fs::path& file) {
+    std::vector<unsigned char> pixels(static_cast<size_t>(screen.width) * screen.height * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, screen.width, screen.height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    imagegen::Image image(screen.width, screen.height);
+    for (int y = 0; y < screen.height; ++y)
+        for (int x = 0; x < screen.width; ++x) {
+            const unsigned char* p = &pixels[(static_cast<size_t>(screen.height - 1 - y) * screen.width + x) * 3];
+            image.at(x, y) = imagegen::rgb(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f);
+        }
+    image.writePng(file.string(), false);
+}
+
+SceneRun playScene(Zelmora& game, const Screen& screen, int aircraft, int frames, const fs::path& shots) {
+    SceneRun run;
+    run.aircraft = aircraft;
+    // The game opens on the title screen over its fly-by: the fight takes the level instead.
+    game.clearLevel();
+    game.runScript("dogfight" + toString(aircraft));
+    // There is no flight screen yet: the fight plays behind the title's menu, which a flight
+    // would not show.
+    game.view->gui->visible = false;
+    // A storm in the distance, as over most flights.
+    setStormRate(1);
+    uint64_t reading = stopWatchMicroseconds();
+    FrameLoop loop(game, reading);
+    const int total = settleFrames + frames;
+    for (int i = 0; i < total && !game.quitting; ++i) {
+        if (i == settleFrames) {
+            run.processMilliseconds = -processorMilliseconds(RUSAGE_SELF);
+            run.mainThreadMilliseconds = -processorMilliseconds(RUSAGE_THREAD);
+        }
+        reading += microsecondsPerFrame;
+        const uint64_t start = stopWatchMicroseconds();
+        runFrame(loop, screen, reading);
+        const uint64_t end = stopWatchMicroseconds();
+        if (i < settleFrames) continue;
+        run.milliseconds.push_back(static_cast<double>(end - start) / 1000.0);
+        run.inViewSum += aircraftInView(game, screen);
+        const int n = i - settleFrames;
+        if (n == 0 || n == frames / 2 || n == frames - 1) {
+            // Not counted: the picture is the benchmark's, not the game's.
+            const double process = processorMilliseconds(RUSAGE_SELF), own = processorMilliseconds(RUSAGE_THREAD);
+            keepScreenshot(screen, shots / ("bench_dogfight_" + toString(aircraft) + "_" + toString(n) + ".png"));
+            run.processMilliseconds -= processorMilliseconds(RUSAGE_SELF) - process;
+            run.mainThreadMilliseconds -= processorMilliseconds(RUSAGE_THREAD) - own;
+        }
+    }
+    run.processMilliseconds += processorMilliseconds(RUSAGE_SELF);
+    run.mainThreadMilliseconds += processorMilliseconds(RUSAGE_THREAD);
+    run.liveAtEnd = liveAircraft().size();
+    return run;
+}
+
+double percentile(const std::vector<double>& sorted, double fraction) {
+    return sorted[static_cast<size_t>(fraction * static_cast<double>(sorted.size() - 1))];
+}
+
+void report(std::ostream& out, const SceneRun& run) {
+    std::vector<double> sorted = run.milliseconds;
+    std::sort(sorted.begin(), sorted.end());
+    if (sorted.empty()) {
+        out << "No frames were run\n";
+        return;
+    }
+    const double count = static_cast<double>(sorted.size());
+    const double mean = std::accumulate(sorted.begin(), sorted.end(), 0.0) / count;
+    char line[400];
+    std::snprintf(line, sizeof line,
+                  "%2d aircraft, 1280 x 800, post-processing on, %zu frames after %d to settle:\n"
+                  "  mean %.2f ms (%.0f frames a second), 99th percentile %.2f ms, median %.2f ms, worst %.2f ms\n"
+                  "  processor time a frame %.2f ms in all threads, %.2f ms in the game's own\n"
+                  "  %.1f aircraft in view on average; %zu still flying at the end\n",
+                  run.aircraft, sorted.size(), settleFrames, mean, 1000.0 / mean, percentile(sorted, 0.99),
+                  percentile(sorted, 0.5), sorted.back(), run.processMilliseconds / count,
+                  run.mainThreadMilliseconds / count, run.inViewSum / count, run.liveAtEnd);
+    out << line;
+}
+
+// The software renderer draws with one thread per processor unless told otherwise: say what it
+// had, so that a figure is never read without its machine.
+void reportRenderer(std::ostream& out) {
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    int rendererThreads = 0;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/self/task", error)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        rendererThreads += name.rfind("llvmpipe", 0) == 0;
+    }
+    out << "Renderer: " << reinterpret_cast<const char*>(glGetString(GL_RENDERER)) << "; " << rendererThreads
+        << " of its threads running, " << std::thread::hardware_concurrency() << " processors, LP_NUM_THREADS "
+        << (threads ? threads : "not set") << "\n";
+}
+
+int run(int argc, char** argv) {
+    const int frames = framesArgument(argc, argv, defaultFrames);
+    // "--point-sprites": the settings' use_point_sprites, which the software renderer draws
+    // much faster than smooth points.
+    bool pointSprites = false;
+    for (int i = 1; i < argc; ++i) pointSprites = pointSprites || std::string(argv[i]) == "--point-sprites";
+    Figures figures;
+    const fs::path shots = fs::current_path();
+    PlayDirectory directory(fs::current_path(),
+                            std::string("resolution 1280 800 window\n") + (pointSprites ? "use_point_sprites\n" : ""),
+                            {{"dogfight16", dogfightScript(16)}, {"dogfight1", dogfightScript(1)}});
+    openLog();
+    // The same fight every run: the pilots' choices and the guns' spread draw from it.
+    seedRandom(12345);
+    std::vector<SceneRun> runs;
+    int status = runGame([&](Zelmora& game, const Screen& screen) {
+        reportRenderer(figures.out());
+        figures.out() << (pointSprites ? "Points drawn as point sprites\n" : "Points drawn smooth (the default)\n");
+        for (int aircraft : {16, 1}) runs.push_back(playScene(game, screen, aircraft, frames, shots));
+    });
+    closeLog();
+    for (const SceneRun& run : runs) report(figures.out(), run);
+    return status;
+}
+
+}  // namespace
+}  // namespace zelmora
+
+int main(int argc, char** argv) { return zelmora::playedBenchmarkMain(zelmora::run, argc, argv); }
