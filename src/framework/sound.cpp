@@ -4,6 +4,7 @@
 #include <AL/alc.h>
 #include <SDL/SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -54,7 +55,13 @@ void openContext() {
     if (device) {
         printLine(std::string("Using sound device: ") + alcGetString(device, ALC_DEVICE_SPECIFIER));
         context = alcCreateContext(device, nullptr);
-        if (context && alcMakeContextCurrent(context) == ALC_TRUE) return;
+        if (context && alcMakeContextCurrent(context) == ALC_TRUE) {
+            // The Doppler shift of the engines follows the speed at which every sound front
+            // travels here, not OpenAL's 343.3 m/s: against that, a fighter passing at
+            // 230 m/s would whine at three times its pitch as it came.
+            alSpeedOfSound(speedOfSound);
+            return;
+        }
         if (context) alcDestroyContext(context);
         context = nullptr;
         alcCloseDevice(device);
@@ -108,6 +115,38 @@ bool readIntoBuffer(const std::string& path, ALuint buffer) {
 
 float distanceToListener(vector p) { return length(p - listenerPosition); }
 
+// A one-shot playing now, which a starting one may cut off.
+bool holdsVoice(const SoundSource& s) { return audible(s.source) && !s.looping && !s.finished; }
+
+void cutOff(SoundSource& s) {
+    s.markFinished();
+    s.release();
+}
+
+// Before a one-shot takes its OpenAL source: the oldest of its group goes when the group is
+// full, and the quietest one-shot when too many play. False when the starting one is itself the
+// quietest of too many.
+bool makeRoomFor(const SoundSource& starting) {
+    if (starting.voiceGroup != 0 && starting.voiceLimit > 0) {
+        std::vector<SoundSource*> group;
+        for (auto& s : liveSources)
+            if (s.get() != &starting && holdsVoice(*s) && s->voiceGroup == starting.voiceGroup) group.push_back(s.get());
+        // Oldest first, in the live list's order of creation.
+        for (size_t i = 0; i + starting.voiceLimit <= group.size(); ++i) cutOff(*group[i]);
+    }
+    size_t playing = 0;
+    SoundSource* quietest = nullptr;
+    for (auto& s : liveSources) {
+        if (s.get() == &starting || !holdsVoice(*s)) continue;
+        ++playing;
+        if (!quietest || s->heardGain() < quietest->heardGain()) quietest = s.get();
+    }
+    if (playing < maxPlayingOneShots) return true;
+    if (starting.heardGain() <= quietest->heardGain()) return false;
+    cutOff(*quietest);
+    return true;
+}
+
 }  // namespace
 
 std::optional<SoundSamples> convertSamples(uint16_t sdlFormat, int32_t channels,
@@ -135,18 +174,38 @@ std::optional<SoundSamples> convertSamples(uint16_t sdlFormat, int32_t channels,
     return out;
 }
 
-SoundSource::SoundSource(uint32_t buffer) {
-    if (context && buffer != 0) {
-        alGetError();
-        ALuint made = 0;
-        alGenSources(1, &made);
-        if (alGetError() == AL_NO_ERROR) {
-            source = made;
-            alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
-        }
-    }
-    setReferenceDistance(soundReferenceDistance);
-    setRolloffFactor(1.0f);
+SoundSource::SoundSource(uint32_t buffer) : buffer(buffer) { takeSource(); }
+
+SoundSource::SoundSource(uint32_t buffer, Deferred) : buffer(buffer) {
+    // With nothing to hear there is nothing to wait for: it is the silent stand-in at once.
+    awaitingSource = context != nullptr && buffer != 0;
+}
+
+bool SoundSource::takeSource() {
+    awaitingSource = false;
+    if (!context || buffer == 0) return false;
+    alGetError();
+    ALuint made = 0;
+    alGenSources(1, &made);
+    if (alGetError() != AL_NO_ERROR) return false;
+    source = made;
+    alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+    applySettings();
+    return true;
+}
+
+void SoundSource::applySettings() {
+    setPosition(position);
+    setVelocity(velocity);
+    setDirection(direction);
+    if (looping) setLooping();
+    setGain(gain);
+    setPitch(pitch);
+    setConeOuterGain(coneOuterGain);
+    setConeInnerAngle(coneInnerAngle);
+    setConeOuterAngle(coneOuterAngle);
+    setReferenceDistance(referenceDistance);
+    setRolloffFactor(rolloffFactor);
 }
 
 void SoundSource::markFinished() { finished = true; }
@@ -157,10 +216,12 @@ void SoundSource::setPosition(vector p) {
 }
 
 void SoundSource::setVelocity(vector v) {
+    velocity = v;
     if (audible(source)) alSource3f(source, AL_VELOCITY, v.x, v.y, v.z);
 }
 
 void SoundSource::setDirection(vector d) {
+    direction = d;
     if (audible(source)) alSource3f(source, AL_DIRECTION, d.x, d.y, d.z);
 }
 
@@ -180,29 +241,48 @@ void SoundSource::setPitch(float p) {
 }
 
 void SoundSource::setConeOuterGain(float g) {
+    coneOuterGain = g;
     if (audible(source)) alSourcef(source, AL_CONE_OUTER_GAIN, g);
 }
 
 void SoundSource::setConeInnerAngle(float degrees) {
+    coneInnerAngle = degrees;
     if (audible(source)) alSourcef(source, AL_CONE_INNER_ANGLE, degrees);
 }
 
 void SoundSource::setConeOuterAngle(float degrees) {
+    coneOuterAngle = degrees;
     if (audible(source)) alSourcef(source, AL_CONE_OUTER_ANGLE, degrees);
 }
 
 void SoundSource::setReferenceDistance(float d) {
+    referenceDistance = d;
     if (audible(source)) alSourcef(source, AL_REFERENCE_DISTANCE, d);
 }
 
 void SoundSource::setRolloffFactor(float f) {
+    rolloffFactor = f;
     if (audible(source)) alSourcef(source, AL_ROLLOFF_FACTOR, f);
+}
+
+void SoundSource::limitVoices(int64_t group, size_t limit) {
+    voiceGroup = group;
+    voiceLimit = limit;
+}
+
+float SoundSource::heardGain() const {
+    // OpenAL's default distance model, AL_INVERSE_DISTANCE_CLAMPED.
+    const float d = std::max(distanceToListener(position), referenceDistance);
+    const float falloff = referenceDistance + rolloffFactor * (d - referenceDistance);
+    // OpenAL holds a source's gain to at most 1 (AL_MAX_GAIN).
+    const float g = std::min(gain, 1.0f);
+    return falloff > 0.0f ? g * referenceDistance / falloff : g;
 }
 
 void SoundSource::update(const Camera&, float dt) {
     // A one-shot with nothing to hear is over at once; a looping one lasts until its owner
     // ends it, as it would with sound.
-    if (state() == AL_STOPPED && (audible(source) || !looping)) finished = true;
+    if (!awaitingSource && state() == AL_STOPPED && (audible(source) || !looping)) finished = true;
     if (!ownVelocity) setVelocity(listenerVelocity);
     if (atListener) setPosition(listenerPosition);
     if (delayedStart) updateDelayedStart(dt);
@@ -225,6 +305,11 @@ void SoundSource::startDelayed() {
 
 void SoundSource::endDelay() {
     delayedStart = false;
+    if (awaitingSource && !(makeRoomFor(*this) && takeSource())) {
+        // No room, or OpenAL has no source left: this one is not heard.
+        markFinished();
+        return;
+    }
     if (!soundsPaused) play();
 }
 
@@ -246,9 +331,11 @@ void SoundSource::updateDelayedStop(float dt) {
 void SoundSource::release() {
     if (audible(source)) alDeleteSources(1, &source);
     source = 0;
+    awaitingSource = false;
 }
 
 int32_t SoundSource::state() const {
+    if (awaitingSource) return AL_PAUSED;
     if (!audible(source)) return AL_STOPPED;
     ALint value = AL_INITIAL;
     alGetSourcei(source, AL_SOURCE_STATE, &value);
@@ -319,11 +406,16 @@ std::weak_ptr<SoundSource> playSound(const std::string& name, bool loop) {
 }
 
 std::weak_ptr<SoundSource> playSoundAt(const std::string& name, vector p, bool loop) {
-    std::weak_ptr<SoundSource> handle = playSound(name, loop);
-    auto source = handle.lock();
+    if (loop) {
+        std::weak_ptr<SoundSource> handle = playSound(name, loop);
+        handle.lock()->setPosition(p);
+        return handle;
+    }
+    auto source = std::make_shared<SoundSource>(soundBuffer(name), SoundSource::deferred);
     source->setPosition(p);
-    if (!loop) source->startDelayed();
-    return handle;
+    source->startDelayed();
+    addToLiveSounds(source);
+    return source;
 }
 
 void pauseSounds() {
@@ -384,5 +476,10 @@ void setSoundVolume(float volume, float seconds) {
 }
 
 size_t liveSoundCount() { return liveSources.size(); }
+
+size_t openAlSourceCount() {
+    return size_t(std::count_if(liveSources.begin(), liveSources.end(),
+                                [](const std::shared_ptr<SoundSource>& s) { return audible(s->source); }));
+}
 
 }  // namespace zelmora

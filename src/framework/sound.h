@@ -33,12 +33,20 @@ inline constexpr float speedOfSound = 700.0f;
 inline constexpr float soundFrontHeadStart = 0.02f;
 // Distance within which a source plays at full gain.
 inline constexpr float soundReferenceDistance = 30.0f;
+// One-shots that hold an OpenAL source at once. OpenAL Soft mixes at most 256 sources, and the
+// looping wind and engine sounds of every aircraft and rocket need theirs; a long burst of many
+// guns, every shot a sound, would take them all. Beyond this the quietest one-shot gives way.
+inline constexpr size_t maxPlayingOneShots = 64;
 
 class SoundSource {
 public:
     // A source of that OpenAL buffer (0: a silent stand-in). Sources are made through addSound,
     // which puts them in the live list; one made otherwise is never updated nor freed by AL.
     explicit SoundSource(uint32_t buffer);
+    // The same, taking its OpenAL source only when it starts (a one-shot placed in the world,
+    // which may wait seconds for its sound front).
+    enum Deferred { deferred };
+    SoundSource(uint32_t buffer, Deferred);
     // Never calls OpenAL: the source is released by the sound system before it is dropped.
     virtual ~SoundSource() = default;
     SoundSource(const SoundSource&) = delete;
@@ -69,8 +77,13 @@ public:
     // Deletes the OpenAL source; from then on every call is silent.
     void release();
     // OpenAL's state of the source (AL_INITIAL, AL_PLAYING, AL_PAUSED, AL_STOPPED); AL_STOPPED
-    // for a silent stand-in.
+    // for a silent stand-in, AL_PAUSED for one still waiting for its OpenAL source.
     [[nodiscard]] int32_t state() const;
+    // At most `limit` one-shots of the group (a gun: its owner's id, never 0) play at once; when
+    // one more starts, the group's oldest is cut off. Set before the sound starts.
+    void limitVoices(int64_t group, size_t limit);
+    // The gain OpenAL gives it at the listener's distance (inverse distance, clamped).
+    [[nodiscard]] float heardGain() const;
 
     // The OpenAL source; 0 when there is nothing to hear (no device, no buffer, released).
     uint32_t source = 0;
@@ -90,6 +103,24 @@ public:
     vector position{0, 0, 0};
     // A looping source ends only when its owner ends it, also when it is silent.
     bool looping = false;
+    // The buffer it plays, and whether it still waits to take its OpenAL source.
+    uint32_t buffer = 0;
+    bool awaitingSource = false;
+    int64_t voiceGroup = 0;
+    size_t voiceLimit = 0;
+    // The settings last made, handed to OpenAL also when the source is taken later.
+    vector velocity{0, 0, 0};
+    vector direction{0, 0, 0};
+    float coneOuterGain = 0.0f;
+    float coneInnerAngle = 360.0f;
+    float coneOuterAngle = 360.0f;
+    float referenceDistance = soundReferenceDistance;
+    float rolloffFactor = 1.0f;
+
+private:
+    // Takes the OpenAL source and hands it every setting; false when there is none to take.
+    bool takeSource();
+    void applySettings();
 };
 
 // The listener, as the last updateSounds left it.
@@ -139,6 +170,8 @@ void updateSounds(const Camera& camera, float dt, bool paused);
 // Fades the master gain to max(volume, 0) over that many seconds; at once for 0 or less.
 void setSoundVolume(float volume, float seconds);
 [[nodiscard]] size_t liveSoundCount();
+// Live sources that hold an OpenAL source.
+[[nodiscard]] size_t openAlSourceCount();
 
 // Samples as OpenAL takes them: its format and the bytes.
 struct SoundSamples {

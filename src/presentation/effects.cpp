@@ -64,6 +64,9 @@ void playAt(const char* name, vector p, Tune tune) {
 }
 
 const std::array<const char*, 3> gunSounds{"gun1", "gun2", "gun3"};
+// Shots of one gun heard at once. A fast gun fires every 0.05 s, and a report has faded by
+// 30 dB after 0.2 s: the fourth shot before the newest is cut off under its attack, unheard.
+constexpr size_t gunVoices = 4;
 const std::array<const char*, 5> grenadeSounds{"79658_pendulaxon_grenade_1", "79659_pendulaxon_grenade_2",
                                                "79660_pendulaxon_grenade_3", "79661_pendulaxon_grenade_4",
                                                "79662_pendulaxon_grenade_5"};
@@ -94,7 +97,8 @@ void cannonFireEffect(const CannonFireData& request) {
     const vector m = request.muzzle, d = request.direction;
     addFlame(*e, m);
     const vector p = e->localToWorld(m + d * 0.1f);
-    playAt(pick(gunSounds), p, [](SoundSource& s) {
+    playAt(pick(gunSounds), p, [&request](SoundSource& s) {
+        s.limitVoices(request.entityId, gunVoices);
         s.setGain(2.0f);
         s.setPitch(0.8f + 0.04f * unitRandom());
         s.setReferenceDistance(10);

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "framework/camera.h"
 #include "support/testSounds.h"
@@ -61,6 +63,11 @@ TEST_F(SoundTest, OpeningListsTheDevicesAndFallsBackToTheDefault) {
               std::string::npos) << log;
     EXPECT_NE(log.find("Using sound device: "), std::string::npos) << log;
     EXPECT_NE(alcGetCurrentContext(), nullptr);
+}
+
+TEST_F(SoundTest, TheDopplerShiftTakesTheSpeedOfTheSoundFronts) {
+    EXPECT_FLOAT_EQ(alGetFloat(AL_SPEED_OF_SOUND), speedOfSound);
+    EXPECT_FLOAT_EQ(alGetFloat(AL_DOPPLER_FACTOR), 1);
 }
 
 struct DelayCase {
@@ -288,6 +295,65 @@ TEST_F(SoundTest, ShutDownClosesTheDeviceAndLetsHandlesLapse) {
     EXPECT_FALSE(soundDeviceOpen());
     initSound(true);
     EXPECT_EQ(playSound("long", false).lock()->state(), AL_PLAYING);
+}
+
+TEST_F(SoundTest, OneShotsOnTheirWayHoldNoOpenAlSourceSoLoopsStillGetTheirs) {
+    // A long burst heard from 2 km: every shot waits almost 3 s for its sound front.
+    for (int i = 0; i < 1000; ++i) playSoundAt("long", {0, 0, 2000}, false);
+    frames(1, 1.0f / 64);
+    EXPECT_EQ(liveSoundCount(), 1000u);
+    EXPECT_EQ(openAlSourceCount(), 0u);
+    std::shared_ptr<SoundSource> engine = playSound("long", true).lock();
+    EXPECT_NE(engine->source, 0u);
+    EXPECT_EQ(engine->state(), AL_PLAYING);
+    // The fronts arrive: the one-shots start, as many as may play at once.
+    frames(200, 1.0f / 64);
+    EXPECT_EQ(openAlSourceCount(), maxPlayingOneShots + 1);
+    EXPECT_EQ(engine->state(), AL_PLAYING);
+}
+
+TEST_F(SoundTest, AFullGroupCutsItsOldestWhenOneMoreStarts) {
+    std::vector<std::shared_ptr<SoundSource>> gun, other;
+    for (int i = 0; i < 6; ++i) {
+        gun.push_back(playSoundAt("long", {0, 0, 0}, false).lock());
+        gun.back()->limitVoices(7, 4);
+        other.push_back(playSoundAt("long", {0, 0, 0}, false).lock());
+        other.back()->limitVoices(8, 4);
+        frames(1, 1.0f / 64);
+    }
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const bool kept = i >= 2;
+        EXPECT_EQ(gun[size_t(i)]->state(), kept ? AL_PLAYING : AL_STOPPED);
+        EXPECT_EQ(gun[size_t(i)]->finished, !kept);
+        EXPECT_EQ(other[size_t(i)]->state(), kept ? AL_PLAYING : AL_STOPPED);
+    }
+    EXPECT_EQ(openAlSourceCount(), 8u);
+    frames(1, 1.0f / 64);
+    EXPECT_EQ(liveSoundCount(), 8u);
+}
+
+TEST_F(SoundTest, TooManyOneShotsTheQuietestGivesWay) {
+    // Gains rising with the order of making; all start at the first update.
+    std::vector<std::shared_ptr<SoundSource>> shots;
+    for (size_t i = 0; i < maxPlayingOneShots + 10; ++i) {
+        shots.push_back(playSoundAt("long", {0, 0, 0}, false).lock());
+        shots.back()->setGain(0.1f + 0.001f * float(i));
+    }
+    frames(1, 1.0f / 64);
+    EXPECT_EQ(openAlSourceCount(), maxPlayingOneShots);
+    EXPECT_TRUE(shots[0]->finished);
+    EXPECT_EQ(shots.back()->state(), AL_PLAYING);
+    // One heard louder takes the place of the quietest playing; one heard quieter is not played.
+    std::shared_ptr<SoundSource> near = playSoundAt("long", {0, 0, 20}, false).lock();
+    std::shared_ptr<SoundSource> far = playSoundAt("long", {0, 0, 20}, false).lock();
+    far->setReferenceDistance(1);
+    far->setRolloffFactor(20);
+    frames(1, 1.0f / 64);
+    EXPECT_EQ(near->state(), AL_PLAYING);
+    EXPECT_TRUE(far->finished);
+    EXPECT_EQ(far->source, 0u);
+    EXPECT_EQ(openAlSourceCount(), maxPlayingOneShots);
 }
 
 TEST(SoundWithoutDevice, EveryCallIsSilentOneShotsEndAtOnceAndNothingGrows) {

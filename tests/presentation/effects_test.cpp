@@ -5,12 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "flight/cannon.h"
 #include "flight/engine.h"
 #include "flight/explosion.h"
 #include "flight/flight_world.h"
 #include "framework/mesh.h"
 #include "framework/camera.h"
+#include "framework/sound.h"
+#include "support/testSounds.h"
 #include "presentation/aircraftRenderer.h"
 #include "presentation/bulletRenderer.h"
 #include "presentation/explosionRenderer.h"
@@ -201,6 +207,43 @@ TEST_F(Effects, ASceneResetDropsTheLevelsParticlesFlamesAndRequests) {
     EXPECT_EQ(particlePool().count, particlePoolSize);
     EXPECT_TRUE(flameQueue().empty());
     EXPECT_TRUE(cannonFireQueue().empty());
+}
+
+struct BurstCase {
+    int guns;
+    size_t mostSources;  // four shots heard at once of each gun, and no more one-shots than may play
+};
+
+TEST(GunSounds, ALongBurstOfManyGunsHoldsABoundedNumberOfOpenAlSources) {
+    testing::ScopedEnvironment nullOutput{"ALSOFT_DRIVERS", "null"};
+    testing::TempDir dir;
+    for (const char* name : {"gun1", "gun2", "gun3"}) dir.write(std::string("sound/") + name + ".wav", testing::wavFile(0.42f));
+    dir.write("sound/long.wav", testing::wavFile(5.0f));
+    for (const BurstCase c : {BurstCase{8, 32}, BurstCase{32, maxPlayingOneShots}}) {
+        SCOPED_TRACE(c.guns);
+        initSound(true);
+        ASSERT_TRUE(soundDeviceOpen());
+        FlightWorld flight;
+        std::vector<Aircraft*> planes;
+        for (int i = 0; i < c.guns; ++i) {
+            planes.push_back(flight.plane());
+            planes.back()->setPosition({2000 + 5.0f * float(i), 1000, 0});
+        }
+        Camera camera;
+        size_t most = 0;
+        // Five seconds of fast guns, each firing every third frame of 1/64 s, heard from 2 km.
+        for (int frame = 0; frame < 320; ++frame) {
+            if (frame % 3 == 0)
+                for (Aircraft* plane : planes) cannonFireQueue().push_back({plane->id, 0, {-3, 0, 1}, {-1, 0, 0}});
+            processEffectQueues();
+            updateSounds(camera, 1.0f / 64, false);
+            most = std::max(most, openAlSourceCount());
+        }
+        EXPECT_EQ(most, c.mostSources);
+        // The engines of an aircraft that comes along now are heard.
+        EXPECT_NE(playSound("long", true).lock()->source, 0u);
+        shutdownSound();
+    }
 }
 
 TEST(ExhaustMesh, OnlyCornersPastHalfFadeOut) {
