@@ -154,7 +154,9 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
         std::filesystem::create_symlink(entry.path(), dir.path() / "scripts" / entry.path().filename());
     dir.write("scripts/long_battle.txt", battleScript());
 
-    testing::GameProcess game(dir, {}, int(std::chrono::duration_cast<std::chrono::seconds>(flightTime + 180s).count()));
+    // No sound device, as every test of the game has it, whoever runs this one.
+    const testing::Environment silent = {{"SDL_AUDIODRIVER", "dummy"}, {"ALSOFT_DRIVERS", "null"}};
+    testing::GameProcess game(dir, silent, int(std::chrono::duration_cast<std::chrono::seconds>(flightTime + 180s).count()));
     ASSERT_TRUE(game.waitForFrameLoop()) << dir.read("stderr.txt");
     testing::ButtonPlaces places(width, height);
     for (const std::string& item : flight.menuPath) {
@@ -175,6 +177,8 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
     };
     std::this_thread::sleep_for(settleTime);
     sampleMemory();
+    const std::string shot = (testing::runDir() / ("long_" + flight.name + ".png")).string();
+    EXPECT_EQ(std::system(("import -window root " + shot).c_str()), 0);
     takeCensuses(3);
     auto nextCensus = settleTime + censusInterval;
     while (elapsed() < flightTime - 20s) {
