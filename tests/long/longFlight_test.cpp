@@ -6,13 +6,15 @@
 // counts what the level holds (sound sources, particles, trail rows, overlays, GL textures and
 // display lists, pending GL errors, and the cost of one fixed view drawn again and again). After
 // the first minute nothing may grow, the fixed view must cost at the end what it cost at the
-// start, within 10 %, no GL error may be pending, and the log must hold no error line.
+// start, within 10 %, no GL error may be pending, and the log must hold no error line. The
+// figures and a screenshot of the battle are kept in the run directory (long_<flight>.txt, .png).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <regex>
 #include <sstream>
@@ -210,7 +212,7 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
     figures << "  fixed view: " << middleFixedView(first) << " ms after the first minute, " << middleFixedView(last)
             << " ms at the end\n";
     std::cout << figures.str();
-    RecordProperty("figures", figures.str());
+    std::ofstream(testing::runDir() / ("long_" + flight.name + ".txt")) << figures.str();
 
     for (const auto& [seconds, mib] : memory)
         EXPECT_LE(mib, memory.front().second + memorySlackMiB) << seconds << " s into the flight";
