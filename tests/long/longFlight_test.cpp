@@ -94,6 +94,7 @@ bool isErrorLine(const std::string& line) {
 }
 
 struct CensusLine {
+    double aircraft = 0, rockets = 0;
     std::vector<double> counts;  // sound sources, particles, trail rows, overlays, textures, display lists
     std::string glError;
     double fixedViewMs = 0;
@@ -103,14 +104,16 @@ const char* countNames[] = {"sound sources", "particles", "trail rows", "overlay
 
 std::vector<CensusLine> censusLines(const std::string& log) {
     static const std::regex form(
-        "Census: sound sources (\\d+), particles (\\d+), trail rows (\\d+), overlays (\\d+), textures (\\d+), "
+        "Census: aircraft (\\d+), rockets (\\d+), sound sources (\\d+), particles (\\d+), trail rows (\\d+), overlays (\\d+), textures (\\d+), "
         "display lists (\\d+), GL error (\\S+), fixed view ([0-9.]+) ms");
     std::vector<CensusLine> lines;
     for (auto it = std::sregex_iterator(log.begin(), log.end(), form); it != std::sregex_iterator(); ++it) {
         CensusLine line;
-        for (int i = 1; i <= 6; ++i) line.counts.push_back(std::stod((*it)[i]));
-        line.glError = (*it)[7];
-        line.fixedViewMs = std::stod((*it)[8]);
+        line.aircraft = std::stod((*it)[1]);
+        line.rockets = std::stod((*it)[2]);
+        for (int i = 3; i <= 8; ++i) line.counts.push_back(std::stod((*it)[i]));
+        line.glError = (*it)[9];
+        line.fixedViewMs = std::stod((*it)[10]);
         lines.push_back(line);
     }
     return lines;
@@ -127,7 +130,7 @@ void typeCommand(const std::string& line) {
     std::this_thread::sleep_for(300ms);
 }
 
-// Three censuses a few seconds apart: the fixed view's cost is taken as their middle one.
+// Censuses a few seconds apart.
 void takeCensuses(int n) {
     for (int i = 0; i < n; ++i) {
         typeCommand("census");
@@ -135,9 +138,12 @@ void takeCensuses(int n) {
     }
 }
 
-double middleFixedView(std::vector<CensusLine> lines) {
-    std::sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.fixedViewMs < b.fixedViewMs; });
-    return lines[lines.size() / 2].fixedViewMs;
+// The fixed view's cost over several censuses: the fastest, the one least disturbed by whatever
+// else the machine runs.
+double fastestFixedView(const std::vector<CensusLine>& lines) {
+    double fastest = lines.front().fixedViewMs;
+    for (const CensusLine& line : lines) fastest = std::min(fastest, line.fixedViewMs);
+    return fastest;
 }
 
 class LongFlight : public ::testing::TestWithParam<Flight> {};
@@ -209,25 +215,33 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
     for (size_t i = 0; i < 6; ++i)
         figures << "  " << countNames[i] << ": " << first[0].counts[i] << " after the first minute, "
                 << last.back().counts[i] << " at the end\n";
-    figures << "  fixed view: " << middleFixedView(first) << " ms after the first minute, " << middleFixedView(last)
+    figures << "  every census (aircraft, rockets, then the counts above):\n";
+    for (const CensusLine& line : lines) {
+        figures << "   " << line.aircraft << " " << line.rockets;
+        for (double count : line.counts) figures << " " << count;
+        figures << "\n";
+    }
+    figures << "  fixed view: " << fastestFixedView(first) << " ms after the first minute, " << fastestFixedView(last)
             << " ms at the end\n";
     std::cout << figures.str();
     std::ofstream(testing::runDir() / ("long_" + flight.name + ".txt")) << figures.str();
 
     for (const auto& [seconds, mib] : memory)
         EXPECT_LE(mib, memory.front().second + memorySlackMiB) << seconds << " s into the flight";
-    // The GL objects and the overlays stay as they were; what comes and goes with the fighting
-    // (sounds, particles, trails) may not end above what the first minute held.
+    // The GL objects and the overlays stay as they were. What comes and goes with the fighting
+    // (sounds, particles, trails) may at the end not be above the most it was during the first
+    // half of the flight, when the battle was at its fiercest: a leak would keep growing.
+    const size_t firstHalf = std::max<size_t>(3, lines.size() / 2);
     for (const CensusLine& line : lines) {
         EXPECT_EQ(line.glError, "none");
         for (size_t i : {3, 4, 5}) EXPECT_LE(line.counts[i], first[0].counts[i]) << countNames[i];
     }
     for (size_t i : {0, 1, 2}) {
         double most = 0;
-        for (const CensusLine& line : first) most = std::max(most, line.counts[i]);
+        for (size_t n = 0; n < firstHalf; ++n) most = std::max(most, lines[n].counts[i]);
         EXPECT_LE(last.back().counts[i], most) << countNames[i];
     }
-    EXPECT_NEAR(middleFixedView(last), middleFixedView(first), fixedViewTolerance * middleFixedView(first));
+    EXPECT_NEAR(fastestFixedView(last), fastestFixedView(first), fixedViewTolerance * fastestFixedView(first));
 
     std::istringstream logLines(log);
     for (std::string line; std::getline(logLines, line);) {
@@ -258,8 +272,8 @@ TEST(LongFlightLog, ErrorLinesAreThoseThatReportAFault) {
         {"Could not load sound file sound/x.wav", true},
         {"No aircraft to apply the command to", true},
         {"Mesh x loaded, with nan triangles", true},
-        {"Census: sound sources 3, particles 0, trail rows 12, overlays 9, textures 30, display lists 80, GL error none, fixed view 9.10 ms", false},
-        {"Census: sound sources 3, particles 0, trail rows 12, overlays 9, textures 30, display lists 80, GL error 0x0502, fixed view 9.10 ms", true},
+        {"Census: aircraft 16, rockets 0, sound sources 3, particles 0, trail rows 12, overlays 9, textures 30, display lists 80, GL error none, fixed view 9.10 ms", false},
+        {"Census: aircraft 16, rockets 0, sound sources 3, particles 0, trail rows 12, overlays 9, textures 30, display lists 80, GL error 0x0502, fixed view 9.10 ms", true},
     };
     for (auto [line, error] : cases) EXPECT_EQ(isErrorLine(line), error) << line;
 }
