@@ -5,8 +5,8 @@
 // Through the flight the game's resident memory is read from /proc, and the console's census
 // counts what the level holds (sound sources, particles, trail rows, overlays, GL textures and
 // display lists, pending GL errors, and the cost of one fixed view drawn again and again). After
-// the first minute nothing may grow, the fixed view must cost at the end what it cost at the
-// start, within 10 %, no GL error may be pending, and the log must hold no error line. The
+// the first minute nothing may grow, the fixed view may cost at the end at most 10 % more than at
+// the start, no GL error may be pending, and the log must hold no error line. The
 // figures and a screenshot of the battle are kept in the run directory (long_<flight>.txt, .png).
 #include <gtest/gtest.h>
 
@@ -241,7 +241,9 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
         for (size_t n = 0; n < firstHalf; ++n) most = std::max(most, lines[n].counts[i]);
         EXPECT_LE(last.back().counts[i], most) << countNames[i];
     }
-    EXPECT_NEAR(fastestFixedView(last), fastestFixedView(first), fixedViewTolerance * fastestFixedView(first));
+    // Slower is what a flight that gathers work would be; faster only means the machine's other
+    // users left it more time.
+    EXPECT_LE(fastestFixedView(last), (1 + fixedViewTolerance) * fastestFixedView(first));
 
     std::istringstream logLines(log);
     for (std::string line; std::getline(logLines, line);) {
@@ -250,7 +252,9 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
     }
 }
 
-const char* missionsPending = "the missions' flight screens have not landed yet";
+// The mission flights landed as this test was finished: the way to them (the map, the briefing
+// written to its end, its "Start mission") is still to be clicked through here.
+const char* missionsPending = "the way through the map and the briefing to the mission's flight is not clicked yet";
 
 INSTANTIATE_TEST_SUITE_P(Flights, LongFlight,
                          ::testing::Values(Flight{"FreeFlight", {"Free flight", "Meteor"}, "Meteorflight", ""},
