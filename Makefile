@@ -32,7 +32,9 @@ bench: build
 # address, leak and undefined-behaviour checks. Each report goes to a file of its own (the games
 # that the tests start write there too, whether or not a test reads their exit status), and
 # any report fails the run. The leak suppressions name only the window libraries and the GL
-# driver (tools/lsan.supp), which this build never unloads (tools/sanitize).
+# driver (tools/lsan.supp), which this build never unloads (tools/sanitize). The checked build
+# runs several times slower: the soak's ten simulated minutes per mission and the two tests that
+# time the game (its frames, its answer to a quit signal) are left to `make test`.
 SANITIZER_REPORTS = $(CURDIR)/$(SANITIZE_BUILD)/sanitizer-reports
 test-sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZELMORA_SANITIZE=ON
@@ -41,7 +43,7 @@ test-sanitize: deps
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0 \
 	  ASAN_OPTIONS=detect_leaks=1:log_path=$(SANITIZER_REPORTS)/asan \
 	  UBSAN_OPTIONS=print_stacktrace=1:log_path=$(SANITIZER_REPORTS)/ubsan \
-	  JOBS=$(JOBS) tools/run-tests $(SANITIZE_BUILD) -LE long; \
+	  JOBS=$(JOBS) tools/run-tests $(SANITIZE_BUILD) -LE 'long|soak' -E 'GameFrames|AnsweringSigterm'; \
 	  status=$$?; \
 	  for report in $(SANITIZER_REPORTS)/*; do [ -f "$$report" ] || continue; \
 	    echo "== $$report"; cat "$$report"; status=1; done; \

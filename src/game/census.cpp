@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "flight/aircraft.h"
+#include "flight/rockets.h"
 #include "framework/camera.h"
 #include "framework/entity.h"
 #include "framework/gui.h"
@@ -84,8 +86,8 @@ float fixedViewMilliseconds(Zelmora& game) {
         times.push_back(std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     scene.camera = camera;
-    std::nth_element(times.begin(), times.begin() + fixedViewFrames / 2, times.end());
-    return times[fixedViewFrames / 2];
+    // The fastest: on a machine that others share, the frame least disturbed by them.
+    return *std::min_element(times.begin(), times.end());
 }
 
 std::string hex(uint32_t value) {
@@ -99,6 +101,8 @@ std::string hex(uint32_t value) {
 Census takeCensus(Zelmora& game, bool drawFixedView) {
     Census census;
     census.glError = firstGlError();
+    census.aircraft = liveAircraft().size();
+    census.rockets = rocketList().size();
     census.soundSources = liveSoundCount();
     census.particles = liveParticles();
     census.trailRows = trailRows();
@@ -119,9 +123,9 @@ Census takeCensus(Zelmora& game, bool drawFixedView) {
 std::string censusLine(const Census& c) {
     char text[300];
     std::snprintf(text, sizeof text,
-                  "Census: sound sources %zu, particles %zu, trail rows %zu, overlays %zu, textures %zu, "
+                  "Census: aircraft %zu, rockets %zu, sound sources %zu, particles %zu, trail rows %zu, overlays %zu, textures %zu, "
                   "display lists %zu, GL error %s, fixed view %.2f ms",
-                  c.soundSources, c.particles, c.trailRows, c.overlays, c.textures, c.displayLists,
+                  c.aircraft, c.rockets, c.soundSources, c.particles, c.trailRows, c.overlays, c.textures, c.displayLists,
                   c.glError ? hex(c.glError).c_str() : "none", static_cast<double>(c.fixedViewMilliseconds));
     return text;
 }

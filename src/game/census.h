@@ -14,6 +14,9 @@ namespace zelmora {
 class Zelmora;
 
 struct Census {
+    // What the counts below go with.
+    size_t aircraft = 0;  // alive
+    size_t rockets = 0;   // in flight
     size_t soundSources = 0;
     size_t particles = 0;  // slots that may still be seen
     size_t trailRows = 0;  // rows of every trail, the detached ones included
@@ -21,13 +24,13 @@ struct Census {
     size_t textures = 0;   // texture names the GL context holds
     size_t displayLists = 0;
     uint32_t glError = 0;  // the first one pending, 0 for none
-    float fixedViewMilliseconds = 0;
+    float fixedViewMilliseconds = 0;  // the fastest of several draws
 };
 
 // Counts what the game holds now; draws the fixed view (into the back buffer, which the next
 // frame clears) when `drawFixedView`. Needs the game's GL context.
 Census takeCensus(Zelmora& game, bool drawFixedView);
-// One log line: "Census: sound sources 3, particles 120, ..." with every field.
+// One log line: "Census: aircraft 16, rockets 0, sound sources 3, ..." with every field.
 std::string censusLine(const Census& census);
 
 // The developers' commands, apart from the game's own table (they are not in its `h` listing).

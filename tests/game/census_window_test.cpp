@@ -76,7 +76,7 @@ TEST_F(CensusWindow, TheCommandPrintsEveryCountAndTheFixedViewsCost) {
     game.runCommand(entry.handler, args);
     const std::string line = out.take();
     const std::regex form(
-        "Census: sound sources \\d+, particles \\d+, trail rows \\d+, overlays \\d+, textures \\d+, "
+        "Census: aircraft \\d+, rockets \\d+, sound sources \\d+, particles \\d+, trail rows \\d+, overlays \\d+, textures \\d+, "
         "display lists \\d+, GL error none, fixed view (\\d+\\.\\d\\d) ms\r\n");
     std::smatch match;
     ASSERT_TRUE(std::regex_match(line, match, form)) << line;

@@ -5,14 +5,16 @@
 // Through the flight the game's resident memory is read from /proc, and the console's census
 // counts what the level holds (sound sources, particles, trail rows, overlays, GL textures and
 // display lists, pending GL errors, and the cost of one fixed view drawn again and again). After
-// the first minute nothing may grow, the fixed view must cost at the end what it cost at the
-// start, within 10 %, no GL error may be pending, and the log must hold no error line.
+// the first minute nothing may grow, the fixed view may cost at the end at most 10 % more than at
+// the start, no GL error may be pending, and the log must hold no error line. The
+// figures and a screenshot of the battle are kept in the run directory (long_<flight>.txt, .png).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <regex>
 #include <sstream>
@@ -92,6 +94,7 @@ bool isErrorLine(const std::string& line) {
 }
 
 struct CensusLine {
+    double aircraft = 0, rockets = 0;
     std::vector<double> counts;  // sound sources, particles, trail rows, overlays, textures, display lists
     std::string glError;
     double fixedViewMs = 0;
@@ -101,14 +104,16 @@ const char* countNames[] = {"sound sources", "particles", "trail rows", "overlay
 
 std::vector<CensusLine> censusLines(const std::string& log) {
     static const std::regex form(
-        "Census: sound sources (\\d+), particles (\\d+), trail rows (\\d+), overlays (\\d+), textures (\\d+), "
+        "Census: aircraft (\\d+), rockets (\\d+), sound sources (\\d+), particles (\\d+), trail rows (\\d+), overlays (\\d+), textures (\\d+), "
         "display lists (\\d+), GL error (\\S+), fixed view ([0-9.]+) ms");
     std::vector<CensusLine> lines;
     for (auto it = std::sregex_iterator(log.begin(), log.end(), form); it != std::sregex_iterator(); ++it) {
         CensusLine line;
-        for (int i = 1; i <= 6; ++i) line.counts.push_back(std::stod((*it)[i]));
-        line.glError = (*it)[7];
-        line.fixedViewMs = std::stod((*it)[8]);
+        line.aircraft = std::stod((*it)[1]);
+        line.rockets = std::stod((*it)[2]);
+        for (int i = 3; i <= 8; ++i) line.counts.push_back(std::stod((*it)[i]));
+        line.glError = (*it)[9];
+        line.fixedViewMs = std::stod((*it)[10]);
         lines.push_back(line);
     }
     return lines;
@@ -125,7 +130,7 @@ void typeCommand(const std::string& line) {
     std::this_thread::sleep_for(300ms);
 }
 
-// Three censuses a few seconds apart: the fixed view's cost is taken as their middle one.
+// Censuses a few seconds apart.
 void takeCensuses(int n) {
     for (int i = 0; i < n; ++i) {
         typeCommand("census");
@@ -133,9 +138,12 @@ void takeCensuses(int n) {
     }
 }
 
-double middleFixedView(std::vector<CensusLine> lines) {
-    std::sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.fixedViewMs < b.fixedViewMs; });
-    return lines[lines.size() / 2].fixedViewMs;
+// The fixed view's cost over several censuses: the fastest, the one least disturbed by whatever
+// else the machine runs.
+double fastestFixedView(const std::vector<CensusLine>& lines) {
+    double fastest = lines.front().fixedViewMs;
+    for (const CensusLine& line : lines) fastest = std::min(fastest, line.fixedViewMs);
+    return fastest;
 }
 
 class LongFlight : public ::testing::TestWithParam<Flight> {};
@@ -154,7 +162,9 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
         std::filesystem::create_symlink(entry.path(), dir.path() / "scripts" / entry.path().filename());
     dir.write("scripts/long_battle.txt", battleScript());
 
-    testing::GameProcess game(dir, {}, int(std::chrono::duration_cast<std::chrono::seconds>(flightTime + 180s).count()));
+    // No sound device, as every test of the game has it, whoever runs this one.
+    const testing::Environment silent = {{"SDL_AUDIODRIVER", "dummy"}, {"ALSOFT_DRIVERS", "null"}};
+    testing::GameProcess game(dir, silent, int(std::chrono::duration_cast<std::chrono::seconds>(flightTime + 180s).count()));
     ASSERT_TRUE(game.waitForFrameLoop()) << dir.read("stderr.txt");
     testing::ButtonPlaces places(width, height);
     for (const std::string& item : flight.menuPath) {
@@ -175,6 +185,8 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
     };
     std::this_thread::sleep_for(settleTime);
     sampleMemory();
+    const std::string shot = (testing::runDir() / ("long_" + flight.name + ".png")).string();
+    EXPECT_EQ(std::system(("import -window root " + shot).c_str()), 0);
     takeCensuses(3);
     auto nextCensus = settleTime + censusInterval;
     while (elapsed() < flightTime - 20s) {
@@ -203,25 +215,35 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
     for (size_t i = 0; i < 6; ++i)
         figures << "  " << countNames[i] << ": " << first[0].counts[i] << " after the first minute, "
                 << last.back().counts[i] << " at the end\n";
-    figures << "  fixed view: " << middleFixedView(first) << " ms after the first minute, " << middleFixedView(last)
+    figures << "  every census (aircraft, rockets, then the counts above):\n";
+    for (const CensusLine& line : lines) {
+        figures << "   " << line.aircraft << " " << line.rockets;
+        for (double count : line.counts) figures << " " << count;
+        figures << "\n";
+    }
+    figures << "  fixed view: " << fastestFixedView(first) << " ms after the first minute, " << fastestFixedView(last)
             << " ms at the end\n";
     std::cout << figures.str();
-    RecordProperty("figures", figures.str());
+    std::ofstream(testing::runDir() / ("long_" + flight.name + ".txt")) << figures.str();
 
     for (const auto& [seconds, mib] : memory)
         EXPECT_LE(mib, memory.front().second + memorySlackMiB) << seconds << " s into the flight";
-    // The GL objects and the overlays stay as they were; what comes and goes with the fighting
-    // (sounds, particles, trails) may not end above what the first minute held.
+    // The GL objects and the overlays stay as they were. What comes and goes with the fighting
+    // (sounds, particles, trails) may at the end not be above the most it was during the first
+    // half of the flight, when the battle was at its fiercest: a leak would keep growing.
+    const size_t firstHalf = std::max<size_t>(3, lines.size() / 2);
     for (const CensusLine& line : lines) {
         EXPECT_EQ(line.glError, "none");
         for (size_t i : {3, 4, 5}) EXPECT_LE(line.counts[i], first[0].counts[i]) << countNames[i];
     }
     for (size_t i : {0, 1, 2}) {
         double most = 0;
-        for (const CensusLine& line : first) most = std::max(most, line.counts[i]);
+        for (size_t n = 0; n < firstHalf; ++n) most = std::max(most, lines[n].counts[i]);
         EXPECT_LE(last.back().counts[i], most) << countNames[i];
     }
-    EXPECT_NEAR(middleFixedView(last), middleFixedView(first), fixedViewTolerance * middleFixedView(first));
+    // Slower is what a flight that gathers work would be; faster only means the machine's other
+    // users left it more time.
+    EXPECT_LE(fastestFixedView(last), (1 + fixedViewTolerance) * fastestFixedView(first));
 
     std::istringstream logLines(log);
     for (std::string line; std::getline(logLines, line);) {
@@ -230,7 +252,9 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
     }
 }
 
-const char* missionsPending = "the missions' flight screens have not landed yet";
+// The mission flights landed as this test was finished: the way to them (the map, the briefing
+// written to its end, its "Start mission") is still to be clicked through here.
+const char* missionsPending = "the way through the map and the briefing to the mission's flight is not clicked yet";
 
 INSTANTIATE_TEST_SUITE_P(Flights, LongFlight,
                          ::testing::Values(Flight{"FreeFlight", {"Free flight", "Meteor"}, "Meteorflight", ""},
@@ -252,8 +276,8 @@ TEST(LongFlightLog, ErrorLinesAreThoseThatReportAFault) {
         {"Could not load sound file sound/x.wav", true},
         {"No aircraft to apply the command to", true},
         {"Mesh x loaded, with nan triangles", true},
-        {"Census: sound sources 3, particles 0, trail rows 12, overlays 9, textures 30, display lists 80, GL error none, fixed view 9.10 ms", false},
-        {"Census: sound sources 3, particles 0, trail rows 12, overlays 9, textures 30, display lists 80, GL error 0x0502, fixed view 9.10 ms", true},
+        {"Census: aircraft 16, rockets 0, sound sources 3, particles 0, trail rows 12, overlays 9, textures 30, display lists 80, GL error none, fixed view 9.10 ms", false},
+        {"Census: aircraft 16, rockets 0, sound sources 3, particles 0, trail rows 12, overlays 9, textures 30, display lists 80, GL error 0x0502, fixed view 9.10 ms", true},
     };
     for (auto [line, error] : cases) EXPECT_EQ(isErrorLine(line), error) << line;
 }
