@@ -2,6 +2,7 @@
 
 #include <ode/ode.h>
 
+#include <algorithm>
 #include <cassert>
 
 #include "framework/globals.h"
@@ -13,7 +14,7 @@ namespace {
 // That of the published physics world; none without one.
 EntityRegistry* currentRegistry() { return Globals::physics ? Globals::physics->registry.get() : nullptr; }
 
-const std::map<int32_t, std::unique_ptr<Entity>> noEntities;
+const EntityTable noEntities;
 
 vector toVector(const dReal* a) { return fromArray(a); }
 
@@ -46,7 +47,7 @@ void Entity::adopt(std::unique_ptr<Entity> e) {
     assert(r && "the physics world must exist before any entity");
     e->id = r->nextId++;
     const int32_t id = e->id;
-    r->entities[id] = std::move(e);
+    r->entities.add(id, std::move(e));
 }
 
 Entity* Entity::get(int32_t id) {
@@ -57,9 +58,7 @@ Entity* Entity::get(int32_t id) {
 Entity* Entity::registered(int32_t id) {
     EntityRegistry* r = currentRegistry();
     if (id == 0 || !r) return nullptr;
-    auto& entities = r->entities;
-    auto found = entities.find(id);
-    return found == entities.end() ? nullptr : found->second.get();
+    return r->entities.find(id);
 }
 
 void Entity::updateAll(float t) {
@@ -81,6 +80,31 @@ void Entity::removeDead() {
     if (EntityRegistry* r = currentRegistry()) r->removeDead();
 }
 
+std::vector<EntityTable::Entry>::const_iterator EntityTable::at(int32_t id) const {
+    const auto found = std::lower_bound(entries.begin(), entries.end(), id,
+                                        [](const Entry& entry, int32_t key) { return entry.first < key; });
+    return found != entries.end() && found->first == id ? found : entries.end();
+}
+
+Entity* EntityTable::find(int32_t id) const {
+    const auto found = at(id);
+    return found == entries.end() ? nullptr : found->second.get();
+}
+
+void EntityTable::add(int32_t id, std::unique_ptr<Entity> e) {
+    assert((entries.empty() || entries.back().first < id) && "ids only grow");
+    entries.emplace_back(id, std::move(e));
+}
+
+std::unique_ptr<Entity> EntityTable::extract(int32_t id) {
+    const auto found = at(id);
+    if (found == entries.end()) return nullptr;
+    const auto position = entries.begin() + (found - entries.cbegin());
+    std::unique_ptr<Entity> e = std::move(position->second);
+    entries.erase(position);
+    return e;
+}
+
 void EntityRegistry::killAll() {
     for (auto& entry : entities) entry.second->alive = false;
 }
@@ -97,8 +121,7 @@ void EntityRegistry::removeDead() {
     std::vector<std::unique_ptr<Entity>> collected;
     collected.reserve(dead.size());
     for (int32_t id : dead) {
-        auto node = entities.extract(id);
-        collected.push_back(std::move(node.mapped()));
+        collected.push_back(entities.extract(id));
         Entity& e = *collected.back();
         if (e.onDestroy) {
             const std::function<void()> destroyer = e.onDestroy;
@@ -111,7 +134,7 @@ void EntityRegistry::removeDead() {
     removing = false;
 }
 
-const std::map<int32_t, std::unique_ptr<Entity>>& Entity::entityRegistry() {
+const EntityTable& Entity::entityRegistry() {
     EntityRegistry* r = currentRegistry();
     return r ? r->entities : noEntities;
 }
