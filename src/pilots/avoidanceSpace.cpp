@@ -12,15 +12,6 @@
 
 namespace zelmora {
 
-namespace {
-void avoidanceNearCallback(void* data, dGeomID o1, dGeomID o2) {
-    Geom* a = Geom::fromId(o1);
-    Geom* b = Geom::fromId(o2);
-    if (!a || !b || !a->entity || !b->entity) return;
-    static_cast<AvoidanceSpace*>(data)->pair(*a->entity, *b->entity);
-}
-}  // namespace
-
 AvoidanceSpace::AvoidanceSpace() { makeSpace(); }
 
 AvoidanceSpace::~AvoidanceSpace() {
@@ -28,10 +19,10 @@ AvoidanceSpace::~AvoidanceSpace() {
 }
 
 void AvoidanceSpace::makeSpace() {
-    space = dHashSpaceCreate(nullptr);
     // Capsules are at least an aircraft across (10 m and more) and mostly hundreds of metres
-    // long (5 s of flight): cells from 16 m to 2 km keep the hash lookups few.
-    dHashSpaceSetLevels(space, 4, 11);
+    // long (5 s of flight): sorting their boxes along one axis finds the pairs with far less
+    // work than hashing each into the cells of several levels.
+    space = dSweepAndPruneSpaceCreate(nullptr, dSAP_AXES_XZY);
     // The capsules belong to their entities, which delete them; the space only holds them.
     dSpaceSetCleanup(space, 0);
 }
@@ -42,19 +33,34 @@ void AvoidanceSpace::reset() {
 }
 
 void AvoidanceSpace::collide() {
+    members.clear();
     for (const auto& [id, e] : Entity::entityRegistry()) {
         if (e->avoidable) add(*e);
     }
     CollisionPass pass(space);
-    dSpaceCollide(space, this, &avoidanceNearCallback);
+    candidatePairs(space, pairs);
+    for (const CandidatePair& p : pairs) {
+        const Geom* a = Geom::fromId(p.first);
+        const Geom* b = Geom::fromId(p.second);
+        if (a && b && a->entity && b->entity) pair(*a->entity, *b->entity);
+    }
+}
+
+const AvoidanceSpace::Member* AvoidanceSpace::member(const Entity& e) const {
+    const auto found = std::lower_bound(members.begin(), members.end(), e.id,
+                                        [](const Member& m, int32_t id) { return m.id < id; });
+    return found != members.end() && found->id == e.id && found->entity == &e ? &*found : nullptr;
 }
 
 void AvoidanceSpace::add(Entity& e) {
-    if (AI* pilot = pilotOf(e)) {
+    AI* pilot = pilotOf(e);
+    if (pilot) {
         pilot->neighbourIds.clear();
         pilot->neighbourDistances.clear();
     }
     const vector p = e.position();
+    // The sweep adds in id order; only those are looked up again by their pairs.
+    if (members.empty() || members.back().id < e.id) members.push_back({e.id, &e, pilot, p});
     const vector v = e.velocity();
     const bool usable = e.alive && e.active && isFinite(p) && isFinite(v) && e.radius > 0.0f;
     if (!e.avoidanceGeom) {
@@ -81,9 +87,13 @@ void AvoidanceSpace::add(Entity& e) {
 }
 
 void AvoidanceSpace::addNeighbour(Entity& owner, Entity& other) {
-    AI* pilot = pilotOf(owner);
+    // Each pair asks for two pilots and two positions: those of this sweep's members are read
+    // once, when their capsules are placed.
+    const Member* ours = member(owner);
+    AI* pilot = ours ? ours->pilot : pilotOf(owner);
     if (!pilot) return;
-    const vector d = other.position() - owner.position();
+    const Member* theirs = member(other);
+    const vector d = (theirs ? theirs->position : other.position()) - (ours ? ours->position : owner.position());
     const float distance = dot(d, d);
     auto& ids = pilot->neighbourIds;
     auto& distances = pilot->neighbourDistances;

@@ -297,6 +297,53 @@ TEST_F(DispatchTest, GeometriesChangedInsideTheSweepWaitForItsEnd) {
     EXPECT_EQ(dSpaceGetNumGeoms(world->space), 2);  // the vandal's own and its spare
 }
 
+// A pair whose geometry an earlier pair's handler deleted is passed over, not handed on.
+TEST_F(DispatchTest, APairWhoseGeometryWentEarlierInThePassIsSkipped) {
+    Vandal* vandal = Entity::registerEntity(std::make_unique<Vandal>());
+    vandal->geom = ownedGeom(*vandal, Geom::sphere(world->space, 1), {collisionCategory::bullet},
+                             {collisionCategory::sphere});
+    Recorder* victim = makeSphereEntity(*world, "aircraft", {1.5f, 0, 0}, 1);
+    Recorder* witness = makeRecorder("rocket");
+    witness->setPosition({3, 0, 0});
+    witness->geom = ownedGeom(*witness, Geom::sphere(world->space, 1), {collisionCategory::sphere},
+                              {collisionCategory::sphere});
+    world->step(0.01f, nullptr);
+    EXPECT_EQ(vandal->met, std::vector<Entity*>{victim});
+    EXPECT_EQ(victim->geom, nullptr);
+    EXPECT_TRUE(witness->met.empty());
+}
+
+// Whatever kind of space finds them, the pairs come by the owners' ids, the lower first.
+TEST_F(WorldTest, CandidatePairsComeInTheOrderOfTheOwnersIds) {
+    dSpaceID hash = dHashSpaceCreate(nullptr);
+    dSpaceSetCleanup(hash, 0);
+    std::vector<std::unique_ptr<Geom>> inHash;
+    for (int i = 0; i < 6; ++i) {
+        Recorder* e = makeRecorder("aircraft");
+        // Ids and positions in opposite orders, all six overlapping.
+        e->setPosition({-0.3f * float(i), 0.1f * float(i % 2), 0});
+        e->geom = ownedGeom(*e, Geom::sphere(world->space, 2), {1}, {1});
+        inHash.push_back(ownedGeom(*e, Geom::sphere(hash, 2), {1}, {1}));
+    }
+    std::vector<std::pair<int32_t, int32_t>> expected;
+    for (const auto& [a, ea] : Entity::entityRegistry())
+        for (const auto& [b, eb] : Entity::entityRegistry())
+            if (a < b) expected.push_back({a, b});
+    for (dSpaceID space : {world->space, hash}) {
+        std::vector<CandidatePair> pairs;
+        candidatePairs(space, pairs);
+        std::vector<std::pair<int32_t, int32_t>> got;
+        for (const CandidatePair& p : pairs) {
+            got.push_back({p.firstId, p.secondId});
+            EXPECT_EQ(Geom::fromId(p.first)->entity->id, p.firstId);
+            EXPECT_EQ(Geom::fromId(p.second)->entity->id, p.secondId);
+        }
+        EXPECT_EQ(got, expected);
+    }
+    inHash.clear();
+    dSpaceDestroy(hash);
+}
+
 TEST_F(WorldTest, ASweptSpaceChangesOnlyWhenItsLastPassEnds) {
     std::unique_ptr<Geom> leaving = Geom::sphere(world->space, 1);
     std::unique_ptr<Geom> joining;
