@@ -80,29 +80,59 @@ void Entity::removeDead() {
     if (EntityRegistry* r = currentRegistry()) r->removeDead();
 }
 
-std::vector<EntityTable::Entry>::const_iterator EntityTable::at(int32_t id) const {
-    const auto found = std::lower_bound(entries.begin(), entries.end(), id,
-                                        [](const Entry& entry, int32_t key) { return entry.first < key; });
-    return found != entries.end() && found->first == id ? found : entries.end();
-}
-
 Entity* EntityTable::find(int32_t id) const {
-    const auto found = at(id);
-    return found == entries.end() ? nullptr : found->second.get();
+    if (slots.empty() || id <= 0) return nullptr;
+    for (size_t i = home(id);; i = (i + 1) & (slots.size() - 1)) {
+        if (slots[i].id == id) return slots[i].entity;
+        if (slots[i].id == 0) return nullptr;
+    }
 }
 
 void EntityTable::add(int32_t id, std::unique_ptr<Entity> e) {
-    assert((entries.empty() || entries.back().first < id) && "ids only grow");
+    assert(id > 0 && (entries.empty() || entries.back().first < id) && "ids only grow");
+    if (2 * (entries.size() + 1) > slots.size()) rebuildIndex(std::max<size_t>(64, 4 * (entries.size() + 1)));
+    index(id, e.get());
     entries.emplace_back(id, std::move(e));
 }
 
 std::unique_ptr<Entity> EntityTable::extract(int32_t id) {
-    const auto found = at(id);
-    if (found == entries.end()) return nullptr;
-    const auto position = entries.begin() + (found - entries.cbegin());
-    std::unique_ptr<Entity> e = std::move(position->second);
-    entries.erase(position);
+    const auto found = std::lower_bound(entries.begin(), entries.end(), id,
+                                        [](const Entry& entry, int32_t key) { return entry.first < key; });
+    if (found == entries.end() || found->first != id) return nullptr;
+    std::unique_ptr<Entity> e = std::move(found->second);
+    entries.erase(found);
+    unindex(id);
     return e;
+}
+
+void EntityTable::index(int32_t id, Entity* e) {
+    size_t i = home(id);
+    while (slots[i].id != 0) i = (i + 1) & (slots.size() - 1);
+    slots[i] = {id, e};
+}
+
+void EntityTable::unindex(int32_t id) {
+    const size_t mask = slots.size() - 1;
+    size_t hole = home(id);
+    while (slots[hole].id != id) hole = (hole + 1) & mask;
+    slots[hole] = {};
+    // Linear probing: every entry of the run after the hole that could sit in it moves back,
+    // so that a search never stops at the hole before reaching it.
+    for (size_t i = (hole + 1) & mask; slots[i].id != 0; i = (i + 1) & mask) {
+        const size_t wanted = home(slots[i].id);
+        const bool between = hole <= i ? (hole < wanted && wanted <= i) : (hole < wanted || wanted <= i);
+        if (between) continue;
+        slots[hole] = slots[i];
+        slots[i] = {};
+        hole = i;
+    }
+}
+
+void EntityTable::rebuildIndex(size_t capacity) {
+    size_t size = 1;
+    while (size < capacity) size *= 2;
+    slots.assign(size, Slot{});
+    for (const Entry& entry : entries) index(entry.first, entry.second.get());
 }
 
 void EntityRegistry::killAll() {

@@ -55,10 +55,10 @@ struct MassData {
     float inertia[9] = {};
 };
 
-// Owned entities in id order. Ids only grow, so a new entity always goes at the end and the
-// table stays sorted: a lookup is a binary search over one contiguous array instead of a walk
-// down tree nodes scattered over the heap, and pilots, guns and the collision pass look entities
-// up by id thousands of times a frame.
+// Owned entities in id order, with an index from id to entity. Ids only grow, so a new entity
+// always goes at the end and the walk visits ids in order. Pilots, guns and the collision pass
+// look entities up by id thousands of times a frame: the index is an open-addressed table keyed
+// by the id itself, since consecutive ids then land in consecutive slots.
 class EntityTable {
 public:
     using Entry = std::pair<int32_t, std::unique_ptr<Entity>>;
@@ -70,14 +70,22 @@ public:
     [[nodiscard]] bool empty() const { return entries.empty(); }
     // The entity with that id, or null.
     [[nodiscard]] Entity* find(int32_t id) const;
-    // `id` must be above every id held.
+    // `id` must be above 0 and above every id held.
     void add(int32_t id, std::unique_ptr<Entity> e);
     // Takes the entity with that id out of the table; null when there is none.
     std::unique_ptr<Entity> extract(int32_t id);
 
 private:
-    [[nodiscard]] std::vector<Entry>::const_iterator at(int32_t id) const;
+    struct Slot {
+        int32_t id = 0;  // 0: empty
+        Entity* entity = nullptr;
+    };
+    [[nodiscard]] size_t home(int32_t id) const { return static_cast<size_t>(id) & (slots.size() - 1); }
+    void index(int32_t id, Entity* e);
+    void unindex(int32_t id);
+    void rebuildIndex(size_t capacity);
     std::vector<Entry> entries;
+    std::vector<Slot> slots;  // a power of two in size, at most half full
 };
 
 // The entities of one physics world by id, owned; ids count up for the world's whole life, also
