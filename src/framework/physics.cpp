@@ -295,6 +295,7 @@ PhysicsWorld::PhysicsWorld(float stepSize_) : registry(std::make_unique<EntityRe
     // Geometries belong to their entities, which delete them; the space must not do it too.
     dSpaceSetCleanup(space, 0);
     contactGroup = dJointGroupCreate(0);
+    freeBodyGroup = dJointGroupCreate(0);
 }
 
 PhysicsWorld::~PhysicsWorld() { shutDown(); }
@@ -311,9 +312,11 @@ void PhysicsWorld::shutDown() {
     }
     rayGeom.reset();
     dJointGroupDestroy(contactGroup);
+    dJointGroupDestroy(freeBodyGroup);
     dSpaceDestroy(space);
     dWorldDestroy(world);
     contactGroup = nullptr;
+    freeBodyGroup = nullptr;
     space = nullptr;
     world = nullptr;
 }
@@ -328,11 +331,13 @@ float PhysicsWorld::step(float dt, const std::function<void(float)>& perStep) {
         removeRunaways();
         try {
             collideSpace();
+            joinFreeBodies();
             dWorldQuickStep(world, stepSize);
         } catch (const PhysicsError&) {
             // Already reported by the handler; the game goes on with the next step.
         }
         dJointGroupEmpty(contactGroup);
+        dJointGroupEmpty(freeBodyGroup);
         accumulator -= stepSize;
         simulated += stepSize;
     }
@@ -349,6 +354,23 @@ void PhysicsWorld::removeRunaways() {
         printLine("Entity " + toString(id) + " (" + entity->kind + ") left the world");
         entity->alive = false;
         entity->disable();
+    }
+}
+
+void PhysicsWorld::joinFreeBodies() {
+    // The engine steps each island (bodies linked by joints) through its job machinery, about a
+    // microsecond of bookkeeping each, and an aircraft in free flight is an island of its own:
+    // with dozens of them that was most of the step. Null joints constrain nothing (the solver
+    // gets no rows from them and integrates each body alone, exactly as before), but they make
+    // every enabled body without a joint of its own one island. Bodies with joints (wheels,
+    // contacts) keep their islands; a disabled body is never linked, as the island search would
+    // wake it.
+    dxBody* previous = nullptr;
+    for (const auto& [id, entity] : registry->entities) {
+        dxBody* body = entity->body;
+        if (!body || !dBodyIsEnabled(body) || dBodyGetNumJoints(body) != 0) continue;
+        if (previous) dJointAttach(dJointCreateNull(world, freeBodyGroup), previous, body);
+        previous = body;
     }
 }
 

@@ -267,6 +267,9 @@ public:
 
 private:
     void collideSpace();
+    // Links, for the coming quick-step only, every enabled body without a joint (see physics.cpp).
+    void joinFreeBodies();
+    dxJointGroup* freeBodyGroup = nullptr;
     // Takes out of the world every entity whose body the solver has flung beyond
     // `worldLimit` or to a non-finite place (it would break the collision space's grid).
     void removeRunaways();
