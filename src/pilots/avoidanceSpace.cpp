@@ -39,17 +39,30 @@ void AvoidanceSpace::collide() {
     }
     CollisionPass pass(space);
     candidatePairs(space, pairs);
+    // The pairs come by their owners' ids, the members are in id order: two cursors find each
+    // pair's members without a search.
+    size_t first = 0;
+    size_t second = 0;
+    int32_t run = 0;
     for (const CandidatePair& p : pairs) {
         const Geom* a = Geom::fromId(p.first);
         const Geom* b = Geom::fromId(p.second);
-        if (a && b && a->entity && b->entity) pair(*a->entity, *b->entity);
+        if (!a || !b || !a->entity || !b->entity) continue;
+        while (first < members.size() && members[first].id < p.firstId) ++first;
+        if (p.firstId != run) {
+            run = p.firstId;
+            second = first;
+        }
+        while (second < members.size() && members[second].id < p.secondId) ++second;
+        const Member* ma = first < members.size() && members[first].entity == a->entity ? &members[first] : nullptr;
+        const Member* mb = second < members.size() && members[second].entity == b->entity ? &members[second] : nullptr;
+        // An entity that left the sweep (no longer avoidable) with its capsule still in the
+        // space is read afresh.
+        const Member ea = ma ? *ma : Member{a->entity->id, a->entity, pilotOf(*a->entity), a->entity->position()};
+        const Member eb = mb ? *mb : Member{b->entity->id, b->entity, pilotOf(*b->entity), b->entity->position()};
+        offer(ea, eb);
+        offer(eb, ea);
     }
-}
-
-const AvoidanceSpace::Member* AvoidanceSpace::member(const Entity& e) const {
-    const auto found = std::lower_bound(members.begin(), members.end(), e.id,
-                                        [](const Member& m, int32_t id) { return m.id < id; });
-    return found != members.end() && found->id == e.id && found->entity == &e ? &*found : nullptr;
 }
 
 void AvoidanceSpace::add(Entity& e) {
@@ -87,13 +100,13 @@ void AvoidanceSpace::add(Entity& e) {
 }
 
 void AvoidanceSpace::addNeighbour(Entity& owner, Entity& other) {
-    // Each pair asks for two pilots and two positions: those of this sweep's members are read
-    // once, when their capsules are placed.
-    const Member* ours = member(owner);
-    AI* pilot = ours ? ours->pilot : pilotOf(owner);
+    offer({owner.id, &owner, pilotOf(owner), owner.position()}, {other.id, &other, pilotOf(other), other.position()});
+}
+
+void AvoidanceSpace::offer(const Member& owner, const Member& other) {
+    AI* pilot = owner.pilot;
     if (!pilot) return;
-    const Member* theirs = member(other);
-    const vector d = (theirs ? theirs->position : other.position()) - (ours ? ours->position : owner.position());
+    const vector d = other.position - owner.position;
     const float distance = dot(d, d);
     auto& ids = pilot->neighbourIds;
     auto& distances = pilot->neighbourDistances;

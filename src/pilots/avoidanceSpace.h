@@ -51,7 +51,8 @@ private:
         vector position;
     };
     void makeSpace();
-    [[nodiscard]] const Member* member(const Entity& e) const;
+    // The nearer neighbours of the owner's pilot take the other in.
+    static void offer(const Member& owner, const Member& other);
     std::vector<Member> members;  // in id order
     std::vector<CandidatePair> pairs;
 };
