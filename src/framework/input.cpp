@@ -66,21 +66,37 @@ bool dispatchConsoleKey(Game& game, const std::vector<ConsoleKey>& table, int32_
     return matched;
 }
 
-void updateMouse() {
+namespace {
+
+MouseReading readWindowMouse() {
+    MouseReading reading;
     int x = 0, y = 0;
     SDL_GetMouseState(&x, &y);
-    mouseX = static_cast<float>(x);
-    mouseY = static_cast<float>(y);
     int dx = 0, dy = 0;
-    Uint8 buttons = SDL_GetRelativeMouseState(&dx, &dy);
-    if (ignoreNextMotion && (dx != 0 || dy != 0)) {
-        dx = dy = 0;
+    const Uint8 buttons = SDL_GetRelativeMouseState(&dx, &dy);
+    reading.x = x;
+    reading.y = y;
+    reading.dx = dx;
+    reading.dy = dy;
+    reading.left = (buttons & SDL_BUTTON(SDL_BUTTON_LEFT)) != 0;
+    reading.right = (buttons & SDL_BUTTON(SDL_BUTTON_RIGHT)) != 0;
+    return reading;
+}
+
+}  // namespace
+
+void updateMouse() {
+    MouseReading reading = mouseSource ? mouseSource() : readWindowMouse();
+    mouseX = static_cast<float>(reading.x);
+    mouseY = static_cast<float>(reading.y);
+    if (ignoreNextMotion && (reading.dx != 0 || reading.dy != 0)) {
+        reading.dx = reading.dy = 0;
         ignoreNextMotion = false;
     }
-    mouseDX = static_cast<float>(dx);
-    mouseDY = static_cast<float>(dy);
-    leftButton = (buttons & SDL_BUTTON(SDL_BUTTON_LEFT)) != 0;
-    rightButton = (buttons & SDL_BUTTON(SDL_BUTTON_RIGHT)) != 0;
+    mouseDX = static_cast<float>(reading.dx);
+    mouseDY = static_cast<float>(reading.dy);
+    leftButton = reading.left;
+    rightButton = reading.right;
     wheelSteps = 0;
 }
 

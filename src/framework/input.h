@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "framework/console.h"
@@ -20,6 +21,18 @@ inline bool rightButton = false;
 inline int32_t wheelSteps = 0;
 // When set, the next non-zero relative motion is thrown away (the jump of a hidden cursor).
 inline bool ignoreNextMotion = true;
+
+// The mouse as one reading gives it: the pointer in window pixels, its motion since the last
+// reading, and the buttons held.
+struct MouseReading {
+    int32_t x = 0, y = 0;
+    int32_t dx = 0, dy = 0;
+    bool left = false, right = false;
+};
+// Where updateMouse takes its reading: the window library's mouse state unless a source is put
+// here. Events pushed into the window library's queue never move that state, so a test that
+// flies as a player does moves its mouse through this.
+inline std::function<MouseReading()> mouseSource;
 
 // Every entry bound to the key fires, in list order; true when any matched.
 bool dispatchPress(const KeyCommands& commands, int32_t key);

@@ -173,6 +173,13 @@ void select(Context c) {
         printLine("Not an aircraft");
 }
 
+// Any other id changes nothing and says nothing; the current aircraft stays.
+void viewAircraft(Context c) {
+    Zelmora& game = zelmoraOf(c);
+    if (auto* aircraft = Entity::getAs<Aircraft>(argInt(c, 0)); aircraft && game.view)
+        game.view->scene->setViewedAircraft(*aircraft);
+}
+
 // Gone at the end of the frame, with no destruction record and no announcement.
 void killTarget(Context c) {
     if (Entity* target = zelmoraOf(c).player->targetManager->target()) target->alive = false;
@@ -235,8 +242,7 @@ CommandTable buildTable() {
              ai.simpleAutopilot(argFloat(c, 0), argFloat(c, 1), argFloat(c, 2), true);
          })},
         {"i", "i", nothing},
-        // Not built yet: view sets the scene's viewed aircraft.
-        {"view", "i", nothing},
+        {"view", "i", viewAircraft},
         {"inhabit", "", onCurrent([](Aircraft& a, Context c) {
              Zelmora& game = zelmoraOf(c);
              game.player->setAircraft(&a);

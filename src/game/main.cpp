@@ -202,8 +202,10 @@ float FrameLoop::update(uint64_t reading) {
 
 void FrameLoop::finish(float realDt) { game.frameTime = counter.update(realDt); }
 
-float runFrame(FrameLoop& loop, const Screen& screen) {
-    float realDt = loop.update(stopWatchMicroseconds());
+float runFrame(FrameLoop& loop, const Screen& screen) { return runFrame(loop, screen, stopWatchMicroseconds()); }
+
+float runFrame(FrameLoop& loop, const Screen& screen, uint64_t reading) {
+    float realDt = loop.update(reading);
     drawOnTop(loop.game, screen);
     loop.finish(realDt);
     SDL_GL_SwapBuffers();

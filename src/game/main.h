@@ -48,6 +48,8 @@ public:
 // One whole frame: the loop's update, the drawing on top, the frame-time counter and the buffer
 // swap; returns the uncapped frame time in seconds.
 float runFrame(FrameLoop& loop, const Screen& screen);
+// The same with the stop watch read as `reading` (microseconds): a run of frames of fixed length.
+float runFrame(FrameLoop& loop, const Screen& screen, uint64_t reading);
 
 // The stop watch of the frame loop, in microseconds.
 uint64_t stopWatchMicroseconds();

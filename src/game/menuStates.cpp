@@ -1,7 +1,5 @@
 #include "game/menuStates.h"
 
-#include <algorithm>
-
 #include "flight/aircraft.h"
 #include "flight/cannon.h"
 #include "framework/font.h"
@@ -10,9 +8,14 @@
 #include "framework/screenFader.h"
 #include "framework/settings.h"
 #include "framework/sound.h"
+#include "game/flightStates.h"
 #include "game/introAnim.h"
+#include "game/missionMenuState.h"
+#include "game/tutorialState.h"
 #include "game/zelmora.h"
 #include "pilots/player.h"
+#include "presentation/scene.h"
+#include "presentation/viewGlobals.h"
 
 namespace zelmora {
 
@@ -25,18 +28,6 @@ constexpr Colour white{1, 1, 1, 1};
 // The root of the overlay tree and the main fader, both the view's once it exists.
 Gui& overlayRoot(Zelmora& game) { return *game.view->gui; }
 ScreenFader& mainFader(Zelmora& game) { return *game.view->fader; }
-
-// The menu screens' fonts at the window's GUI scale; the view's fonts take their place once the
-// view exists. The font cache owns them and hands the same ones back every time.
-Font& menuFont(const char* file, float size, float letterSpacing) {
-    Font* font = getFont(file, 32, 128, std::max(1, toPixels(size)));
-    font->letterSpacing = letterSpacing;
-    return *font;
-}
-Font& titleFont() { return menuFont("Santana-Black.ttf", 53, 3); }
-Font& italicFont() { return menuFont("Justus-Italic.ttf", 20, -0.5f); }
-Font& textFont() { return menuFont("PetitaMedium.ttf", 16, 0); }
-Font& smallFont() { return menuFont("PetitaMedium.ttf", 13, 0); }
 
 // Every screen starts from an empty overlay tree.
 void emptyOverlays(Zelmora& game) { overlayRoot(game).dispose(); }
@@ -84,12 +75,6 @@ void MenuScreen::update(float t) {
     if (game->intro) game->intro->update(t);
 }
 
-std::function<void()> MenuScreen::whileCurrent(std::function<void()> action) {
-    return [token = std::weak_ptr<int>(lifeToken), action = std::move(action)] {
-        if (!token.expired()) action();
-    };
-}
-
 HorizontalMenu& MenuScreen::addMenu(Font& font,
                                     const std::vector<std::pair<std::string, ButtonAction>>& items,
                                     float x, float y) {
@@ -112,8 +97,10 @@ void MenuScreen::changeTo(std::unique_ptr<State> successor) {
 void MainMenuState::setup() {
     State::setup();
     emptyOverlays(*game);
-    // Not built yet: the view's overlays are shown and its scene's forces hidden here.
-    // The player has no aircraft on the title screen.
+    // Whatever a flight left switched: the overlays are shown, the forces hidden, and the player
+    // has no aircraft on the title screen.
+    game->view->showOverlays = true;
+    game->view->scene->showForces = false;
     game->player->reset();
     if (!noMouse) showCursor();
     clicksEnabled = true;
@@ -131,16 +118,16 @@ void MainMenuState::setup() {
     }
     mainFader(*game).fadeTo(clear, 0.3f);
 
-    auto title = TextOverlay::create("ZELMORA", titleFont());
+    auto title = TextOverlay::create("ZELMORA", *titleFont);
     title->centreOrigin();
     title->colour = white;
     overlayRoot(*game).add(title, guiCentreX, guiTop + 80);
-    auto label = TextOverlay::createSized(40, 20, "1/1", smallFont(), "wrap");
+    auto label = TextOverlay::createSized(40, 20, "1/1", *smallFont, "wrap");
     label->colour = white;
     label->format = "right";
     overlayRoot(*game).add(label, guiFullRight - 48, guiTop + 5);
 
-    menu = &addMenu(italicFont(),
+    menu = &addMenu(*italicFont,
                     {{"Missions", [this](const std::string& t) { chooseMissions(t); }},
                      {"How to fly", [this](const std::string& t) { chooseHowToFly(t); }},
                      {"Free flight", [this](const std::string& t) { chooseFreeFlight(t); }},
@@ -156,10 +143,10 @@ void MainMenuState::update(float t) {
     MenuScreen::update(t);
     IntroAnim* intro = game->intro.get();
     if (!intro) return;
-    if (intro->phase == 2 && howToFlyChosen) {
+    // The lesson takes over the leader once the fly-by films it with its orbiting camera.
+    if (intro->phase == 2 && howToFlyChosen && !next) {
         intro->removeWingman();
-        // Not built yet: the flying lesson. A new TutorialState, which takes over the fly-by's
-        // leader, becomes the successor here.
+        next = std::make_unique<TutorialState>();
     }
     // A hidden or emptied menu has nothing under the mouse.
     MenuHover hover{};
@@ -172,9 +159,14 @@ void MainMenuState::update(float t) {
 void MainMenuState::onEscape() { chooseQuit(""); }
 
 void MainMenuState::chooseHowToFly(const std::string&) {
-    // Not built yet: the flying lesson. Choosing it empties the overlay tree (the menu pointer
-    // goes with it), sets howToFlyChosen and unpauses here; update then hands the fly-by's
-    // leader to the lesson once the fly-by films with its intro camera.
+    // The lesson is a change of screen under way from here: Escape must not start the quit fade
+    // while the switch still waits for the fly-by.
+    if (leaving) return;
+    leaving = true;
+    emptyOverlays(*game);
+    menu = nullptr;
+    howToFlyChosen = true;
+    game->unpause();
 }
 
 void MainMenuState::steadyIntro() {
@@ -191,8 +183,12 @@ void MainMenuState::chooseFreeFlight(const std::string&) {
 }
 
 void MainMenuState::chooseMissions(const std::string&) {
-    // Not built yet: the mission map. Choosing it levels the fly-by out (steadyIntro), stops the
-    // leader's gun (Cannon.stopFiring) and makes a new MissionMenuState the successor here.
+    if (leaving) return;
+    steadyIntro();
+    // Hovering "Missions" had the leader fire a burst; it must not go on firing behind the map.
+    if (game->intro)
+        if (Aircraft* lead = game->intro->lead(); lead && lead->cannon) lead->cannon->stopFiring();
+    changeTo(std::make_unique<MissionMenuState>());
 }
 
 void MainMenuState::chooseCredits(const std::string&) {
@@ -221,8 +217,8 @@ void FreeFlightMenuState::setup() {
     std::vector<std::pair<std::string, ButtonAction>> aircraft;
     for (const std::string& label : freeFlightAircraft())
         aircraft.push_back({label, [this](const std::string& t) { chooseAircraft(t); }});
-    addMenu(italicFont(), aircraft, guiCentreX, guiTop + 325);
-    addMenu(italicFont(), {{"(go back)", [this](const std::string& t) { goBack(t); }}}, guiCentreX,
+    addMenu(*italicFont, aircraft, guiCentreX, guiTop + 325);
+    addMenu(*italicFont, {{"(go back)", [this](const std::string& t) { goBack(t); }}}, guiCentreX,
             guiTop + 360);
 }
 
@@ -245,10 +241,7 @@ void FreeFlightMenuState::startFlight() {
     mainFader(*game).fadeTo(clear, 1.0f);
     setSoundVolume(0, 0);
     setSoundVolume(1, 0.5f);
-    // Not built yet: the free-flight screen. A new FlightState whose script is
-    // flightScriptFor(chosenAircraft) becomes the successor here. Until it exists the choice
-    // comes back to the title screen, with a fresh fly-by.
-    next = std::make_unique<MainMenuState>();
+    next = std::make_unique<FlightState>(flightScriptFor(chosenAircraft));
 }
 
 void FreeFlightMenuState::goBack(const std::string&) { changeTo(std::make_unique<MainMenuState>()); }
@@ -260,11 +253,11 @@ void CreditsState::setup() {
     emptyOverlays(*game);
     if (game->intro) game->intro->panCamera(0.23f);
     auto credits = TextOverlay::createSized(centreColumnWidth - 30, guiBottom, creditsText(),
-                                            textFont(), "wrap");
+                                            *textFont, "wrap");
     credits->colour = white;
     credits->format = "centre";
     overlayRoot(*game).add(credits, guiLeft + 15, guiTop + 20);
-    addMenu(textFont(), {{"(go back)", [this](const std::string& t) { goBack(t); }}}, guiCentreX,
+    addMenu(*textFont, {{"(go back)", [this](const std::string& t) { goBack(t); }}}, guiCentreX,
             guiBottom - 80);
 }
 

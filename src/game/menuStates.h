@@ -35,8 +35,6 @@ public:
     void update(float t) override;
 
 protected:
-    // A completion action that does nothing once this screen is gone.
-    std::function<void()> whileCurrent(std::function<void()> action);
     // A menu in the screen's style, filled with the items, centred and added at (x, y).
     HorizontalMenu& addMenu(Font& font, const std::vector<std::pair<std::string, ButtonAction>>& items,
                             float x, float y);
@@ -45,9 +43,6 @@ protected:
 
     // A change of screen is under way: Escape and further choices are ignored.
     bool leaving = false;
-
-private:
-    std::shared_ptr<int> lifeToken = std::make_shared<int>(0);
 };
 
 class MainMenuState : public MenuScreen {

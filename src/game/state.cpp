@@ -30,6 +30,12 @@ void State::setup() {
 void State::handleMouse(float) {}
 void State::update(float) {}
 
+std::function<void()> State::whileCurrent(std::function<void()> action) const {
+    return [token = std::weak_ptr<int>(lifeToken), action = std::move(action)] {
+        if (!token.expired()) action();
+    };
+}
+
 std::unique_ptr<State> State::nextState() { return std::move(next); }
 
 void State::bindKey(int32_t key, std::function<void()> onPress, std::function<void()> onRelease) {

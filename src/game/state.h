@@ -44,6 +44,14 @@ public:
     virtual void onPauseKey();
     virtual void onPostProcessKey();
     virtual void onFrameTimeKey();
+
+protected:
+    // A callback (a fade's completion, a delayed action) that does nothing once this screen is
+    // gone: a screen may be replaced while its fade still runs.
+    [[nodiscard]] std::function<void()> whileCurrent(std::function<void()> action) const;
+
+private:
+    std::shared_ptr<int> lifeToken = std::make_shared<int>(0);
 };
 
 }  // namespace zelmora

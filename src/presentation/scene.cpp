@@ -15,6 +15,8 @@
 #include "framework/game.h"
 #include "framework/screen.h"
 #include "framework/shaders.h"
+#include "pilots/player.h"
+#include "pilots/targetManager.h"
 #include "presentation/aircraftRenderer.h"
 #include "presentation/bulletRenderer.h"
 #include "presentation/cameras.h"
@@ -28,6 +30,13 @@
 
 namespace zelmora {
 
+namespace {
+
+// How far below the aircraft's heading the outside view starts looking, per unit of heading.
+constexpr float orbitStartDrop = 0.15f;
+
+}  // namespace
+
 SceneView chooseSceneView(bool gunsightView, bool cockpitView) {
     if (gunsightView) return SceneView::gunsight;
     if (cockpitView) return SceneView::cockpit;
@@ -37,7 +46,7 @@ SceneView chooseSceneView(bool gunsightView, bool cockpitView) {
 void Scene::create(Game& game_) {
     game = &game_;
     environment = std::make_unique<Environment>();
-    // Not built yet: the head-up display is made here.
+    hud = std::make_unique<Hud>();
     initExplosionGeometry();
     initTrails();
     initFlames();
@@ -70,17 +79,17 @@ void Scene::update(float dt, Player* player) {
     if (environment) environment->update(dt);
     updateParticles(dt);
     if (camera) updateRenderers(dt);
-    // Not built yet: the head-up display advances here.
+    if (hud) hud->update(dt, player);
     updateTrails(dt);
     expireFlames(dt);
     if (camera) updateLightning(*camera, dt);
     processEffectQueues();
 }
 
-void Scene::chooseCamera(float dt, Player*) {
-    // The player's selected target (none until the player has a target manager).
-    const int32_t targetId = 0;
-    const bool hasTarget = targetId != 0;
+void Scene::chooseCamera(float dt, Player* player) {
+    // The player's selected target; 0 for none.
+    const int32_t targetId = player ? player->targetManager->targetId() : 0;
+    const bool hasTarget = player && player->targetManager->hasTarget;
     cockpitCamera->gunsight = false;
     switch (chooseSceneView(gunsightView, cockpitView)) {
     case SceneView::gunsight:
@@ -175,7 +184,7 @@ std::vector<Entity*> islandEntities() {
 }
 }  // namespace
 
-void Scene::drawTranslucentPasses(const Screen& screen, Player*) {
+void Scene::drawTranslucentPasses(const Screen& screen, Player* player) {
     drawShadows(aircraftList(), islandEntities());
     // The speckles are drawn over everything, with the depth test off (after the priming point).
     if (environment) {
@@ -194,15 +203,17 @@ void Scene::drawTranslucentPasses(const Screen& screen, Player*) {
     drawExhausts(aircraftList(), *camera);
     drawExplosions(explosionList(), *camera);
     if (showForces) drawAllForces(aircraftList());
-    // Not built yet: the head-up display, when shown and the player has an aircraft. Its clock
-    // face draws the radar (Radar::draw with the player's aircraft, the player's target and the
-    // clock face's alpha) in its own frame.
+    // On board, whether in the cockpit or the gunsight view, the camera is the cockpit camera.
+    if (hud && showHud && player && player->aircraft()) hud->draw(*player, *camera, camera == cockpitCamera);
 }
 
 void Scene::setViewedAircraft(Aircraft& aircraft) {
     if (auto* renderer = dynamic_cast<AircraftRenderer*>(aircraft.renderer.get()))
         cockpitCamera->mount(aircraft, renderer->cameraPosition, renderer->cameraDirection);
     orbitCamera->follow(aircraft);
+    // The outside view starts behind the aircraft and a little above it, looking the way it
+    // points; from then on the player turns it with the right mouse button.
+    orbitCamera->lookAlong(aircraft.forward() - vector{0, orbitStartDrop, 0});
     externalCamera = false;
 }
 

@@ -17,6 +17,7 @@
 #include "pilots/player.h"
 #include "pilots/radio.h"
 #include "presentation/cameras.h"
+#include "presentation/cockpit.h"
 #include "presentation/scene.h"
 #include "presentation/viewGlobals.h"
 
@@ -43,25 +44,6 @@ bool flashesScreen(const Announcement& announcement, int32_t playerAircraftId, b
            announcement.sourceId == playerAircraftId;
 }
 
-Entity* viewedAircraft(int32_t id) {
-    Entity* chosen = Entity::get(id);
-    if (chosen && chosen->kind == "aircraft") return chosen;
-    const std::vector<Aircraft*>& live = liveAircraft();
-    return live.empty() ? nullptr : live.front();
-}
-
-void placeCameraBehind(Camera& camera, const Entity& aircraft) {
-    const vector target = aircraft.position();
-    camera.position = target - cameraDistanceBehind * aircraft.forward() + vector{0, cameraHeightAbove, 0};
-    // The camera's own update turns its angles into its frame: aim them at the aircraft.
-    const vector look = target - camera.position;
-    camera.yaw = heading(look);
-    camera.pitch = elevation(look);
-    camera.lookOffset = {0, 0, 0};
-    camera.velocity = aircraft.velocity();
-    camera.follow(aircraft);
-}
-
 View::View()
     : scene(std::make_unique<Scene>()),
       gui(std::make_unique<Gui>()),
@@ -75,7 +57,7 @@ void View::initialise(const Screen& window, Game& game) {
     screen = window;
     scene->create(game);
     // Not built yet: the post-processing pass is made here for the window.
-    // Not built yet: the cockpit instruments are made here.
+    cockpit = std::make_unique<Cockpit>();
     messenger = newMessenger();
     initGui(screen);
     gui = std::make_unique<Gui>();
@@ -117,16 +99,9 @@ void View::resetLevel() {
 
 void View::update(float dt, Player* player, bool paused) {
     handleMessages(player);
-    followViewedAircraft();
     scene->update(dt, player);
     updateRadio(dt);
     if (scene->camera) updateSounds(*scene->camera, dt, paused);
-}
-
-void View::followViewedAircraft() {
-    // Not built yet: the game cameras. Until they are, the camera base waits behind the viewed
-    // aircraft.
-    if (Entity* aircraft = viewedAircraft(viewedAircraftId)) placeCameraBehind(*scene->orbitCamera, *aircraft);
 }
 
 void View::handleMessages(Player* player) {
@@ -163,8 +138,7 @@ void View::draw(Player* player) {
     // Not built yet: the post-processing pass. The scene is drawn straight into the window,
     // whatever `postProcessing` says.
     scene->draw(screen, player);
-    // Not built yet: the cockpit instruments are drawn here when the player has an aircraft and
-    // the overlays are shown.
+    if (cockpit && showOverlays && player && player->aircraft()) cockpit->draw(*player, screen);
     if (showOverlays) gui->render(screen);
     redoutFader->draw(screen);
     fader->draw(screen);

@@ -12,6 +12,7 @@
 namespace zelmora {
 
 class Camera;
+class Cockpit;
 class Entity;
 class Game;
 class Gui;
@@ -49,6 +50,8 @@ public:
     Screen screen;
     std::unique_ptr<Scene> scene;
     std::unique_ptr<Gui> gui;
+    // Made with the window; drawn over the finished scene while the player has an aircraft.
+    std::unique_ptr<Cockpit> cockpit;
     // States fade through the main fader; the red one lies under it.
     std::unique_ptr<ScreenFader> fader;
     std::unique_ptr<ScreenFader> redoutFader;
@@ -57,12 +60,6 @@ public:
     std::shared_ptr<Messenger> messenger;
     bool postProcessing = true;
     bool showOverlays = true;
-    // The aircraft the stand-in camera looks at, set by the game each frame; when it names no
-    // live aircraft the first live one is viewed.
-    int32_t viewedAircraftId = 0;
-
-private:
-    void followViewedAircraft();
 };
 
 // The programs every 3-D pass uses, loaded once at start-up; with `usePointSprites` the
@@ -72,14 +69,5 @@ void loadViewShaders();
 // The hit on the player's own aircraft that flashes the screen white: seen from on board only.
 [[nodiscard]] bool flashesScreen(const Announcement& announcement, int32_t playerAircraftId,
                                  bool onBoardView);
-
-// The aircraft the view shows: the one with that id when it lives, else the first live one.
-[[nodiscard]] Entity* viewedAircraft(int32_t id);
-
-// The camera base held behind the aircraft along its flight path and a little above, looking at
-// it: the view's camera until the game cameras exist.
-void placeCameraBehind(Camera& camera, const Entity& aircraft);
-inline constexpr float cameraDistanceBehind = 18.0f;  // metres
-inline constexpr float cameraHeightAbove = 3.5f;      // metres
 
 }  // namespace zelmora

@@ -7,6 +7,7 @@
 #include "flight/aero.h"
 #include "flight/aircraft.h"
 #include "flight/engine.h"
+#include "flight/waypoint.h"
 #include "framework/entity.h"
 #include "framework/log.h"
 #include "framework/renderer.h"
@@ -18,6 +19,9 @@
 #include "pilots/targetManager.h"
 #include "presentation/environment.h"
 #include "presentation/lightning.h"
+#include "presentation/cameras.h"
+#include "presentation/scene.h"
+#include "presentation/view.h"
 #include "support/testing.h"
 
 namespace zelmora {
@@ -237,6 +241,29 @@ TEST_F(CommandsTest, ThePlayerInhabitsAndLosesAircraftAndTargets) {
     run("kill_player");
     EXPECT_FALSE(own->alive);
     EXPECT_EQ(game.player->aircraft(), nullptr);
+}
+
+// view puts the scene's cameras on another aircraft and leaves the player and the current
+// aircraft alone; an id that is no live aircraft changes nothing and says nothing.
+TEST_F(CommandsTest, ViewPutsTheScenesCamerasOnAnAircraft) {
+    Scene& scene = *game.view->scene;
+    run("spawn Cmdplane");
+    Aircraft* own = current();
+    run("inhabit");
+    run("spawn Cmdplane");
+    Aircraft* other = current();
+    scene.externalCamera = true;
+    EXPECT_EQ(run("view " + std::to_string(other->id)), "");
+    EXPECT_EQ(scene.orbitCamera->followedId, other->id);
+    EXPECT_EQ(scene.cockpitCamera->followedId, other->id);
+    EXPECT_FALSE(scene.externalCamera);
+    EXPECT_EQ(currentAircraftId, other->id);
+    EXPECT_EQ(game.player->aircraft(), own);
+    const Waypoint* waypoint = createWaypoint({0, 100, 0}, "w");
+    for (const std::string& id : {std::string("0"), std::string("99999"), std::to_string(waypoint->id)}) {
+        EXPECT_EQ(run("view " + id), "") << id;
+        EXPECT_EQ(scene.orbitCamera->followedId, other->id) << id;
+    }
 }
 
 TEST_F(CommandsTest, SensitivitySetsTheMouse) {

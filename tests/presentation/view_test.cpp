@@ -167,29 +167,6 @@ TEST(DamagedFlash, EachHitStartsTheFlashAgainAndTheInboxEmpties) {
     EXPECT_TRUE(view.messenger->inbox.empty());
 }
 
-TEST(StandInCamera, SitsBehindAndAboveTheAircraftLookingAtIt) {
-    testing::FlightWorld flight;
-    Aircraft* plane = flight.plane();
-    plane->setPosition({100, 500, -40});
-    Camera camera;
-    placeCameraBehind(camera, *plane);
-    camera.update(0);
-    const vector toPlane = plane->position() - camera.position;
-    EXPECT_NEAR(length(toPlane), std::hypot(cameraDistanceBehind, cameraHeightAbove), 1e-3f);
-    EXPECT_NEAR(toPlane.y, -cameraHeightAbove, 1e-3f);
-    EXPECT_NEAR(dot(normalize(toPlane), camera.forward), 1.0f, 1e-5f) << "looking straight at it";
-    EXPECT_EQ(camera.followedId, plane->id);
-}
-
-TEST(StandInCamera, ViewsTheNamedAircraftElseTheFirstLiveOne) {
-    testing::FlightWorld flight;
-    Aircraft* first = flight.plane();
-    Aircraft* second = flight.plane();
-    EXPECT_EQ(viewedAircraft(second->id), second);
-    EXPECT_EQ(viewedAircraft(0), first);
-    EXPECT_EQ(viewedAircraft(999), first);
-}
-
 TEST(ViewShaders, PointSpritesStandInForTheEffectAndSpeckleNames) {
     struct Case {
         bool pointSprites;
