@@ -12,24 +12,9 @@
 
 namespace zelmora {
 
-AvoidanceSpace::AvoidanceSpace() { makeSpace(); }
-
-AvoidanceSpace::~AvoidanceSpace() {
-    if (space) dSpaceDestroy(space);
-}
-
-void AvoidanceSpace::makeSpace() {
-    // Capsules are at least an aircraft across (10 m and more) and mostly hundreds of metres
-    // long (5 s of flight): sorting their boxes along one axis finds the pairs with far less
-    // work than hashing each into the cells of several levels.
-    space = dSweepAndPruneSpaceCreate(nullptr, dSAP_AXES_XZY);
-    // The capsules belong to their entities, which delete them; the space only holds them.
-    dSpaceSetCleanup(space, 0);
-}
-
 void AvoidanceSpace::reset() {
-    if (space) dSpaceDestroy(space);
-    makeSpace();
+    members.clear();
+    pairs.clear();
 }
 
 void AvoidanceSpace::collide() {
@@ -37,32 +22,35 @@ void AvoidanceSpace::collide() {
     for (const auto& [id, e] : Entity::entityRegistry()) {
         if (e->avoidable) add(*e);
     }
-    CollisionPass pass(space);
-    candidatePairs(space, pairs);
-    // The pairs come by their owners' ids, the members are in id order: two cursors find each
-    // pair's members without a search.
-    size_t first = 0;
-    size_t second = 0;
-    int32_t run = 0;
-    for (const CandidatePair& p : pairs) {
-        const Geom* a = Geom::fromId(p.first);
-        const Geom* b = Geom::fromId(p.second);
-        if (!a || !b || !a->entity || !b->entity) continue;
-        while (first < members.size() && members[first].id < p.firstId) ++first;
-        if (p.firstId != run) {
-            run = p.firstId;
-            second = first;
-        }
-        while (second < members.size() && members[second].id < p.secondId) ++second;
-        const Member* ma = first < members.size() && members[first].entity == a->entity ? &members[first] : nullptr;
-        const Member* mb = second < members.size() && members[second].entity == b->entity ? &members[second] : nullptr;
-        // An entity that left the sweep (no longer avoidable) with its capsule still in the
-        // space is read afresh.
-        const Member ea = ma ? *ma : Member{a->entity->id, a->entity, pilotOf(*a->entity), a->entity->position()};
-        const Member eb = mb ? *mb : Member{b->entity->id, b->entity, pilotOf(*b->entity), b->entity->position()};
-        offer(ea, eb);
-        offer(eb, ea);
+    findPairs();
+    // In the order of the pairs, so that each pilot meets its candidates by rising id.
+    for (const auto& [a, b] : pairs) {
+        offer(members[a], members[b]);
+        offer(members[b], members[a]);
     }
+}
+
+void AvoidanceSpace::findPairs() {
+    // Sweep and prune along X over the boxes the engine computes for the capsules: mostly a
+    // few hundred metres long, they overlap far less often than they are near one another.
+    byLeftEdge.clear();
+    for (size_t i = 0; i < members.size(); ++i) {
+        if (members[i].swept) byLeftEdge.push_back(i);
+    }
+    std::sort(byLeftEdge.begin(), byLeftEdge.end(),
+              [&](size_t a, size_t b) { return members[a].box[0] < members[b].box[0]; });
+    pairs.clear();
+    for (size_t k = 0; k < byLeftEdge.size(); ++k) {
+        const std::array<double, 6>& a = members[byLeftEdge[k]].box;
+        for (size_t l = k + 1; l < byLeftEdge.size(); ++l) {
+            const std::array<double, 6>& b = members[byLeftEdge[l]].box;
+            if (b[0] > a[1]) break;
+            // Touching boxes overlap, as in the engine's own broad phases.
+            if (b[2] > a[3] || a[2] > b[3] || b[4] > a[5] || a[4] > b[5]) continue;
+            pairs.emplace_back(std::min(byLeftEdge[k], byLeftEdge[l]), std::max(byLeftEdge[k], byLeftEdge[l]));
+        }
+    }
+    std::sort(pairs.begin(), pairs.end());
 }
 
 void AvoidanceSpace::add(Entity& e) {
@@ -72,35 +60,39 @@ void AvoidanceSpace::add(Entity& e) {
         pilot->neighbourDistances.clear();
     }
     const vector p = e.position();
-    // The sweep adds in id order; only those are looked up again by their pairs.
-    if (members.empty() || members.back().id < e.id) members.push_back({e.id, &e, pilot, p});
+    // The sweep adds in id order; an entity added out of it takes no part in the pairs.
+    const bool inOrder = members.empty() || members.back().id < e.id;
+    if (inOrder) members.push_back({e.id, &e, pilot, p, false, {}});
     const vector v = e.velocity();
     const bool usable = e.alive && e.active && isFinite(p) && isFinite(v) && e.radius > 0.0f;
     if (!e.avoidanceGeom) {
         if (!usable) return;
-        e.avoidanceGeom = Geom::capsule(space, 1.0f, 1.0f);
+        e.avoidanceGeom = Geom::capsule(nullptr, 1.0f, 1.0f);
         e.avoidanceGeom->addCategory(1);
         e.avoidanceGeom->addCollides(1);
         e.avoidanceGeom->setEntity(&e);
     }
     Geom& capsule = *e.avoidanceGeom;
-    // A wreck (disabled where it died) or a body that blew up to NaN takes no part: its capsule
-    // leaves the search instead of handing the broad phase boxes it cannot sort.
+    // A wreck (disabled where it died) or a body that blew up to NaN takes no part.
     if (!usable) {
         capsule.disable();
         return;
     }
-    if (dGeomGetSpace(capsule.id) != space) dSpaceAdd(space, capsule.id);
     capsule.enable();
     vector end = p + v * avoidanceLookAhead;
     // A parked or hovering entity sweeps a sphere: equal ends keep the capsule's last rotation
     // instead of asking for the direction of a zero-length axis.
     if (length(end - p) < 1e-3f) end = p;
     capsule.setCapsuleBetween(p, end, e.radius);
+    if (!inOrder) return;
+    Member& m = members.back();
+    dGeomGetAABB(capsule.id, m.box.data());
+    m.swept = true;
 }
 
 void AvoidanceSpace::addNeighbour(Entity& owner, Entity& other) {
-    offer({owner.id, &owner, pilotOf(owner), owner.position()}, {other.id, &other, pilotOf(other), other.position()});
+    offer({owner.id, &owner, pilotOf(owner), owner.position(), false, {}},
+          {other.id, &other, pilotOf(other), other.position(), false, {}});
 }
 
 void AvoidanceSpace::offer(const Member& owner, const Member& other) {
