@@ -345,15 +345,21 @@ float PhysicsWorld::step(float dt, const std::function<void(float)>& perStep) {
 }
 
 void PhysicsWorld::removeRunaways() {
+    // The same walk notes the bodies the step moves, for `joinFreeBodies`.
+    movingBodies.clear();
     for (const auto& [id, entity] : registry->entities) {
-        if (!entity->alive || !entity->body) continue;
-        const dReal* p = dBodyGetPosition(entity->body);
-        bool inside = true;
-        for (int i = 0; i < 3; ++i) inside = inside && std::isfinite(p[i]) && std::fabs(p[i]) < worldLimit;
-        if (inside) continue;
-        printLine("Entity " + toString(id) + " (" + entity->kind + ") left the world");
-        entity->alive = false;
-        entity->disable();
+        if (!entity->body) continue;
+        if (entity->alive) {
+            const dReal* p = dBodyGetPosition(entity->body);
+            bool inside = true;
+            for (int i = 0; i < 3; ++i) inside = inside && std::isfinite(p[i]) && std::fabs(p[i]) < worldLimit;
+            if (!inside) {
+                printLine("Entity " + toString(id) + " (" + entity->kind + ") left the world");
+                entity->alive = false;
+                entity->disable();
+            }
+        }
+        if (dBodyIsEnabled(entity->body)) movingBodies.push_back(entity->body);
     }
 }
 
@@ -364,11 +370,10 @@ void PhysicsWorld::joinFreeBodies() {
     // gets no rows from them and integrates each body alone, exactly as before), but they make
     // every enabled body without a joint of its own one island. Bodies with joints (wheels,
     // contacts) keep their islands; a disabled body is never linked, as the island search would
-    // wake it.
+    // wake it. (An entity made during the collision pass flies alone this once.)
     dxBody* previous = nullptr;
-    for (const auto& [id, entity] : registry->entities) {
-        dxBody* body = entity->body;
-        if (!body || !dBodyIsEnabled(body) || dBodyGetNumJoints(body) != 0) continue;
+    for (dxBody* body : movingBodies) {
+        if (!dBodyIsEnabled(body) || dBodyGetNumJoints(body) != 0) continue;
         if (previous) dJointAttach(dJointCreateNull(world, freeBodyGroup), previous, body);
         previous = body;
     }

@@ -270,6 +270,8 @@ private:
     // Links, for the coming quick-step only, every enabled body without a joint (see physics.cpp).
     void joinFreeBodies();
     dxJointGroup* freeBodyGroup = nullptr;
+    // Every enabled body at the start of the step's collision pass, in id order.
+    std::vector<dxBody*> movingBodies;
     // Takes out of the world every entity whose body the solver has flung beyond
     // `worldLimit` or to a non-finite place (it would break the collision space's grid).
     void removeRunaways();
