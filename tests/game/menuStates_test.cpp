@@ -14,6 +14,7 @@
 #include "framework/utils.h"
 #include "game/flightStates.h"
 #include "game/introAnim.h"
+#include "game/missionMenuState.h"
 #include "game/tutorialState.h"
 #include "game/zelmora.h"
 #include "pilots/player.h"
@@ -71,6 +72,9 @@ TEST_F(MenuTest, ClicksLeadToTheirScreens) {
         {"(go back)", typeid(MainMenuState)},
         {"Credits", typeid(CreditsState)},
         {"(go back)", typeid(MainMenuState)},
+        {"Missions", typeid(MissionMenuState)},
+        // The map leaves through a fade.
+        {"(go back)", typeid(MainMenuState)},
         // The lesson waits for the fly-by's orbiting camera, 3.3 s into a fresh fly-by.
         {"How to fly", typeid(TutorialState), 3.5f},
     };
@@ -80,6 +84,7 @@ TEST_F(MenuTest, ClicksLeadToTheirScreens) {
         for (float t = 0; t < c.wait; t += 1.0f / 64) nextFrame();
         nextFrame();
         fadeFor(0.5f);
+        nextFrame();
         EXPECT_EQ(typeid(*game.state), c.screen) << c.item;
         // The fly-by goes on behind them all.
         EXPECT_EQ(game.intro.get(), intro) << c.item;
@@ -178,10 +183,10 @@ TEST_F(MenuTest, ChoosingAnAircraftDropsTheFlyByAfterTheFade) {
 // The title music as the mixer would play it: it ends when told, and counts its starts.
 class CountingMusic : public Music {
 public:
-    explicit CountingMusic(bool loaded) : Music("none.ogg", -1) {
+    explicit CountingMusic(bool loaded) : Music("none.ogg") {
         // Never handed to the mixer: the counting calls replace every use of it.
-        static char sample;
-        if (loaded) chunk = reinterpret_cast<Mix_Chunk*>(&sample);
+        static char piece;
+        if (loaded) stream = reinterpret_cast<_Mix_Music*>(&piece);
     }
     bool isPlaying() override { return playing; }
     int32_t play(int32_t loops, float volume) override {
@@ -211,7 +216,7 @@ TEST_F(MenuTest, OnlyTheTitleScreenStartsTheMusicAgainWhenItEnds) {
     EXPECT_EQ(music.plays.size(), 2u);
 }
 
-// Without an audio device (or with `nomusic`) there is no sample: nothing is asked of the mixer
+// Without an audio device (or with `nomusic`) there is no piece: nothing is asked of the mixer
 // and nothing is printed, frame after frame.
 TEST_F(MenuTest, WithoutMusicTheTitleAsksNothingOfTheMixer) {
     auto owned = std::make_unique<CountingMusic>(false);
