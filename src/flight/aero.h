@@ -24,10 +24,9 @@ public:
     Wing(const WingData& data, ComponentSet& components);
 
     void setControl(float value);
-    // Forces from the air's velocity relative to the wing (world frame, m/s).
-    void computeForces(vector air, const Entity& owner, float rho);
-    // The same with the wing normal already in the world frame: the whole force law, free of
-    // any body, so that it can be checked by hand.
+    // Forces from the air's velocity relative to the wing (world frame, m/s) and the wing normal
+    // in the world frame: the whole force law, free of any body, so that it can be checked by
+    // hand.
     void computeForcesWorld(vector air, vector n, float rho);
 
     Component* component;

@@ -2,6 +2,7 @@
 
 #include <ode/ode.h>
 
+#include <algorithm>
 #include <cassert>
 
 #include "framework/globals.h"
@@ -13,7 +14,7 @@ namespace {
 // That of the published physics world; none without one.
 EntityRegistry* currentRegistry() { return Globals::physics ? Globals::physics->registry.get() : nullptr; }
 
-const std::map<int32_t, std::unique_ptr<Entity>> noEntities;
+const EntityTable noEntities;
 
 vector toVector(const dReal* a) { return fromArray(a); }
 
@@ -46,7 +47,7 @@ void Entity::adopt(std::unique_ptr<Entity> e) {
     assert(r && "the physics world must exist before any entity");
     e->id = r->nextId++;
     const int32_t id = e->id;
-    r->entities[id] = std::move(e);
+    r->entities.add(id, std::move(e));
 }
 
 Entity* Entity::get(int32_t id) {
@@ -57,9 +58,7 @@ Entity* Entity::get(int32_t id) {
 Entity* Entity::registered(int32_t id) {
     EntityRegistry* r = currentRegistry();
     if (id == 0 || !r) return nullptr;
-    auto& entities = r->entities;
-    auto found = entities.find(id);
-    return found == entities.end() ? nullptr : found->second.get();
+    return r->entities.find(id);
 }
 
 void Entity::updateAll(float t) {
@@ -81,6 +80,61 @@ void Entity::removeDead() {
     if (EntityRegistry* r = currentRegistry()) r->removeDead();
 }
 
+Entity* EntityTable::find(int32_t id) const {
+    if (slots.empty() || id <= 0) return nullptr;
+    for (size_t i = home(id);; i = (i + 1) & (slots.size() - 1)) {
+        if (slots[i].id == id) return slots[i].entity;
+        if (slots[i].id == 0) return nullptr;
+    }
+}
+
+void EntityTable::add(int32_t id, std::unique_ptr<Entity> e) {
+    assert(id > 0 && (entries.empty() || entries.back().first < id) && "ids only grow");
+    if (2 * (entries.size() + 1) > slots.size()) rebuildIndex(std::max<size_t>(64, 4 * (entries.size() + 1)));
+    index(id, e.get());
+    entries.emplace_back(id, std::move(e));
+}
+
+std::unique_ptr<Entity> EntityTable::extract(int32_t id) {
+    const auto found = std::lower_bound(entries.begin(), entries.end(), id,
+                                        [](const Entry& entry, int32_t key) { return entry.first < key; });
+    if (found == entries.end() || found->first != id) return nullptr;
+    std::unique_ptr<Entity> e = std::move(found->second);
+    entries.erase(found);
+    unindex(id);
+    return e;
+}
+
+void EntityTable::index(int32_t id, Entity* e) {
+    size_t i = home(id);
+    while (slots[i].id != 0) i = (i + 1) & (slots.size() - 1);
+    slots[i] = {id, e};
+}
+
+void EntityTable::unindex(int32_t id) {
+    const size_t mask = slots.size() - 1;
+    size_t hole = home(id);
+    while (slots[hole].id != id) hole = (hole + 1) & mask;
+    slots[hole] = {};
+    // Linear probing: every entry of the run after the hole that could sit in it moves back,
+    // so that a search never stops at the hole before reaching it.
+    for (size_t i = (hole + 1) & mask; slots[i].id != 0; i = (i + 1) & mask) {
+        const size_t wanted = home(slots[i].id);
+        const bool between = hole <= i ? (hole < wanted && wanted <= i) : (hole < wanted || wanted <= i);
+        if (between) continue;
+        slots[hole] = slots[i];
+        slots[i] = {};
+        hole = i;
+    }
+}
+
+void EntityTable::rebuildIndex(size_t capacity) {
+    size_t size = 1;
+    while (size < capacity) size *= 2;
+    slots.assign(size, Slot{});
+    for (const Entry& entry : entries) index(entry.first, entry.second.get());
+}
+
 void EntityRegistry::killAll() {
     for (auto& entry : entities) entry.second->alive = false;
 }
@@ -97,8 +151,7 @@ void EntityRegistry::removeDead() {
     std::vector<std::unique_ptr<Entity>> collected;
     collected.reserve(dead.size());
     for (int32_t id : dead) {
-        auto node = entities.extract(id);
-        collected.push_back(std::move(node.mapped()));
+        collected.push_back(entities.extract(id));
         Entity& e = *collected.back();
         if (e.onDestroy) {
             const std::function<void()> destroyer = e.onDestroy;
@@ -111,7 +164,7 @@ void EntityRegistry::removeDead() {
     removing = false;
 }
 
-const std::map<int32_t, std::unique_ptr<Entity>>& Entity::entityRegistry() {
+const EntityTable& Entity::entityRegistry() {
     EntityRegistry* r = currentRegistry();
     return r ? r->entities : noEntities;
 }

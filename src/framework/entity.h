@@ -34,9 +34,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/physics.h"
@@ -55,6 +55,39 @@ struct MassData {
     float inertia[9] = {};
 };
 
+// Owned entities in id order, with an index from id to entity. Ids only grow, so a new entity
+// always goes at the end and the walk visits ids in order. Pilots, guns and the collision pass
+// look entities up by id thousands of times a frame: the index is an open-addressed table keyed
+// by the id itself, since consecutive ids then land in consecutive slots.
+class EntityTable {
+public:
+    using Entry = std::pair<int32_t, std::unique_ptr<Entity>>;
+    using const_iterator = std::vector<Entry>::const_iterator;
+
+    [[nodiscard]] const_iterator begin() const { return entries.begin(); }
+    [[nodiscard]] const_iterator end() const { return entries.end(); }
+    [[nodiscard]] size_t size() const { return entries.size(); }
+    [[nodiscard]] bool empty() const { return entries.empty(); }
+    // The entity with that id, or null.
+    [[nodiscard]] Entity* find(int32_t id) const;
+    // `id` must be above 0 and above every id held.
+    void add(int32_t id, std::unique_ptr<Entity> e);
+    // Takes the entity with that id out of the table; null when there is none.
+    std::unique_ptr<Entity> extract(int32_t id);
+
+private:
+    struct Slot {
+        int32_t id = 0;  // 0: empty
+        Entity* entity = nullptr;
+    };
+    [[nodiscard]] size_t home(int32_t id) const { return static_cast<size_t>(id) & (slots.size() - 1); }
+    void index(int32_t id, Entity* e);
+    void unindex(int32_t id);
+    void rebuildIndex(size_t capacity);
+    std::vector<Entry> entries;
+    std::vector<Slot> slots;  // a power of two in size, at most half full
+};
+
 // The entities of one physics world by id, owned; ids count up for the world's whole life, also
 // across level clears.
 class EntityRegistry {
@@ -67,7 +100,7 @@ public:
     // See `Entity::removeDead`.
     void removeDead();
 
-    std::map<int32_t, std::unique_ptr<Entity>> entities;
+    EntityTable entities;
     int32_t nextId = 1;
 
 private:
@@ -107,7 +140,7 @@ public:
     // Unregisters and destroys every dead entity, then frees them all. An entity marked dead by
     // a destroy and not collected in this call goes in the next.
     static void removeDead();
-    [[nodiscard]] static const std::map<int32_t, std::unique_ptr<Entity>>& entityRegistry();
+    [[nodiscard]] static const EntityTable& entityRegistry();
     [[nodiscard]] static int32_t nextEntityId();
 
     // ---- virtual operations ------------------------------------------------------------------

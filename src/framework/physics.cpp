@@ -112,19 +112,22 @@ Contact toContact(const dContactGeom& c) {
     return out;
 }
 
-void nearCallback(void* data, dGeomID o1, dGeomID o2) {
+void collectPair(void* data, dGeomID o1, dGeomID o2) {
     if (dGeomIsSpace(o1) || dGeomIsSpace(o2)) {
-        dSpaceCollide2(o1, o2, data, &nearCallback);
+        dSpaceCollide2(o1, o2, data, &collectPair);
         return;
     }
-    Geom* g1 = Geom::fromId(o1);
-    Geom* g2 = Geom::fromId(o2);
+    const Geom* g1 = Geom::fromId(o1);
+    const Geom* g2 = Geom::fromId(o2);
     if (!g1 || !g2 || !g1->entity || !g2->entity || g1->entity == g2->entity) return;
-    // No exception may unwind through ODE's sweep.
-    try {
-        static_cast<PhysicsWorld*>(data)->collide(*g1->entity, *g2->entity);
-    } catch (const std::exception& e) {
-        printLine(std::string("Collision handler failed: ") + e.what());
+    auto& pairs = *static_cast<std::vector<CandidatePair>*>(data);
+    const int32_t id1 = g1->entity->id;
+    const int32_t id2 = g2->entity->id;
+    const uint32_t found = static_cast<uint32_t>(pairs.size());
+    if (id1 <= id2) {
+        pairs.push_back({o1, o2, id1, id2, found});
+    } else {
+        pairs.push_back({o2, o1, id2, id1, found});
     }
 }
 
@@ -285,10 +288,14 @@ PhysicsWorld::PhysicsWorld(float stepSize_) : registry(std::make_unique<EntityRe
     initPhysicsEngine();
     world = dWorldCreate();
     dWorldSetGravity(world, 0, gravity, 0);
-    space = dHashSpaceCreate(nullptr);
+    // Sweep and prune: sorting the boxes along one axis costs little more for a few hundred
+    // geometries, from bullets 80 m long to islands kilometres across, than for a handful, where
+    // a hash space hashes every box into every cell level above its own.
+    space = dSweepAndPruneSpaceCreate(nullptr, dSAP_AXES_XZY);
     // Geometries belong to their entities, which delete them; the space must not do it too.
     dSpaceSetCleanup(space, 0);
     contactGroup = dJointGroupCreate(0);
+    freeBodyGroup = dJointGroupCreate(0);
 }
 
 PhysicsWorld::~PhysicsWorld() { shutDown(); }
@@ -305,9 +312,11 @@ void PhysicsWorld::shutDown() {
     }
     rayGeom.reset();
     dJointGroupDestroy(contactGroup);
+    dJointGroupDestroy(freeBodyGroup);
     dSpaceDestroy(space);
     dWorldDestroy(world);
     contactGroup = nullptr;
+    freeBodyGroup = nullptr;
     space = nullptr;
     world = nullptr;
 }
@@ -322,11 +331,13 @@ float PhysicsWorld::step(float dt, const std::function<void(float)>& perStep) {
         removeRunaways();
         try {
             collideSpace();
+            joinFreeBodies();
             dWorldQuickStep(world, stepSize);
         } catch (const PhysicsError&) {
             // Already reported by the handler; the game goes on with the next step.
         }
         dJointGroupEmpty(contactGroup);
+        dJointGroupEmpty(freeBodyGroup);
         accumulator -= stepSize;
         simulated += stepSize;
     }
@@ -334,15 +345,37 @@ float PhysicsWorld::step(float dt, const std::function<void(float)>& perStep) {
 }
 
 void PhysicsWorld::removeRunaways() {
+    // The same walk notes the bodies the step moves, for `joinFreeBodies`.
+    movingBodies.clear();
     for (const auto& [id, entity] : registry->entities) {
-        if (!entity->alive || !entity->body) continue;
-        const dReal* p = dBodyGetPosition(entity->body);
-        bool inside = true;
-        for (int i = 0; i < 3; ++i) inside = inside && std::isfinite(p[i]) && std::fabs(p[i]) < worldLimit;
-        if (inside) continue;
-        printLine("Entity " + toString(id) + " (" + entity->kind + ") left the world");
-        entity->alive = false;
-        entity->disable();
+        if (!entity->body) continue;
+        if (entity->alive) {
+            const dReal* p = dBodyGetPosition(entity->body);
+            bool inside = true;
+            for (int i = 0; i < 3; ++i) inside = inside && std::isfinite(p[i]) && std::fabs(p[i]) < worldLimit;
+            if (!inside) {
+                printLine("Entity " + toString(id) + " (" + entity->kind + ") left the world");
+                entity->alive = false;
+                entity->disable();
+            }
+        }
+        if (dBodyIsEnabled(entity->body)) movingBodies.push_back(entity->body);
+    }
+}
+
+void PhysicsWorld::joinFreeBodies() {
+    // The engine steps each island (bodies linked by joints) through its job machinery, about a
+    // microsecond of bookkeeping each, and an aircraft in free flight is an island of its own:
+    // with dozens of them that was most of the step. Null joints constrain nothing (the solver
+    // gets no rows from them and integrates each body alone, exactly as before), but they make
+    // every enabled body without a joint of its own one island. Bodies with joints (wheels,
+    // contacts) keep their islands; a disabled body is never linked, as the island search would
+    // wake it. (An entity made during the collision pass flies alone this once.)
+    dxBody* previous = nullptr;
+    for (dxBody* body : movingBodies) {
+        if (!dBodyIsEnabled(body) || dBodyGetNumJoints(body) != 0) continue;
+        if (previous) dJointAttach(dJointCreateNull(world, freeBodyGroup), previous, body);
+        previous = body;
     }
 }
 
@@ -352,7 +385,19 @@ void PhysicsWorld::collideSpace() {
     meshPairsThisStep.clear();
     {
         CollisionPass pass(space);
-        dSpaceCollide(space, this, &nearCallback);
+        candidatePairs(space, pairs);
+        for (const CandidatePair& pair : pairs) {
+            // An earlier pair's `collide` may have deleted either geometry (its engine geometry
+            // waits for the end of the pass, without its `Geom`) or handed it to another owner.
+            const Geom* g1 = Geom::fromId(pair.first);
+            const Geom* g2 = Geom::fromId(pair.second);
+            if (!g1 || !g2 || !g1->entity || !g2->entity || g1->entity == g2->entity) continue;
+            try {
+                collide(*g1->entity, *g2->entity);
+            } catch (const std::exception& e) {
+                printLine(std::string("Collision handler failed: ") + e.what());
+            }
+        }
     }
     entangledEntities.swap(entangledNow);
     contactJointsLastStep = contactJoints;
@@ -513,6 +558,16 @@ Contact PhysicsWorld::rayCast(vector start, vector direction, float length_,
         }
     }
     return nearest;
+}
+
+void candidatePairs(dxSpace* space, std::vector<CandidatePair>& pairs) {
+    pairs.clear();
+    dSpaceCollide(space, &pairs, &collectPair);
+    std::sort(pairs.begin(), pairs.end(), [](const CandidatePair& a, const CandidatePair& b) {
+        if (a.firstId != b.firstId) return a.firstId < b.firstId;
+        if (a.secondId != b.secondId) return a.secondId < b.secondId;
+        return a.found < b.found;
+    });
 }
 
 std::vector<Contact> collideGeoms(const Geom& a, const Geom& b, int maxContacts) {

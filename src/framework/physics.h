@@ -183,6 +183,22 @@ private:
     dxSpace* space;
 };
 
+// A pair of geometries that the broad phase of a space found with overlapping boxes, both
+// belonging to entities, two different ones; the owner with the lower id comes first.
+struct CandidatePair {
+    dxGeom* first;
+    dxGeom* second;
+    int32_t firstId;
+    int32_t secondId;
+    uint32_t found;  // place in the engine's own order
+};
+
+// Every candidate pair of the space (and of the spaces inside it), in the order of the owners'
+// ids. The engine reports pairs in an order of its own that differs from one kind of space to
+// another and carries no meaning; handing them on by id keeps the simulation the same whatever
+// broad phase finds them. Reuses the vector's storage.
+void candidatePairs(dxSpace* space, std::vector<CandidatePair>& pairs);
+
 class PhysicsWorld {
 public:
     explicit PhysicsWorld(float stepSize);
@@ -251,6 +267,11 @@ public:
 
 private:
     void collideSpace();
+    // Links, for the coming quick-step only, every enabled body without a joint (see physics.cpp).
+    void joinFreeBodies();
+    dxJointGroup* freeBodyGroup = nullptr;
+    // Every enabled body at the start of the step's collision pass, in id order.
+    std::vector<dxBody*> movingBodies;
     // Takes out of the world every entity whose body the solver has flung beyond
     // `worldLimit` or to a non-finite place (it would break the collision space's grid).
     void removeRunaways();
@@ -268,6 +289,8 @@ private:
     std::unordered_set<int32_t> entangledNow;
     // Pairs of exact meshes each entity has taken part in during this collision pass.
     std::unordered_map<int32_t, int> meshPairsThisStep;
+    // The candidate pairs of this collision pass; kept for its storage.
+    std::vector<CandidatePair> pairs;
 };
 
 // Exact test of two geometries for at most maxContacts contacts (dCollide), in the order ODE

@@ -9,24 +9,9 @@
 
 namespace zelmora {
 
-float length(vector a) {
-    float sum = a.x * a.x + a.y * a.y + a.z * a.z;
-    return std::sqrt(sum);
-}
-
-vector normalize(vector a) {
-    float l = length(a);
-    if (l == 0.0f) return {0.0f, 0.0f, 0.0f};
-    return a * (1.0f / l);
-}
-
 float heading(vector v) { return std::atan2(v.x, -v.z); }
 
 float elevation(vector v) { return std::atan2(v.y, std::sqrt(v.x * v.x + v.z * v.z)); }
-
-bool isFinite(vector v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 float moveTowards(float current, float target, float maxStep) {
     if (current < target) return current + std::min(target - current, maxStep);

@@ -53,8 +53,16 @@ inline constexpr Colour mix(const Colour& from, const Colour& to, float t) {
 }
 
 inline constexpr float dot(vector a, vector b) { return a.dot(b); }
-float length(vector a);
-vector normalize(vector a);
+// Inline, as the flight model calls them several times for every wing in every step.
+inline float length(vector a) {
+    const float sum = a.x * a.x + a.y * a.y + a.z * a.z;
+    return std::sqrt(sum);
+}
+inline vector normalize(vector a) {
+    const float l = length(a);
+    if (l == 0.0f) return {0.0f, 0.0f, 0.0f};
+    return a * (1.0f / l);
+}
 inline constexpr vector cross(vector a, vector b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
@@ -66,7 +74,7 @@ template <typename T>
 inline vector fromArray(const T* a) {
     return {static_cast<float>(a[0]), static_cast<float>(a[1]), static_cast<float>(a[2])};
 }
-bool isFinite(vector v);
+inline bool isFinite(vector v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 inline constexpr float sqr(float x) { return x * x; }
 // A NaN x comes back unchanged.

@@ -61,11 +61,15 @@ AvoidanceAI::AvoidanceAI(AI& ai) : LowLevelAI(ai) {}
 void AvoidanceAI::findThreat(float horizon) {
     threatId = 0;
     threatTime = -1.0f;
+    // Our own motion once, not once for each neighbour.
+    const vector position = aircraft.position();
+    const vector velocity = aircraft.velocity();
     for (int id : ai.neighbourIds) {
         const Entity* other = Entity::get(id);
         // Small things (wheels, debris) are not worth a dodge.
         if (!other || other->radius < 0.5f * aircraft.radius) continue;
-        const float t = timeToCollision(aircraft, *other, horizon);
+        const float t = timeToCollision(position - other->position(), velocity - other->velocity(),
+                                        aircraft.radius + other->radius, horizon);
         if (t == -1.0f) continue;
         if (threatId == 0 || t < threatTime) {
             threatId = id;

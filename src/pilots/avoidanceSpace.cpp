@@ -12,78 +12,93 @@
 
 namespace zelmora {
 
-namespace {
-void avoidanceNearCallback(void* data, dGeomID o1, dGeomID o2) {
-    Geom* a = Geom::fromId(o1);
-    Geom* b = Geom::fromId(o2);
-    if (!a || !b || !a->entity || !b->entity) return;
-    static_cast<AvoidanceSpace*>(data)->pair(*a->entity, *b->entity);
-}
-}  // namespace
-
-AvoidanceSpace::AvoidanceSpace() { makeSpace(); }
-
-AvoidanceSpace::~AvoidanceSpace() {
-    if (space) dSpaceDestroy(space);
-}
-
-void AvoidanceSpace::makeSpace() {
-    space = dHashSpaceCreate(nullptr);
-    // Capsules are at least an aircraft across (10 m and more) and mostly hundreds of metres
-    // long (5 s of flight): cells from 16 m to 2 km keep the hash lookups few.
-    dHashSpaceSetLevels(space, 4, 11);
-    // The capsules belong to their entities, which delete them; the space only holds them.
-    dSpaceSetCleanup(space, 0);
-}
-
 void AvoidanceSpace::reset() {
-    if (space) dSpaceDestroy(space);
-    makeSpace();
+    members.clear();
+    pairs.clear();
 }
 
 void AvoidanceSpace::collide() {
+    members.clear();
     for (const auto& [id, e] : Entity::entityRegistry()) {
         if (e->avoidable) add(*e);
     }
-    CollisionPass pass(space);
-    dSpaceCollide(space, this, &avoidanceNearCallback);
+    findPairs();
+    // In the order of the pairs, so that each pilot meets its candidates by rising id.
+    for (const auto& [a, b] : pairs) {
+        offer(members[a], members[b]);
+        offer(members[b], members[a]);
+    }
+}
+
+void AvoidanceSpace::findPairs() {
+    // Sweep and prune along X over the boxes the engine computes for the capsules: mostly a
+    // few hundred metres long, they overlap far less often than they are near one another.
+    byLeftEdge.clear();
+    for (size_t i = 0; i < members.size(); ++i) {
+        if (members[i].swept) byLeftEdge.push_back(i);
+    }
+    std::sort(byLeftEdge.begin(), byLeftEdge.end(),
+              [&](size_t a, size_t b) { return members[a].box[0] < members[b].box[0]; });
+    pairs.clear();
+    for (size_t k = 0; k < byLeftEdge.size(); ++k) {
+        const std::array<double, 6>& a = members[byLeftEdge[k]].box;
+        for (size_t l = k + 1; l < byLeftEdge.size(); ++l) {
+            const std::array<double, 6>& b = members[byLeftEdge[l]].box;
+            if (b[0] > a[1]) break;
+            // Touching boxes overlap, as in the engine's own broad phases.
+            if (b[2] > a[3] || a[2] > b[3] || b[4] > a[5] || a[4] > b[5]) continue;
+            pairs.emplace_back(std::min(byLeftEdge[k], byLeftEdge[l]), std::max(byLeftEdge[k], byLeftEdge[l]));
+        }
+    }
+    std::sort(pairs.begin(), pairs.end());
 }
 
 void AvoidanceSpace::add(Entity& e) {
-    if (AI* pilot = pilotOf(e)) {
+    AI* pilot = pilotOf(e);
+    if (pilot) {
         pilot->neighbourIds.clear();
         pilot->neighbourDistances.clear();
     }
     const vector p = e.position();
+    // The sweep adds in id order; an entity added out of it takes no part in the pairs.
+    const bool inOrder = members.empty() || members.back().id < e.id;
+    if (inOrder) members.push_back({e.id, &e, pilot, p, false, {}});
     const vector v = e.velocity();
     const bool usable = e.alive && e.active && isFinite(p) && isFinite(v) && e.radius > 0.0f;
     if (!e.avoidanceGeom) {
         if (!usable) return;
-        e.avoidanceGeom = Geom::capsule(space, 1.0f, 1.0f);
+        e.avoidanceGeom = Geom::capsule(nullptr, 1.0f, 1.0f);
         e.avoidanceGeom->addCategory(1);
         e.avoidanceGeom->addCollides(1);
         e.avoidanceGeom->setEntity(&e);
     }
     Geom& capsule = *e.avoidanceGeom;
-    // A wreck (disabled where it died) or a body that blew up to NaN takes no part: its capsule
-    // leaves the search instead of handing the broad phase boxes it cannot sort.
+    // A wreck (disabled where it died) or a body that blew up to NaN takes no part.
     if (!usable) {
         capsule.disable();
         return;
     }
-    if (dGeomGetSpace(capsule.id) != space) dSpaceAdd(space, capsule.id);
     capsule.enable();
     vector end = p + v * avoidanceLookAhead;
     // A parked or hovering entity sweeps a sphere: equal ends keep the capsule's last rotation
     // instead of asking for the direction of a zero-length axis.
     if (length(end - p) < 1e-3f) end = p;
     capsule.setCapsuleBetween(p, end, e.radius);
+    if (!inOrder) return;
+    Member& m = members.back();
+    dGeomGetAABB(capsule.id, m.box.data());
+    m.swept = true;
 }
 
 void AvoidanceSpace::addNeighbour(Entity& owner, Entity& other) {
-    AI* pilot = pilotOf(owner);
+    offer({owner.id, &owner, pilotOf(owner), owner.position(), false, {}},
+          {other.id, &other, pilotOf(other), other.position(), false, {}});
+}
+
+void AvoidanceSpace::offer(const Member& owner, const Member& other) {
+    AI* pilot = owner.pilot;
     if (!pilot) return;
-    const vector d = other.position() - owner.position();
+    const vector d = other.position - owner.position;
     const float distance = dot(d, d);
     auto& ids = pilot->neighbourIds;
     auto& distances = pilot->neighbourDistances;

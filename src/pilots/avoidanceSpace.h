@@ -1,43 +1,59 @@
-// Once a frame every avoidable entity's path for the next 5 seconds becomes a capsule in a hash
-// space of its own (never the physics world's, so the capsules make no contacts); the pairs the
-// broad phase reports become neighbours, and the pilots' reflex then times only those pairs.
-// Each pilot keeps only its nearest few: when many aircraft crowd one place every pair is
-// reported, and lists of all of them would grow with the square of their number.
+// Once a frame every avoidable entity's path for the next 5 seconds becomes a capsule (in no
+// collision space: the capsules never make contacts), and the pairs of capsules whose boxes
+// overlap become neighbours; the pilots' reflex then times only those pairs. Each pilot keeps
+// only its nearest few: when many aircraft crowd one place every pair overlaps, and lists of all
+// of them would grow with the square of their number.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "flight/world.h"
-
-struct dxSpace;
+#include "framework/utils.h"
 
 namespace zelmora {
 
+class AI;
 class Entity;
 
 // A part of the world: emptied at every level clear, swept once a frame after the entity update.
 class AvoidanceSpace : public LevelPart {
 public:
-    AvoidanceSpace();
-    // Must run before the physics engine closes (the world that owns the space goes before it).
-    ~AvoidanceSpace() override;
-    AvoidanceSpace(const AvoidanceSpace&) = delete;
-    AvoidanceSpace& operator=(const AvoidanceSpace&) = delete;
-
-    // A fresh, empty space: the next level starts without capsules.
+    // Forgets the last sweep: the next level starts without neighbours.
     virtual void reset();
-    // The per-frame sweep, after every entity has updated.
+    // The per-frame sweep, after every entity has updated: every avoidable entity in id order,
+    // then the pairs.
     virtual void collide();
+    // Places the entity's capsule for this sweep and clears its pilot's neighbours.
     virtual void add(Entity& e);
+    // The owner's pilot takes the other in among its nearest neighbours.
     virtual void addNeighbour(Entity& owner, Entity& other);
     void clearLevel() override { reset(); }
     void afterUpdate(float) override { collide(); }
+    // Both ways.
     virtual void pair(Entity& a, Entity& b);
 
-    dxSpace* space = nullptr;
-
 private:
-    void makeSpace();
+    // An entity added in this sweep, with what its pairs ask of it.
+    struct Member {
+        int32_t id;
+        const Entity* entity;
+        AI* pilot;  // null for anything that is not a piloted aircraft
+        vector position;
+        bool swept;  // its capsule takes part
+        std::array<double, 6> box;  // the capsule's: min x, max x, min y, max y, min z, max z
+    };
+    // The nearer neighbours of the owner's pilot take the other in.
+    static void offer(const Member& owner, const Member& other);
+    // Indices into `members` of every pair of swept capsules whose boxes overlap, the lower
+    // index first, in the order of the pairs' indices.
+    void findPairs();
+    std::vector<Member> members;  // in id order
+    std::vector<size_t> byLeftEdge;
+    std::vector<std::pair<size_t, size_t>> pairs;
 };
 
 inline constexpr float avoidanceLookAhead = 5.0f;  // s of path swept by each capsule

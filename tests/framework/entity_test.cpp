@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <memory>
 #include <set>
 
 #include "framework/world_fixture.h"
@@ -38,6 +40,48 @@ TEST_F(WorldTest, IdsAreNeverReusedAfterALevelClear) {
     Entity::removeDead();
     EXPECT_TRUE(Entity::entityRegistry().empty());
     EXPECT_EQ(makeEntity()->id, first + 2);
+}
+
+// Entities coming and going as in a battle: a few that live long (the aircraft) among many
+// that come and go (bullets), so that ids far apart share the index's slots and removals leave
+// holes inside runs of them. Every id is found exactly while it is held, and the walk stays in
+// id order.
+TEST_F(WorldTest, TheTableFindsEveryHeldIdAndNoOther) {
+    EntityTable table;
+    std::map<int32_t, Entity*> held;
+    RandomGenerator dice;
+    dice.seed(7);
+    constexpr int32_t longLived = 20;
+    constexpr size_t crowd = 120;  // near half the index of 256 slots
+    int32_t next = 1;
+    for (int round = 0; round < 6000; ++round) {
+        if (held.size() < crowd && (next <= longLived || dice.bits() % 3 != 0)) {
+            auto e = std::make_unique<Entity>();
+            held[next] = e.get();
+            table.add(next, std::move(e));
+            next += next <= longLived ? 1 : 1 + static_cast<int32_t>(dice.bits() % 3);
+        } else {
+            auto it = held.upper_bound(longLived);
+            std::advance(it, static_cast<long>(dice.bits() % (held.size() - longLived)));
+            const int32_t id = it->first;
+            const std::unique_ptr<Entity> out = table.extract(id);
+            ASSERT_EQ(out.get(), it->second) << id;
+            held.erase(it);
+            ASSERT_EQ(table.extract(id), nullptr);
+        }
+        if (round % 97 == 0 || round > 5990) {
+            for (int32_t id = 0; id <= next; ++id) {
+                const auto it = held.find(id);
+                ASSERT_EQ(table.find(id), it == held.end() ? nullptr : it->second) << id << " in round " << round;
+            }
+            ASSERT_EQ(table.size(), held.size());
+            auto it = held.begin();
+            for (const auto& [id, e] : table) {
+                ASSERT_EQ(id, it->first);
+                ASSERT_EQ(e.get(), (it++)->second);
+            }
+        }
+    }
 }
 
 TEST_F(WorldTest, GetFindsOnlyAliveAndActiveEntities) {

@@ -86,6 +86,62 @@ TEST_F(WorldTest, PerStepRunsBeforeEachWorldStep) {
     for (size_t i = 0; i < seen.size(); ++i) EXPECT_NEAR(seen[i], -9.81f * 0.01f * float(i), 1e-5f);
 }
 
+// A body with a lopsided mass, spinning, pushed off-centre every step: what one flies through
+// in `steps` steps, to the last bit, among `crowd` others like it.
+struct FreeFlight {
+    std::array<double, 13> state{};  // position, quaternion, velocity, angular velocity
+    bool sleeperWoke = false;
+
+    FreeFlight(int crowd, int steps) {
+        PhysicsWorld w(0.01f);
+        PhysicsWorld* published = Globals::physics;
+        Globals::physics = &w;
+        auto launch = [](float spin) {
+            Entity* e = Entity::registerEntity(std::make_unique<Entity>());
+            BodyMass m;
+            m.addBox(1000, {8, 1, 2}, {0.5f, 0, 0});
+            m.addBox(200, {1, 3, 1}, {-2, 1, 0});
+            m.centre();
+            setBodyMass(e->body, m);
+            dBodySetAngularVel(e->body, 0.3 * spin, 1.1, -0.7 * spin);
+            e->setVelocity({90, 3, -4});
+            return e;
+        };
+        Entity* ours = launch(1);
+        std::vector<Entity*> others;
+        for (int i = 0; i < crowd; ++i) others.push_back(launch(static_cast<float>(i + 2)));
+        Entity* sleeper = nullptr;
+        if (crowd > 0) {
+            sleeper = launch(0);
+            sleeper->disable();
+        }
+        for (int i = 0; i < steps; ++i) {
+            w.step(0.01f, [&](float) {
+                ours->addForceAtLocalPoint({100, 9000, -300}, {3, 0.5f, 1});
+                for (Entity* e : others) e->addForceAtLocalPoint({-50, 8000, 200}, {-1, 0, 2});
+            });
+        }
+        const dReal* parts[] = {dBodyGetPosition(ours->body), dBodyGetQuaternion(ours->body),
+                                dBodyGetLinearVel(ours->body), dBodyGetAngularVel(ours->body)};
+        const int sizes[] = {3, 4, 3, 3};
+        size_t k = 0;
+        for (int p = 0; p < 4; ++p)
+            for (int i = 0; i < sizes[p]; ++i) state[k++] = parts[p][i];
+        sleeperWoke = sleeper && dBodyIsEnabled(sleeper->body);
+        w.shutDown();
+        Globals::physics = published;
+    }
+};
+
+// Bodies without joints are stepped by the engine as one island; that may save its bookkeeping
+// but must not change a single bit of any one flight, nor wake a disabled body.
+TEST(PhysicsIslands, AFreeBodyFliesExactlyAsItWouldAlone) {
+    const FreeFlight alone(0, 300);
+    const FreeFlight amongOthers(12, 300);
+    EXPECT_EQ(alone.state, amongOthers.state);
+    EXPECT_FALSE(amongOthers.sleeperWoke);
+}
+
 // ---- dispatch --------------------------------------------------------------------------------
 
 class DispatchTest : public WorldTest {
@@ -295,6 +351,53 @@ TEST_F(DispatchTest, GeometriesChangedInsideTheSweepWaitForItsEnd) {
     ASSERT_NE(vandal->spare, nullptr);
     EXPECT_EQ(dGeomGetSpace(vandal->spare->id), world->space);
     EXPECT_EQ(dSpaceGetNumGeoms(world->space), 2);  // the vandal's own and its spare
+}
+
+// A pair whose geometry an earlier pair's handler deleted is passed over, not handed on.
+TEST_F(DispatchTest, APairWhoseGeometryWentEarlierInThePassIsSkipped) {
+    Vandal* vandal = Entity::registerEntity(std::make_unique<Vandal>());
+    vandal->geom = ownedGeom(*vandal, Geom::sphere(world->space, 1), {collisionCategory::bullet},
+                             {collisionCategory::sphere});
+    Recorder* victim = makeSphereEntity(*world, "aircraft", {1.5f, 0, 0}, 1);
+    Recorder* witness = makeRecorder("rocket");
+    witness->setPosition({3, 0, 0});
+    witness->geom = ownedGeom(*witness, Geom::sphere(world->space, 1), {collisionCategory::sphere},
+                              {collisionCategory::sphere});
+    world->step(0.01f, nullptr);
+    EXPECT_EQ(vandal->met, std::vector<Entity*>{victim});
+    EXPECT_EQ(victim->geom, nullptr);
+    EXPECT_TRUE(witness->met.empty());
+}
+
+// Whatever kind of space finds them, the pairs come by the owners' ids, the lower first.
+TEST_F(WorldTest, CandidatePairsComeInTheOrderOfTheOwnersIds) {
+    dSpaceID hash = dHashSpaceCreate(nullptr);
+    dSpaceSetCleanup(hash, 0);
+    std::vector<std::unique_ptr<Geom>> inHash;
+    for (int i = 0; i < 6; ++i) {
+        Recorder* e = makeRecorder("aircraft");
+        // Ids and positions in opposite orders, all six overlapping.
+        e->setPosition({-0.3f * float(i), 0.1f * float(i % 2), 0});
+        e->geom = ownedGeom(*e, Geom::sphere(world->space, 2), {1}, {1});
+        inHash.push_back(ownedGeom(*e, Geom::sphere(hash, 2), {1}, {1}));
+    }
+    std::vector<std::pair<int32_t, int32_t>> expected;
+    for (const auto& [a, ea] : Entity::entityRegistry())
+        for (const auto& [b, eb] : Entity::entityRegistry())
+            if (a < b) expected.push_back({a, b});
+    for (dSpaceID space : {world->space, hash}) {
+        std::vector<CandidatePair> pairs;
+        candidatePairs(space, pairs);
+        std::vector<std::pair<int32_t, int32_t>> got;
+        for (const CandidatePair& p : pairs) {
+            got.push_back({p.firstId, p.secondId});
+            EXPECT_EQ(Geom::fromId(p.first)->entity->id, p.firstId);
+            EXPECT_EQ(Geom::fromId(p.second)->entity->id, p.secondId);
+        }
+        EXPECT_EQ(got, expected);
+    }
+    inHash.clear();
+    dSpaceDestroy(hash);
 }
 
 TEST_F(WorldTest, ASweptSpaceChangesOnlyWhenItsLastPassEnds) {
