@@ -252,6 +252,7 @@ std::unique_ptr<Texture> loadTexture(const std::string& file, bool mipmaps) {
         printLine("there was a problem");
         printLine("Could not read " + path + ": " + IMG_GetError());
         texture->setImage(placeholderImage(), {});
+        texture->standIn = true;
         return texture;
     }
     std::optional<TextureImage> prepared = prepareImage(image);
@@ -260,6 +261,7 @@ std::unique_ptr<Texture> loadTexture(const std::string& file, bool mipmaps) {
         printLine("there was a problem");
         printLine("Surface creation failed.");
         texture->setImage(placeholderImage(), {});
+        texture->standIn = true;
         return texture;
     }
     printLine("successful");

@@ -63,6 +63,8 @@ public:
     int32_t height = 0;
     int32_t imageWidth = 0;    // the image's own size
     int32_t imageHeight = 0;
+    // The image could not be read: this is the white stand-in pixel.
+    bool standIn = false;
 
 private:
     std::optional<TextureImage> pending;

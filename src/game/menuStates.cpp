@@ -10,6 +10,8 @@
 #include "framework/sound.h"
 #include "game/flightStates.h"
 #include "game/introAnim.h"
+#include "game/missionMenuState.h"
+#include "game/tutorialState.h"
 #include "game/zelmora.h"
 #include "pilots/player.h"
 #include "presentation/scene.h"
@@ -141,10 +143,10 @@ void MainMenuState::update(float t) {
     MenuScreen::update(t);
     IntroAnim* intro = game->intro.get();
     if (!intro) return;
-    if (intro->phase == 2 && howToFlyChosen) {
+    // The lesson takes over the leader once the fly-by films it with its orbiting camera.
+    if (intro->phase == 2 && howToFlyChosen && !next) {
         intro->removeWingman();
-        // Not built yet: the flying lesson. A new TutorialState, which takes over the fly-by's
-        // leader, becomes the successor here.
+        next = std::make_unique<TutorialState>();
     }
     // A hidden or emptied menu has nothing under the mouse.
     MenuHover hover{};
@@ -157,9 +159,14 @@ void MainMenuState::update(float t) {
 void MainMenuState::onEscape() { chooseQuit(""); }
 
 void MainMenuState::chooseHowToFly(const std::string&) {
-    // Not built yet: the flying lesson. Choosing it empties the overlay tree (the menu pointer
-    // goes with it), sets howToFlyChosen and unpauses here; update then hands the fly-by's
-    // leader to the lesson once the fly-by films with its intro camera.
+    // The lesson is a change of screen under way from here: Escape must not start the quit fade
+    // while the switch still waits for the fly-by.
+    if (leaving) return;
+    leaving = true;
+    emptyOverlays(*game);
+    menu = nullptr;
+    howToFlyChosen = true;
+    game->unpause();
 }
 
 void MainMenuState::steadyIntro() {
@@ -176,8 +183,12 @@ void MainMenuState::chooseFreeFlight(const std::string&) {
 }
 
 void MainMenuState::chooseMissions(const std::string&) {
-    // Not built yet: the mission map. Choosing it levels the fly-by out (steadyIntro), stops the
-    // leader's gun (Cannon.stopFiring) and makes a new MissionMenuState the successor here.
+    if (leaving) return;
+    steadyIntro();
+    // Hovering "Missions" had the leader fire a burst; it must not go on firing behind the map.
+    if (game->intro)
+        if (Aircraft* lead = game->intro->lead(); lead && lead->cannon) lead->cannon->stopFiring();
+    changeTo(std::make_unique<MissionMenuState>());
 }
 
 void MainMenuState::chooseCredits(const std::string&) {

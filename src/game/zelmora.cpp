@@ -12,6 +12,7 @@
 #include "framework/parser.h"
 #include "framework/screenFader.h"
 #include "framework/utils.h"
+#include "game/briefingStates.h"
 #include "game/consoleCommands.h"
 #include "game/introAnim.h"
 #include "game/menuStates.h"
@@ -123,7 +124,8 @@ void Zelmora::startMission(const std::string& name) {
     }
     mission = found;
     mission->reset();
-    // Not built yet: the mission's briefing screen becomes the current screen's successor here.
+    // The switch comes with the next frame's state update.
+    state->next = briefingFor(*mission);
 }
 
 bool Zelmora::mayRunScriptLine(const std::string& name) {

@@ -5,7 +5,9 @@
 #include "flight/aircraft.h"
 #include "flight/resources.h"
 #include "flight/cannon.h"
+#include "flight/rockets.h"
 #include "framework/entity.h"
+#include "framework/physics.h"
 
 namespace zelmora {
 
@@ -58,6 +60,39 @@ Target Target::intercept(Entity& observer, const Cannon& cannon, int targetId, f
     if (!t.valid) return t;
     const float lead = leadTime(t.range, cannon.muzzleSpeed);
     t.compute((t.target->velocity() - observer.velocity()) * lead * leadFactor);
+    return t;
+}
+
+float rocketFlightTime(float distance, float launchSpeed, float acceleration) {
+    // distance = launchSpeed t + acceleration t^2 / 2
+    if (!(acceleration > 0.0f)) return leadTime(distance, launchSpeed);
+    const float t = (std::sqrt(sqr(launchSpeed) + 2.0f * acceleration * distance) - launchSpeed) / acceleration;
+    return std::isfinite(t) ? t : 2.0f;
+}
+
+Target Target::rocketIntercept(Entity& observer, const RocketRack& rack, int targetId) {
+    Target t;
+    t.setup(observer, targetId);
+    if (!t.valid) return t;
+    const AircraftResource* rocket = rack.rocketResource;
+    const float acceleration =
+        rocket && rocket->mass.mass > 0.0 ? rocket->maxThrust / static_cast<float>(rocket->mass.mass) : 0.0f;
+    // The rockets leave with the launcher's speed and their own, and gain their motor's
+    // acceleration: the time to the target's present place, then to where it will be by then.
+    const float launchSpeed = length(observer.velocity()) + rocketLaunchSpeed;
+    const vector motion = t.target->velocity();
+    float time = rocketFlightTime(t.range, launchSpeed, acceleration);
+    time = rocketFlightTime(length(t.relative + motion * time), launchSpeed, acceleration);
+    vector offset = motion * time + vector(0, 0.5f * gravityAcceleration * sqr(time), 0);
+    // The nose is aimed, but the rockets' fins turn them to where they move through the air, the
+    // launcher's own velocity plus their launch along the rack: that line is what must point at
+    // the meeting place.
+    const vector launch =
+        observer.velocity() + observer.localToWorldDir(normalize(rack.dir)) * rocketLaunchSpeed;
+    if (isFinite(launch) && length(launch) > 0.0f) {
+        offset += (observer.forward() - normalize(launch)) * length(t.relative + offset);
+    }
+    t.compute(offset);
     return t;
 }
 

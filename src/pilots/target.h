@@ -9,6 +9,7 @@ namespace zelmora {
 
 class Entity;
 class Cannon;
+class RocketRack;
 
 struct Target {
     bool valid = false;  // the id resolved to a live, active entity; nothing else counts without
@@ -41,6 +42,9 @@ struct Target {
     // (range / muzzle speed, at most 2 s), scaled by leadFactor.
     [[nodiscard]] static Target intercept(Entity& observer, const Cannon& cannon, int targetId,
                                           float leadFactor);
+    // Where the rack's rockets meet the target: its centre moved by the relative velocity over
+    // the rockets' flight time, and raised by what they fall in that time.
+    [[nodiscard]] static Target rocketIntercept(Entity& observer, const RocketRack& rack, int targetId);
     // A slot in the leader's horizontal frame (x forward, y up, z its left), pushed along the
     // leader's axes by lookAhead and raised or lowered towards the slot's height.
     [[nodiscard]] static Target formationPoint(Entity& observer, int leaderId, vector lookAhead,
@@ -50,6 +54,10 @@ struct Target {
 // Bullet flight time for the lead: range / muzzle speed, capped at 2 s; a gun without a usable
 // muzzle speed (0 or not a number) gets the cap instead of poisoning the aim with NaN.
 [[nodiscard]] float leadTime(float range, float muzzleSpeed);
+// Flight time (s) of a rocket that leaves its launcher at `launchSpeed` and gains
+// `acceleration` m/s every second, until it is `distance` metres from the launcher; the cap of
+// `leadTime` where it never gets there.
+[[nodiscard]] float rocketFlightTime(float distance, float launchSpeed, float acceleration);
 // The height correction of a formation point for a slot `slotHeight` metres above the observer.
 [[nodiscard]] inline float formationHeightCorrection(float slotHeight) {
     return clamp(50.0f * slotHeight, -10.0f, 100.0f);

@@ -217,8 +217,11 @@ void DogFightAI::update(float dt) {
 }
 
 void RocketAttackAI::update(float dt) {
-    // Aim 100 m ahead of the target's nose and 50 m above it.
-    const Target t = Target::onPoint(aircraft, ai.targetId, {-100, 50, 0});
+    // A fixed point 100 m ahead of the target's nose and 50 m above it is right for one speed at
+    // one range only: every rocket of a run at a drifting hulk passed over its nose. The run
+    // leads the target by its motion over the rockets' flight and allows for their fall.
+    if (!aircraft.rocketRack) return;
+    const Target t = Target::rocketIntercept(aircraft, *aircraft.rocketRack, ai.targetId);
     if (!t.valid) return;
     controls.reset();
     if (!canReach(t)) {

@@ -46,7 +46,7 @@ SceneView chooseSceneView(bool gunsightView, bool cockpitView) {
 void Scene::create(Game& game_) {
     game = &game_;
     environment = std::make_unique<Environment>();
-    // Not built yet: the head-up display is made here.
+    hud = std::make_unique<Hud>();
     initExplosionGeometry();
     initTrails();
     initFlames();
@@ -79,7 +79,7 @@ void Scene::update(float dt, Player* player) {
     if (environment) environment->update(dt);
     updateParticles(dt);
     if (camera) updateRenderers(dt);
-    // Not built yet: the head-up display advances here.
+    if (hud) hud->update(dt, player);
     updateTrails(dt);
     expireFlames(dt);
     if (camera) updateLightning(*camera, dt);
@@ -184,7 +184,7 @@ std::vector<Entity*> islandEntities() {
 }
 }  // namespace
 
-void Scene::drawTranslucentPasses(const Screen& screen, Player*) {
+void Scene::drawTranslucentPasses(const Screen& screen, Player* player) {
     drawShadows(aircraftList(), islandEntities());
     // The speckles are drawn over everything, with the depth test off (after the priming point).
     if (environment) {
@@ -203,9 +203,8 @@ void Scene::drawTranslucentPasses(const Screen& screen, Player*) {
     drawExhausts(aircraftList(), *camera);
     drawExplosions(explosionList(), *camera);
     if (showForces) drawAllForces(aircraftList());
-    // Not built yet: the head-up display, when shown and the player has an aircraft. Its clock
-    // face draws the radar (Radar::draw with the player's aircraft, the player's target and the
-    // clock face's alpha) in its own frame.
+    // On board, whether in the cockpit or the gunsight view, the camera is the cockpit camera.
+    if (hud && showHud && player && player->aircraft()) hud->draw(*player, *camera, camera == cockpitCamera);
 }
 
 void Scene::setViewedAircraft(Aircraft& aircraft) {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "presentation/environment.h"
+#include "presentation/hud.h"
 
 namespace zelmora {
 
@@ -45,6 +46,8 @@ public:
     std::shared_ptr<InternalTargetCamera> cockpitCamera;
     // Sky, cloud sea, fog, light and speckles; a test may drop it to see the other passes alone.
     std::unique_ptr<Environment> environment;
+    // The clock face, radar, gates, target ring and gunsight, drawn last.
+    std::unique_ptr<Hud> hud;
     bool showForces = false;
     bool cockpitView = false;
     bool lockTarget = false;

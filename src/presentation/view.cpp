@@ -17,6 +17,7 @@
 #include "pilots/player.h"
 #include "pilots/radio.h"
 #include "presentation/cameras.h"
+#include "presentation/cockpit.h"
 #include "presentation/scene.h"
 #include "presentation/viewGlobals.h"
 
@@ -56,7 +57,7 @@ void View::initialise(const Screen& window, Game& game) {
     screen = window;
     scene->create(game);
     // Not built yet: the post-processing pass is made here for the window.
-    // Not built yet: the cockpit instruments are made here.
+    cockpit = std::make_unique<Cockpit>();
     messenger = newMessenger();
     initGui(screen);
     gui = std::make_unique<Gui>();
@@ -137,8 +138,7 @@ void View::draw(Player* player) {
     // Not built yet: the post-processing pass. The scene is drawn straight into the window,
     // whatever `postProcessing` says.
     scene->draw(screen, player);
-    // Not built yet: the cockpit instruments are drawn here when the player has an aircraft and
-    // the overlays are shown.
+    if (cockpit && showOverlays && player && player->aircraft()) cockpit->draw(*player, screen);
     if (showOverlays) gui->render(screen);
     redoutFader->draw(screen);
     fader->draw(screen);

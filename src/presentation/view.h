@@ -12,6 +12,7 @@
 namespace zelmora {
 
 class Camera;
+class Cockpit;
 class Entity;
 class Game;
 class Gui;
@@ -49,6 +50,8 @@ public:
     Screen screen;
     std::unique_ptr<Scene> scene;
     std::unique_ptr<Gui> gui;
+    // Made with the window; drawn over the finished scene while the player has an aircraft.
+    std::unique_ptr<Cockpit> cockpit;
     // States fade through the main fader; the red one lies under it.
     std::unique_ptr<ScreenFader> fader;
     std::unique_ptr<ScreenFader> redoutFader;

@@ -14,64 +14,18 @@
 #include "framework/utils.h"
 #include "game/flightStates.h"
 #include "game/introAnim.h"
+#include "game/tutorialState.h"
 #include "game/zelmora.h"
 #include "pilots/player.h"
+#include "game_screens.h"
 #include "support/testing.h"
 
 namespace zelmora {
 namespace {
 
-// The menus' buttons of the current screen, found by their text in the overlay tree.
-Button* findButton(Overlay& overlay, const std::string& text) {
-    if (auto* button = dynamic_cast<Button*>(&overlay); button && button->text == text) return button;
-    for (const auto& child : overlay.children)
-        if (Button* found = findButton(*child, text)) return found;
-    return nullptr;
-}
-
-std::vector<std::string> menuTexts(Overlay& overlay) {
-    std::vector<std::string> texts;
-    if (auto* menu = dynamic_cast<HorizontalMenu*>(&overlay))
-        for (const auto& button : menu->buttons) texts.push_back(button->text);
-    for (const auto& child : overlay.children) {
-        std::vector<std::string> more = menuTexts(*child);
-        texts.insert(texts.end(), more.begin(), more.end());
-    }
-    return texts;
-}
-
-// The game on the real data, on its title screen with a fresh fly-by.
-class MenuTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        {
-            testing::CaptureStdout quiet;
-            game.init(Screen());
-        }
-        fadeFor(0.5f);
-    }
-    // A click as the button delivers it: its action with its text.
-    void click(const std::string& text) {
-        Button* button = findButton(*game.view->gui, text);
-        ASSERT_NE(button, nullptr) << text;
-        ButtonAction action = button->action;
-        action(button->text);
-    }
-    // Real frame time through the overlays and the fader, in steps exact in binary.
-    void fadeFor(float seconds) {
-        testing::CaptureStdout quiet;
-        for (float t = 0; t < seconds; t += 1.0f / 64) game.realTimeUpdate(1.0f / 64);
-    }
-    void nextFrame() {
-        testing::CaptureStdout quiet;
-        game.updateState(1.0f / 64);
-    }
-    template <class T>
-    bool current() const {
-        return dynamic_cast<T*>(game.state.get()) != nullptr;
-    }
-    Zelmora game;
-};
+using testing::findButton;
+using testing::menuTexts;
+using MenuTest = testing::ScreenTest;
 
 TEST(MenuData, ItemsAndScripts) {
     std::vector<std::string> texts;
@@ -110,19 +64,20 @@ TEST_F(MenuTest, ClicksLeadToTheirScreens) {
     struct Case {
         const char* item;
         const std::type_info& screen;
+        float wait = 0;  // s of state-update time before the screen follows
     };
     const Case cases[] = {
         {"Free flight", typeid(FreeFlightMenuState)},
         {"(go back)", typeid(MainMenuState)},
         {"Credits", typeid(CreditsState)},
         {"(go back)", typeid(MainMenuState)},
-        // The mission map and the flying lesson are not built yet: the title screen stays.
-        {"Missions", typeid(MainMenuState)},
-        {"How to fly", typeid(MainMenuState)},
+        // The lesson waits for the fly-by's orbiting camera, 3.3 s into a fresh fly-by.
+        {"How to fly", typeid(TutorialState), 3.5f},
     };
     IntroAnim* intro = game.intro.get();
     for (const Case& c : cases) {
         click(c.item);
+        for (float t = 0; t < c.wait; t += 1.0f / 64) nextFrame();
         nextFrame();
         fadeFor(0.5f);
         EXPECT_EQ(typeid(*game.state), c.screen) << c.item;

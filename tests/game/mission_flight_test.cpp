@@ -3,7 +3,8 @@
 // would follow. The two sides must meet before anything is lost; and within four simulated
 // minutes the enemies must have engaged (hits on both sides; in the training flight the drone,
 // which does not shoot back, shot down), with nothing fallen out of the sky before the first
-// shot. Winning each mission is checked too, but disabled for now (see below).
+// shot. Winning is checked too: for the training flight, and (disabled for now, see below) for
+// the three fights.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,8 +91,10 @@ protected:
     // Builds the mission's world and gives the player's aircraft its order (quietly).
     void startFlight() {
         mission->reset();
-        const MissionFlight flight = mission->createMissionState();
+        // Cleared first, as before every flight: the clear ends every subscription, the
+        // training flight's own inbox for its rocket hits among them.
         game->clearLevel();
+        const MissionFlight flight = mission->createMissionState();
         inbox = newMessenger();
         game->runScript(flight.script);
         for (Aircraft* a : liveAircraft()) known[a->id] = {a->name, a->faction};
@@ -239,13 +242,16 @@ TEST_P(MissionFlown, TheEnemiesEngageBeforeAnythingIsLost) {
     }
 }
 
-// Disabled: flown by the computer pilots, no mission is won yet. In the training flight every
-// rocket of the run at the hulk passes over it (aimed 50 m above it for a drop that the finned
-// rockets do not have) and ahead of its nose (a lead of 100 m, that of a target at 40 m/s, for
-// one drifting at 8); in the others our fighters hit the Sukhois, Bombers and Yaks but seldom
-// shoot them down, the Meteors' rounds from astern striking the tail ends.
-// Run it with --gtest_also_run_disabled_tests; it prints what each flight looked like.
-TEST_P(MissionFlown, DISABLED_TheRuleSeesTheScoreItNeedsToBeWon) {
+// Winning: the training flight is won (a rocket into the hulk, the drone shot down). The three
+// fights are not yet: our two fighters must shoot down every one of three to five enemies
+// within the four minutes. In the patrol and the escort they hit the enemy once in that time
+// while taking dozens of hits; in the defence they hit the raiders often but shoot none down,
+// their rounds from astern striking the tail ends, whose nearest wing points stop taking hits at
+// 0.2 while the core sphere ahead of them is seldom reached. Run them with
+// --gtest_also_run_disabled_tests; each prints what its flight looked like.
+class MissionWon : public MissionFlown {};
+
+TEST_P(MissionWon, TheRuleSeesTheScoreItNeedsToBeWon) {
     flyTheMission();
     if (!player) return;
     if (std::string(GetParam().mission) == "practise") {
@@ -253,6 +259,15 @@ TEST_P(MissionFlown, DISABLED_TheRuleSeesTheScoreItNeedsToBeWon) {
     }
     EXPECT_EQ(mission->status, "success");
 }
+
+INSTANTIATE_TEST_SUITE_P(TheTrainingFlight, MissionWon,
+                         ::testing::Values(Case{"practise", "rocket_attack", 4}),
+                         [](const auto& info) { return std::string(info.param.mission); });
+INSTANTIATE_TEST_SUITE_P(DISABLED_TheFights, MissionWon,
+                         ::testing::Values(Case{"patrol", "attack_planes", 4},
+                                           Case{"defend", "attack_planes", 4},
+                                           Case{"escort", "attack_planes", 4}),
+                         [](const auto& info) { return std::string(info.param.mission); });
 
 INSTANTIATE_TEST_SUITE_P(EveryMission, MissionFlown,
                          ::testing::Values(Case{"practise", "rocket_attack", 4},

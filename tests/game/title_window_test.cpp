@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "framework/screen.h"
 #include "game/zelmora.h"
 #include "support/gameProcess.h"
+#include "support/overlays.h"
 #include "support/testing.h"
 
 namespace zelmora {
@@ -30,7 +32,7 @@ public:
     }
     // The centre of the current screen's button with that text, in window pixels.
     std::string centre(const std::string& text) {
-        Button* button = find(*game.view->gui, text);
+        Button* button = testing::findButton(*game.view->gui, text);
         if (!button) return "0 0";
         const int x = toPixels(button->x + button->width / 2);
         const int y = toPixels(button->y + button->height / 2);
@@ -39,21 +41,12 @@ public:
     // The same click in this process, so that the next screen's buttons are laid out.
     void follow(const std::string& text) {
         testing::CaptureStdout quiet;
-        if (Button* button = find(*game.view->gui, text)) {
-            ButtonAction action = button->action;
-            action(button->text);
-        }
+        testing::clickButton(*game.view->gui, text);
         for (int i = 0; i < 64; ++i) game.realTimeUpdate(1.0f / 64);
         game.updateState(1.0f / 64);
     }
 
 private:
-    static Button* find(Overlay& overlay, const std::string& text) {
-        if (auto* b = dynamic_cast<Button*>(&overlay); b && b->text == text) return b;
-        for (const auto& child : overlay.children)
-            if (Button* found = find(*child, text)) return found;
-        return nullptr;
-    }
     Zelmora game;
 };
 
@@ -114,6 +107,60 @@ TEST(TitleWindow, ClickThroughTheTitleScreensAndQuit) {
     // same fly-by.
     EXPECT_EQ(count(dir.read("log.txt"), "Running script intro\r\n"), 2u);
     EXPECT_EQ(count(dir.read("log.txt"), "Running script Meteorflight\r\n"), 1u);
+}
+
+// The share of the window's screenshot pixels in the rectangle that are near black: the ink of
+// the lesson's page over the light sky. -1 when there is no screenshot.
+double inkIn(const std::string& file, int left, int top, int width, int height) {
+    const std::string path = (testing::runDir() / file).string();
+    const std::string shoot = "import -window root -crop 640x400+0+0 +repage png:" + path;
+    if (std::system(shoot.c_str()) != 0) return -1;
+    const std::string measure = "convert " + path + " -crop " + std::to_string(width) + "x" +
+                                std::to_string(height) + "+" + std::to_string(left) + "+" +
+                                std::to_string(top) +
+                                " +repage -colorspace Gray -threshold 16% -negate -format '%[fx:mean]' info:";
+    FILE* pipe = popen(measure.c_str(), "r");
+    if (!pipe) return -1;
+    double share = -1;
+    if (std::fscanf(pipe, "%lf", &share) != 1) share = -1;
+    pclose(pipe);
+    return share;
+}
+
+// The flying lesson from the title and all the way through it, by its keys alone: it flies the
+// fly-by's own Meteor in the fly-by's world, and its end is the title screen again.
+TEST(TitleWindow, HowToFlyPagesThroughTheLessonBackToTheTitle) {
+    ButtonPlaces places;
+    const std::string howToFly = places.centre("How to fly");
+    const std::string quit = places.centre("Quit");
+
+    testing::TempDir dir;
+    dir.write("settings.txt", "resolution 640 400\n");
+    GameProcess game(dir);
+    ASSERT_TRUE(game.waitForFrameLoop()) << dir.read("stderr.txt");
+    // The page box's first lines, at the top of the centre column.
+    const int left = 53 + 10, top = 12, width = 494, height = 40;
+    EXPECT_LT(inkIn("lesson_binary_title.png", left, top, width, height), 0.002);
+    clickAt(howToFly);
+    // The lesson waits for the fly-by's orbiting camera (3.3 s after the start), then blends
+    // onto its own camera for a second before its first page.
+    std::this_thread::sleep_for(std::chrono::milliseconds(4500));
+    EXPECT_GT(inkIn("lesson_binary_first_page.png", left, top, width, height), 0.02);
+    // Fourteen more pages; the fifteenth F2 ends the lesson and flies the camera back.
+    for (int page = 0; page < 15; ++page) {
+        ASSERT_EQ(std::system("xdotool key F2"), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        if (page == 5) {
+            EXPECT_GT(inkIn("lesson_binary_climb.png", left, top, width, height), 0.02);
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+    // The way back shows no page, and the title screen's menu takes the click again.
+    EXPECT_LT(inkIn("lesson_binary_back.png", left, top, width, height), 0.002);
+    clickAt(quit);
+    EXPECT_EQ(game.waitForExit(), 0) << dir.read("log.txt");
+    // No level was cleared for the lesson nor after it: one fly-by from start to end.
+    EXPECT_EQ(count(dir.read("log.txt"), "Running script intro\r\n"), 1u);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "framework/shaders.h"
 #include "framework/sound.h"
 #include "game/menuStates.h"
+#include "game/briefingStates.h"
 #include "game/missions.h"
 #include "presentation/effects.h"
 #include "support/testing.h"
@@ -407,11 +408,14 @@ TEST_F(ZelmoraTest, StartMissionResetsItAndKeepsTheScreenUntilTheNextFrame) {
 
 TEST_F(ZelmoraTest, StartMissionWithAnUnknownNameOnlySaysSo) {
     game.startMission("patrol");
+    // The mission's briefing is named the successor.
+    const State* briefing = game.state->next.get();
+    ASSERT_NE(dynamic_cast<const BriefingState*>(briefing), nullptr);
     testing::CaptureStdout out;
     game.startMission("picnic");
     EXPECT_EQ(out.take(), "No mission called picnic\r\n");
     EXPECT_EQ(game.mission, findMission("patrol"));
-    EXPECT_EQ(game.state->next, nullptr);
+    EXPECT_EQ(game.state->next.get(), briefing);
 }
 
 }  // namespace

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "flight/cannon.h"
 #include "flight/island.h"
+#include "flight/rockets.h"
 #include "pilots/combat.h"
 #include "support/testing.h"
 
@@ -179,6 +181,34 @@ TEST(RockTest, AFighterThatFliesIntoARockFliesOffAgain) {
     EXPECT_FALSE(combat.fate(a).lost);
     EXPECT_GT(combat.fate(a).lowestUndamaged, acidTop);
     EXPECT_GT(a->forwardSpeed(), 100.0f) << "not flying again";
+}
+
+TEST(RocketRunTest, EveryPairOfARunAtTheDriftingHulkStrikesItsHull) {
+    // The training flight's first lesson: a Vampire at 150 m/s, 1.5 km off the old airship hulk
+    // that drifts at 8 m/s, fires its four pairs at it. Aimed at a point fixed 100 m ahead of the
+    // hulk's nose and 50 m above, every rocket passed over its nose.
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        Combat combat;
+        seedRandom(seed);
+        Aircraft* hulk = combat.spawn("airship", 0, {-2400, 620, 600}, {0, 0, 1});
+        Aircraft* a = combat.spawn("vampire", 1, {500, 660, -460}, {0, 0, -1});
+        ASSERT_NE(hulk, nullptr);
+        ASSERT_NE(a, nullptr);
+        hulk->setSpeed(8);
+        hulk->engine->throttle = hulk->engine->targetThrottle = 0.3f;
+        Combat::pilot(hulk).simpleAutopilot(0, 620, 0.3f, true);
+        a->setSpeed(150);
+        a->rocketRack->reload();
+        Combat::attack(a, hulk);
+        Combat::pilot(a).rocketAttack();
+        std::set<int> launched;
+        combat.flyFor(90, [&] {
+            for (const Rocket* r : rocketList()) launched.insert(r->id);
+            return a->rocketRack->remaining == 0 && rocketList().empty();
+        });
+        EXPECT_EQ(launched.size(), 8u) << "seed " << seed;
+        EXPECT_GE(combat.fate(hulk).hitsTaken, 7) << "seed " << seed;
+    }
 }
 
 }  // namespace

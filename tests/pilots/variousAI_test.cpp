@@ -242,9 +242,9 @@ TEST_F(BehaviourTest, ADogFightWithoutATargetLeavesTheControlsAlone) {
 }
 
 TEST_F(BehaviourTest, RocketRunCases) {
-    struct Scene { const char* what; vector aimPoint; const char* lawCase; int pairsFired; };
-    // The aim point is 100 m ahead of the target's nose and 50 m above; the target flies
-    // along world -X like us.
+    struct Scene { const char* what; vector targetPlace; const char* lawCase; int pairsFired; };
+    // The target hangs still where it is put, so that the meeting place is the target's own
+    // place raised by what the rockets fall on the way.
     const Scene scenes[] = {
         {"1100 m dead ahead: pointed, too far to fire", {-1100, 0, 0}, "pointed", 0},
         {"600 m dead ahead: a pair", {-600, 0, 0}, "pointed", 1},
@@ -260,13 +260,13 @@ TEST_F(BehaviourTest, RocketRunCases) {
         a->setSpeed(90);
         a->rocketRack->reload();
         Aircraft* t = fresh.fighter(2, {0, 0, 0}, {-1, 0, 0});
-        t->setPosition(a->position() + s.aimPoint - vector(-100, 50, 0));
-        t->setVelocity(a->velocity());
+        t->setPosition(a->position() + s.targetPlace);
+        t->setVelocity({0, 0, 0});
         AI& pilot = PilotWorld::pilot(a);
         pilot.setTarget(t->id);
         pilot.rocketAttack();
         pilot.behaviour->rocketClock = 1;
-        const Target r = Target::onPoint(*a, t->id, {-100, 50, 0});
+        const Target r = Target::rocketIntercept(*a, *a->rocketRack, t->id);
         LowLevelAI reference(pilot);
         const std::string law = s.lawCase;
         reference.controls.reset();
@@ -282,6 +282,44 @@ TEST_F(BehaviourTest, RocketRunCases) {
         EXPECT_EQ(a->rocketRack->remaining, 2 - s.pairsFired) << s.what;
         EXPECT_FALSE(pilot.behaviour->wantFire) << s.what << ": a rocket run never asks for guns";
     }
+}
+
+TEST(RocketFlightTime, FromTheLaunchSpeedAndTheMotor) {
+    // 100 m/s and 100 m/s^2 cover 100 t + 50 t^2: 1 s to 150 m, 2 s to 400 m.
+    EXPECT_NEAR(rocketFlightTime(150, 100, 100), 1.0f, 1e-5f);
+    EXPECT_NEAR(rocketFlightTime(400, 100, 100), 2.0f, 1e-5f);
+    // Without a motor it coasts; without any speed it takes the bullets' cap.
+    EXPECT_NEAR(rocketFlightTime(150, 100, 0), 1.5f, 1e-5f);
+    EXPECT_EQ(rocketFlightTime(150, 0, 0), 2.0f);
+}
+
+TEST(RocketIntercept, LeadsByTheTargetsMotionAndAllowsForTheFall) {
+    // From a launcher at 150 m/s along -X, a target 600 m ahead crossing at 20 m/s: the aim is
+    // its place moved by its velocity over the flight and raised by half g t^2.
+    PilotWorld sky;
+    Aircraft* a = createAircraft(
+        sky.resource(testing::fighterText(1) + "rocket (-1 0 0) 1 (0 -1 2)\n", "rockets"));
+    ASSERT_NE(a->rocketRack->rocketResource, nullptr);
+    a->setPosition({0, 1000, 0});
+    a->setOrientation({-1, 0, 0}, {0, 1, 0});
+    a->setSpeed(150);
+    Aircraft* t = sky.fighter(2, {-600, 1000, 0}, {0, 0, 1});
+    t->setVelocity({0, 0, 20});
+    const AircraftResource& rocket = *a->rocketRack->rocketResource;
+    const float acceleration = rocket.maxThrust / static_cast<float>(rocket.mass.mass);
+    const Target r = Target::rocketIntercept(*a, *a->rocketRack, t->id);
+    ASSERT_TRUE(r.valid);
+    const float time = rocketFlightTime(std::sqrt(sqr(600.0f) + sqr(20.0f * rocketFlightTime(600, 200, acceleration))),
+                                        200, acceleration);
+    const vector aim = r.worldDelta - r.relative;
+    EXPECT_NEAR(aim.z, 20.0f * time, 0.01f);
+    EXPECT_NEAR(aim.y, 0.5f * gravityAcceleration * sqr(time), 0.01f);
+    EXPECT_NEAR(aim.x, 0.0f, 0.01f);
+    // A launcher sinking through the air (its velocity below its nose) throws the rockets low:
+    // the aim rises by that angle over the distance.
+    a->setVelocity({-150, -15, 0});
+    const Target sinking = Target::rocketIntercept(*a, *a->rocketRack, t->id);
+    EXPECT_GT(sinking.worldDelta.y - r.worldDelta.y, 0.05f * 600.0f);
 }
 
 TEST_F(BehaviourTest, WaitingCirclesTheLeader) {
@@ -418,8 +456,7 @@ TEST(PilotsInFlight, TheAirshipAutopilotHoldsItsHeightAndTurnsBackOntoItsCourse)
 
 TEST(PilotsInFlight, ARocketRunOnAnAirshipScoresAHit) {
     testing::TempDir dir;
-    // Finless, so that it flies where it is launched and only drops; the aim point, 50 m above
-    // the target, allows for that.
+    // Finless, so that it flies where it is launched and only drops; the aim allows for that.
     dir.write("aircraft/rocket60lb.ac",
               "name Rocket\nmass (0 0 0) 30 2 0.3 0.3\nradius 1.5\nmax_thrust 3000\n");
     // Unguided rockets from 300 to 1000 m scatter: of three runs (three seeds), at least one

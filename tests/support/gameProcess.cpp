@@ -41,11 +41,11 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
 
 }  // namespace
 
-GameProcess::GameProcess(const TempDir& dir, const Environment& environment) : dir_(dir) {
+GameProcess::GameProcess(const TempDir& dir, const Environment& environment, int seconds) : dir_(dir) {
     linkDataTree(dir_);
     // Everything the child needs is made before the fork: between fork and exec only
     // async-signal-safe calls are allowed.
-    std::vector<std::string> arguments = {"timeout", "-k", "5", "30",
+    std::vector<std::string> arguments = {"timeout", "-k", "5", std::to_string(seconds),
                                           (runDir() / "zelmora").string()};
     std::vector<std::string> variables = environmentWith(environment);
     std::vector<char*> argv = pointersTo(arguments);

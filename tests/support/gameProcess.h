@@ -24,7 +24,8 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 // a test that ends early kills the game with it.
 class GameProcess {
 public:
-    explicit GameProcess(const TempDir& dir, const Environment& environment = {});
+    // The game ends after `seconds` at the latest.
+    explicit GameProcess(const TempDir& dir, const Environment& environment = {}, int seconds = 30);
     ~GameProcess();
     GameProcess(const GameProcess&) = delete;
     GameProcess& operator=(const GameProcess&) = delete;

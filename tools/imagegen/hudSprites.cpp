@@ -77,10 +77,11 @@ Image crossSight() {
     const Vec2 c{31, 31};
     std::vector<Segment> arms;
     for (int q = 0; q < 4; ++q) arms.push_back({polar(c, 5, 90.0f * q), polar(c, 24, 90.0f * q)});
-    // A soft glow under sharp lines: a reflector sight's image floats in front of the glass.
-    strokes(img, arms, 6, {rgb(1, 1, 1, 0.25f)}, 3);
-    strokes(img, arms, 1.8f, {white});
-    fillCircle(img, c, 1.6f, {white});
+    // A soft glow under bold lines: a reflector sight's image floats in front of the glass, and
+    // it is drawn faint and small, so its strokes must be heavy to read at all.
+    strokes(img, arms, 8, {rgb(1, 1, 1, 0.3f)}, 3);
+    strokes(img, arms, 3.5f, {white});
+    fillCircle(img, c, 2.4f, {white});
     return img;
 }
 
@@ -89,28 +90,28 @@ Image diamondSight() {
     const Vec2 c{63, 63};
     for (int i = 0; i < 6; ++i) {
         const float a = 90 + 60.0f * i;
-        const Vec2 inner = polar(c, 38, a), outer = polar(c, 52, a);
-        const Vec2 left = polar(c, 45, a + 5.5f), right = polar(c, 45, a - 5.5f);
+        const Vec2 inner = polar(c, 36, a), outer = polar(c, 54, a);
+        const Vec2 left = polar(c, 45, a + 8), right = polar(c, 45, a - 8);
         const Polyline diamond = {inner, left, outer, right};
         fillPolygon(img, diamond, {rgb(1, 1, 1, 0.3f)}, 3);
         fillPolygon(img, diamond, {white});
     }
-    fillCircle(img, c, 5, {rgb(1, 1, 1, 0.3f)}, 3);
-    fillCircle(img, c, 2.4f, {white});
+    fillCircle(img, c, 6, {rgb(1, 1, 1, 0.3f)}, 3);
+    fillCircle(img, c, 3.4f, {white});
     return img;
 }
 
 Image circleSight() {
     Image img = clearSheet(128);
     const Vec2 c{63, 63};
-    ring(img, c, 54, 7, {rgb(1, 1, 1, 0.22f)}, 3);
-    ring(img, c, 54, 2.4f, {white});
+    ring(img, c, 54, 9, {rgb(1, 1, 1, 0.25f)}, 3);
+    ring(img, c, 54, 4, {white});
     std::vector<Segment> ticks;
-    for (int q = 0; q < 4; ++q) tick(ticks, c, 90.0f * q, 38, 50);
-    strokes(img, ticks, 2.2f, {white});
-    ring(img, c, 22, 1.2f, {rgb(1, 1, 1, 0.55f)});
-    fillCircle(img, c, 5, {rgb(1, 1, 1, 0.3f)}, 3);
-    fillCircle(img, c, 2.4f, {white});
+    for (int q = 0; q < 4; ++q) tick(ticks, c, 90.0f * q, 36, 50);
+    strokes(img, ticks, 3.5f, {white});
+    ring(img, c, 22, 2, {rgb(1, 1, 1, 0.6f)});
+    fillCircle(img, c, 6, {rgb(1, 1, 1, 0.3f)}, 3);
+    fillCircle(img, c, 3.4f, {white});
     return img;
 }
 

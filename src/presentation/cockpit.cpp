@@ -1,0 +1,213 @@
+#include "presentation/cockpit.h"
+
+#include <GL/glew.h>
+
+#include <cmath>
+
+#include "flight/aero.h"
+#include "flight/aircraft.h"
+#include "flight/engine.h"
+#include "framework/font.h"
+#include "framework/gui.h"
+#include "framework/screen.h"
+#include "framework/shaders.h"
+#include "framework/texture.h"
+#include "pilots/player.h"
+#include "presentation/viewGlobals.h"
+
+namespace zelmora {
+
+namespace {
+
+// Where each instrument sits on the panel picture, in panel units.
+struct PanelPoint {
+    float x, y;
+};
+constexpr PanelPoint airspeedAt{-160, 0};
+constexpr PanelPoint altimeterAt{160, 0};
+constexpr PanelPoint controlStripAt{0, -82};
+constexpr PanelPoint elevatorAt{77, 0};
+constexpr PanelPoint throttleAt{-77, 0};
+constexpr PanelPoint attitudeAt{0, 0};
+
+// The picture's rectangle and the origin the panel units count from.
+constexpr float panelRight = 445, panelBottom = 154;
+constexpr float panelOriginX = 222.5f, panelOriginY = 91;
+
+// The loads the meter shows stay well inside an int whatever the physics hands it.
+constexpr float largestShownLoad = 999;
+
+void vertex(float x, float y) { glVertex2f(x, y); }
+
+void triangle(PanelPoint a, PanelPoint b, PanelPoint c) {
+    glBegin(GL_TRIANGLES);
+    for (PanelPoint p : {a, b, c}) vertex(p.x, p.y);
+    glEnd();
+}
+
+void quad(PanelPoint a, PanelPoint b, PanelPoint c, PanelPoint d) {
+    glBegin(GL_QUADS);
+    for (PanelPoint p : {a, b, c, d}) vertex(p.x, p.y);
+    glEnd();
+}
+
+}  // namespace
+
+float airspeedNeedleAngle(float knots) {
+    return knots < 100 ? 270 - knots * knots / 200 : 270 - (knots - 50);
+}
+
+AltimeterHands altimeterHands(float height) {
+    return {90 - height * 360 / 1000, 90 - height * 360 / 10000};
+}
+
+Colour elevatorBarColour(float elevator, float instrumentAlpha) {
+    const float r = clamp(std::fabs(elevator) - 25, 0, 25) / 25;
+    return {1, 1 - r, 1 - r, (0.5f * r + 0.4f) * instrumentAlpha};
+}
+
+std::string gMeterText(float gLoad) {
+    if (!std::isfinite(gLoad)) return "";
+    const int g = static_cast<int>(clamp(gLoad, -largestShownLoad, largestShownLoad));
+    if (g >= -1 && g <= 4) return "";
+    return std::to_string(g) + "G";
+}
+
+float panelScale(float height, float wideness) { return (0.07f * wideness + 0.63f) * height / 400; }
+
+std::optional<HorizonBar> horizonBar(float pitchSine) {
+    const float p = 1.1f * pitchSine;
+    if (!(std::fabs(p) < 1)) return std::nullopt;
+    const float w = attitudeRadius * std::sqrt(1 - p * p);
+    if (w <= horizonGap) return std::nullopt;
+    return HorizonBar{w, -attitudeRadius * p};
+}
+
+float groundShadingTop(float pitchSine) { return -attitudeRadius * clamp(1.1f * pitchSine, -1, 1); }
+
+Cockpit::Cockpit()
+    : panel("instruments.png", 0, 0, panelRight, panelBottom, panelOriginX, panelOriginY) {}
+
+void Cockpit::draw(const Player& player, const Screen& screen) {
+    const Aircraft* aircraft = player.aircraft();
+    if (!aircraft) return;
+    screen.setOrtho(guiScreen);
+    useNoShader();
+    instrumentAlpha = visibility;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    const float x = static_cast<float>(guiScreen.width / 2), y = 0.2f * static_cast<float>(guiScreen.height);
+    const float s = panelScale(static_cast<float>(guiScreen.height), guiWideness);
+    glPushMatrix();
+    glTranslatef(x, y, 0);
+    glScalef(s, s, s);
+    glColor4f(1, 1, 1, instrumentAlpha);
+    panel.draw(0, 0, 1);
+    drawAirspeed(*aircraft, airspeedAt.x, airspeedAt.y);
+    drawAltimeter(*aircraft, altimeterAt.x, altimeterAt.y);
+    drawAileronMarker(*aircraft, controlStripAt.x, controlStripAt.y);
+    drawRudderMarker(*aircraft, controlStripAt.x, controlStripAt.y);
+    drawElevatorBar(*aircraft, elevatorAt.x, elevatorAt.y);
+    drawThrottle(*aircraft, throttleAt.x, throttleAt.y);
+    drawAttitude(*aircraft, attitudeAt.x, attitudeAt.y);
+    glPopMatrix();
+    drawGMeter(*aircraft);
+}
+
+void Cockpit::drawGMeter(const Aircraft& aircraft) {
+    const std::string text = gMeterText(aircraft.gLoad);
+    if (text.empty() || !textFont) return;
+    // The warning stays legible through tunnel vision: it is what tells the pilot why.
+    glColor4f(0, 0, 0, 0.9f);
+    const float x = static_cast<float>(toPixels(guiFullRight - 15));
+    const float y = static_cast<float>(guiScreen.height - toPixels(guiTop + 30)) - textFont->lineHeight;
+    textFont->drawRightAligned(x, y, text);
+}
+
+void Cockpit::drawNeedle(float x, float y, float angle, float inner, float outer, float width) {
+    glPushMatrix();
+    glTranslatef(x, y, 0);
+    glRotatef(angle, 0, 0, 1);
+    glColor4f(1, 1, 1, 0.4f * instrumentAlpha);
+    quad({inner, width / 2}, {outer, width / 2}, {outer, -width / 2}, {inner, -width / 2});
+    glPopMatrix();
+}
+
+void Cockpit::drawAirspeed(const Aircraft& aircraft, float x, float y) {
+    drawNeedle(x, y, airspeedNeedleAngle(aircraft.forwardSpeed() * knotsPerMetrePerSecond), 6, 50, 3);
+}
+
+void Cockpit::drawAltimeter(const Aircraft& aircraft, float x, float y) {
+    const AltimeterHands hands = altimeterHands(aircraft.position().y);
+    drawNeedle(x, y, hands.longHand, 6, 50, 3);
+    drawNeedle(x, y, hands.shortHand, 6, 30, 4);
+}
+
+void Cockpit::drawAileronMarker(const Aircraft& aircraft, float x, float y) {
+    glColor4f(0, 0, 0, instrumentAlpha);
+    const float at = x + aircraft.aero->controls[3];
+    triangle({at, y}, {at - 5, y - 10}, {at + 5, y - 10});
+}
+
+void Cockpit::drawRudderMarker(const Aircraft& aircraft, float x, float y) {
+    glColor4f(0, 0, 0, instrumentAlpha);
+    const float at = x + aircraft.aero->controls[1];
+    triangle({at, y + 4}, {at - 3, y + 9}, {at + 3, y + 9});
+}
+
+void Cockpit::drawElevatorBar(const Aircraft& aircraft, float x, float y) {
+    const float e = aircraft.aero->controls[0];
+    setColour(elevatorBarColour(e, instrumentAlpha));
+    quad({x - 4, y}, {x + 4, y}, {x + 4, y + e}, {x - 4, y + e});
+    // A bow tie at the bar's end.
+    glColor4f(0, 0, 0, instrumentAlpha);
+    triangle({x + 6, y + e}, {x - 6, y + e + 3}, {x - 6, y + e - 3});
+    triangle({x - 6, y + e}, {x + 6, y + e - 3}, {x + 6, y + e + 3});
+}
+
+void Cockpit::drawThrottle(const Aircraft& aircraft, float x, float y) {
+    const Engine& engine = *aircraft.engine;
+    // The bar shows the throttle in use, the pointer the lever: the bar catches up with it.
+    const float top = y - 50 + 100 * engine.throttle;
+    glColor4f(1, 1, 1, 0.7f * instrumentAlpha);
+    quad({x + 7, y - 51}, {x + 2, y - 51}, {x + 2, top}, {x + 7, top});
+    const float lever = y - 50 + 100 * engine.targetThrottle;
+    glColor4f(0, 0, 0, instrumentAlpha);
+    triangle({x, lever}, {x - 8, lever + 4}, {x - 8, lever - 4});
+}
+
+void Cockpit::drawAttitude(const Aircraft& aircraft, float x, float y) {
+    constexpr float r = attitudeRadius, halfThickness = 1.5f;
+    const float pitchSine = aircraft.pitchSine();
+    glPushMatrix();
+    glTranslatef(x, y, 0);
+    // A positive bank angle is a left bank: the dial turns clockwise.
+    glRotatef(toDegrees(aircraft.bankAngle()), 0, 0, -1);
+    glColor4f(1, 1, 1, 0.4f * instrumentAlpha);
+    quad({-2, -47}, {-2, -37}, {2, -37}, {2, -47});
+    if (const auto bar = horizonBar(pitchSine)) {
+        const float w = bar->halfWidth, v = bar->height, g = horizonGap;
+        quad({-w, v + halfThickness}, {-g, v + halfThickness}, {-g, v - halfThickness}, {-w, v - halfThickness});
+        quad({w, v - halfThickness}, {g, v - halfThickness}, {g, v + halfThickness}, {w, v + halfThickness});
+    }
+    // The ground: the part of a disc below the horizon.
+    const float top = groundShadingTop(pitchSine), t = 0.5f + 0.5f * top / r;
+    glColor4f(1, 1, 1, 0.2f * instrumentAlpha);
+    getTexture("sharp_circle.png", false)->bind();
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    vertex(-r, -r);
+    glTexCoord2f(1, 0);
+    vertex(r, -r);
+    glTexCoord2f(1, t);
+    vertex(r, top);
+    glTexCoord2f(0, t);
+    vertex(-r, top);
+    glEnd();
+    glDisable(GL_TEXTURE_2D);
+    glPopMatrix();
+}
+
+}  // namespace zelmora
