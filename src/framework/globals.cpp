@@ -1,5 +1,6 @@
 #include "framework/globals.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "framework/entity.h"
@@ -10,11 +11,16 @@ namespace zelmora {
 namespace {
 // Beyond this angle above or below the observer's horizon the clock text adds "high" or "low".
 constexpr float highOrLow = pi / 8;
+// Far beyond the world's edge, and well inside what a long holds.
+constexpr float largestRange = 1e9f;
 }  // namespace
 
 std::string rangeText(const Entity& from, const Entity& to) {
     const float distance = length(to.position() - from.position());
-    return std::to_string(std::lround(distance / 100) * 100) + " yards";
+    // A place the physics has lost has no range to print, and no number goes to lround that it
+    // cannot round.
+    if (!std::isfinite(distance)) return "? yards";
+    return std::to_string(std::lround(std::min(distance, largestRange) / 100) * 100) + " yards";
 }
 
 std::string clockPositionText(const Entity& observer, const Entity& other, bool capitalised) {

@@ -23,7 +23,8 @@ inline float redout = 0.0f;
 inline float tunnelVision = 0.0f;
 
 // "1200 yards": the distance between the two positions to the nearest 100 (halves away from
-// zero). The world unit is written as yards without conversion.
+// zero). The world unit is written as yards without conversion; "? yards" when either place is
+// not finite.
 [[nodiscard]] std::string rangeText(const Entity& from, const Entity& to);
 
 // Where `other` is seen from `observer`, as on a clock face: "Right, 2 o'clock high",

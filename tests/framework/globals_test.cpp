@@ -1,6 +1,7 @@
 #include "framework/globals.h"
 
 #include <gtest/gtest.h>
+#include <ode/ode.h>
 
 #include <cmath>
 #include <memory>
@@ -44,6 +45,18 @@ TEST_F(EntityTexts, RangeIsToTheNearestHundredYards) {
         EXPECT_EQ(rangeText(from, to), c.text) << c.distance;
         EXPECT_EQ(rangeText(to, from), c.text) << c.distance;
     }
+}
+
+TEST_F(EntityTexts, RangeToAPlaceThePhysicsLostIsNoNumber) {
+    Entity& from = at({0, 0, 0});
+    Entity& lost = at({0, 0, 0});
+    dBodySetPosition(lost.body, std::nan(""), 0, 0);
+    EXPECT_EQ(rangeText(from, lost), "? yards");
+    EXPECT_EQ(rangeText(lost, from), "? yards");
+    dBodySetPosition(lost.body, 3e38, 3e38, 0);
+    EXPECT_EQ(rangeText(from, lost), "? yards");
+    dBodySetPosition(lost.body, 1e15, 0, 0);
+    EXPECT_EQ(rangeText(from, lost), "1000000000 yards");
 }
 
 TEST_F(EntityTexts, ClockPositionFollowsTheObserversHeading) {

@@ -50,8 +50,13 @@ void screw(Image& img, Vec2 c, float angle) {
     line(img, c - d, c + d, 1.0f, {rgb(0.08f, 0.08f, 0.08f)});
 }
 
-// The recess, bezel and face of a round instrument.
+// The recess, bezel and face of a round instrument, held to the panel by four screws at its
+// flange's corners as the instruments of the time were.
 void dialBase(Image& img, Vec2 c, float radius, float bezel) {
+    for (int corner = 0; corner < 4; ++corner) {
+        const float degrees = 45 + 90.0f * static_cast<float>(corner);
+        screw(img, polar(c, radius + bezel + 6.5f, degrees), degrees * 1.7f + radius);
+    }
     fillCircle(img, c + Vec2{1, 1.5f}, radius + bezel + 2.5f, {rgb(0, 0, 0, 0.55f)}, 4);
     paintShape(img, {c.x - radius - bezel, c.y - radius - bezel, c.x + radius + bezel,
                      c.y + radius + bezel},
