@@ -5,7 +5,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 30
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run test bench test-sanitize fuzz clean
+.PHONY: deps configure build run test bench test-sanitize test-long fuzz clean
 
 deps:
 	@tools/install-deps
@@ -22,20 +22,36 @@ run: build
 	cd $(BUILD)/run && ./zelmora
 
 test: build
-	JOBS=$(JOBS) tools/run-tests $(BUILD)
+	JOBS=$(JOBS) tools/run-tests $(BUILD) -LE long
 
 # BENCH_ARGS go to every program, e.g. BENCH_ARGS=--benchmark_filter=Mesh.
 bench: build
 	tools/run-benchmarks $(BUILD) $(BENCH_ARGS)
 
+# Every test, the window tests and the play-throughs of the real binary included, under the
+# address, leak and undefined-behaviour checks. Each report goes to a file of its own (the games
+# that the tests start write there too, whether or not a test reads their exit status), and
+# any report fails the run. The leak suppressions name only the window libraries and the GL
+# driver (tools/lsan.supp), which this build never unloads (tools/sanitize).
+SANITIZER_REPORTS = $(CURDIR)/$(SANITIZE_BUILD)/sanitizer-reports
 test-sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZELMORA_SANITIZE=ON
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
-	LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp ASAN_OPTIONS=detect_leaks=1 JOBS=$(JOBS) \
-	  tools/run-tests $(SANITIZE_BUILD) -LE window
-	# The Mesa driver is unloaded before the leak check runs, so its few allocations cannot be
-	# told apart by name: window programs run without the leak check.
-	ASAN_OPTIONS=detect_leaks=0 JOBS=$(JOBS) tools/run-tests $(SANITIZE_BUILD) -L window
+	rm -rf $(SANITIZER_REPORTS) && mkdir -p $(SANITIZER_REPORTS)
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0 \
+	  ASAN_OPTIONS=detect_leaks=1:log_path=$(SANITIZER_REPORTS)/asan \
+	  UBSAN_OPTIONS=print_stacktrace=1:log_path=$(SANITIZER_REPORTS)/ubsan \
+	  JOBS=$(JOBS) tools/run-tests $(SANITIZE_BUILD) -LE long; \
+	  status=$$?; \
+	  for report in $(SANITIZER_REPORTS)/*; do [ -f "$$report" ] || continue; \
+	    echo "== $$report"; cat "$$report"; status=1; done; \
+	  exit $$status
+
+# The long flights through the real binary (ten minutes each, each on a private display of its
+# own, all at once); kept out of `make test`.
+LONG_JOBS ?= 5
+test-long: build
+	JOBS=$(LONG_JOBS) tools/run-tests $(BUILD) -L long
 
 # Each fuzz target runs for FUZZ_SECONDS; crashes are kept under $(FUZZ_BUILD)/artifacts.
 # The fuzzing compiler is installed only for this target.

@@ -147,4 +147,7 @@ BENCHMARK(BM_Battle)
 }  // namespace
 }  // namespace zelmora
 
-int main(int argc, char** argv) { return zelmora::runBenchmarks(argc, argv); }
+int main(int argc, char** argv) {
+    return zelmora::runBenchmarks(argc, argv, {{"BM_Battle/aircraft:64/game_types:1/iterations:1/real_time",
+                                                "sim_s_per_wall_s", "simulation_speed", "%.1f x real time"}});
+}

@@ -2,14 +2,10 @@
 //   - the time from the start of the game's start-up to its first buffer swap, and to the first
 //     frame with the title fully shown (its fade-in from black ended), as medians of ten fresh
 //     starts, each in a process of its own so that no cache is warm;
-//   - where that time goes: the window, the sound devices, the title music's decoding and the
-//     game object's set-up (the title screen with its fly-by), each timed alone in a fresh
-//     process;
+//   - where that time goes, each step timed in a fresh process;
 //   - the title screen's frame time at 1280 by 800 with its fly-by.
 // Needs a display (make bench starts a private one). Runs from the run directory.
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <GL/glew.h>
 #include <SDL/SDL.h>
 
 #include <algorithm>
@@ -18,9 +14,11 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "child.h"
 #include "figures.h"
 #include "framework/log.h"
 #include "framework/music.h"
@@ -46,31 +44,6 @@ constexpr int startRuns = 10;
 constexpr int settleFrames = 60;
 constexpr int timedFrames = 600;
 
-// Runs `measure` in a child process, which hands back up to four figures through a pipe; all
-// -1 when it failed.
-std::vector<double> inChild(const std::function<std::vector<double>()>& measure) {
-    int ends[2];
-    if (pipe(ends) != 0) return {-1};
-    pid_t child = fork();
-    if (child == 0) {
-        close(ends[0]);
-        std::vector<double> figures = measure();
-        figures.resize(4, -1);
-        ssize_t written = write(ends[1], figures.data(), figures.size() * sizeof(double));
-        _exit(written == static_cast<ssize_t>(figures.size() * sizeof(double)) ? 0 : 1);
-    }
-    close(ends[1]);
-    std::vector<double> figures(4, -1);
-    ssize_t got = read(ends[0], figures.data(), figures.size() * sizeof(double));
-    close(ends[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (got != static_cast<ssize_t>(figures.size() * sizeof(double)) || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
-        return std::vector<double>(4, -1);
-    return figures;
-}
-
 // The first swap, and the first frame after which the main fader is clear with its fade done.
 std::vector<double> startToTitle() {
     const auto start = std::chrono::steady_clock::now();
@@ -91,30 +64,44 @@ std::vector<double> startToTitle() {
     return {firstSwap, titleShown};
 }
 
-// The steps of the start-up that take long enough to matter, each alone from a cold start.
+// The steps of the start-up that take long enough to matter, each timed in a cold start: the
+// video driver, the window (with the GL driver loaded), the sound devices, the title music
+// opened for streaming, the game's set-up (world, view, fonts, the title and the fly-by's
+// script), and the first frame that draws the title's scene (the scene compiled for the driver:
+// display lists, shader variants).
 std::vector<double> startUpSteps() {
     openLog();
     initPhysicsEngine();
-    SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO);
+    SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO);
     readSettings();
     auto t = std::chrono::steady_clock::now();
+    auto lap = [&t] {
+        const double seconds = secondsSince(t);
+        t = std::chrono::steady_clock::now();
+        return seconds;
+    };
+    SDL_VideoInit("x11", 0);
+    const double video = lap();
     Screen screen;
     screen.set(Settings::width, Settings::height, 0.0f);
     screen.openWindow("Zelmora", false);
-    const double window = secondsSince(t);
-    t = std::chrono::steady_clock::now();
+    checkExtensions();
+    const double window = lap();
     initSound(true);
     initMusic(true);
-    const double devices = secondsSince(t);
-    t = std::chrono::steady_clock::now();
+    const double devices = lap();
     std::vector<double> figures;
     {
-        Music music("Brenn-uranus.ogg", -1);
-        const double decode = secondsSince(t);
-        t = std::chrono::steady_clock::now();
+        auto music = std::make_unique<Music>("Brenn-uranus.ogg");
+        const double opened = lap();
         Zelmora game;
+        game.music = std::move(music);
         game.init(screen);
-        figures = {window, devices, decode, secondsSince(t)};
+        const double setUp = lap();
+        game.view->fader->fadeTo({0, 0, 0, 0}, 0);
+        game.draw();
+        glFinish();
+        figures = {video, window, devices, opened, setUp, lap()};
     }
     closeMusic();
     shutdownSound();
@@ -171,12 +158,16 @@ int run() {
                       *std::min_element(titles.begin(), titles.end()),
                       *std::max_element(titles.begin(), titles.end()));
         figures.out() << line;
-        std::vector<double> steps = inChild(startUpSteps);
+        std::vector<double> steps = inChild(startUpSteps, 6);
         std::snprintf(line, sizeof line,
-                      "  of which: window %.3f s, sound and music devices %.3f s, title music "
-                      "decoded %.3f s, game set-up with the title and its fly-by %.3f s\n",
-                      steps[0], steps[1], steps[2], steps[3]);
+                      "  where it goes, each step timed in a cold start: video driver %.3f s, window and GL "
+                      "driver %.3f s, sound devices %.3f s, title music opened %.3f s, game set-up with "
+                      "the title and its fly-by %.3f s, the first frame that draws the title's scene "
+                      "%.3f s (the first frame itself is black under the fade-in and draws none of it)\n",
+                      steps[0], steps[1], steps[2], steps[3], steps[4], steps[5]);
         figures.out() << line;
+        summarise("first_swap", formatted("%.3f s", median(swaps)));
+        summarise("title_shown", formatted("%.3f s", median(titles)));
     }
     PlayDirectory directory(runDir, "resolution 1280 800 window\n");
     std::vector<double> frames = inChild(titleFrameTimes);
@@ -191,17 +182,11 @@ int run() {
                   timedFrames, settleFrames, frames[0], 1000.0 / frames[0], frames[1], frames[2],
                   frames[3]);
     figures.out() << line;
+    summarise("title_frame", formatted("%.1f ms", frames[0]) + formatted(" (%.0f frames a second)", 1000.0 / frames[0]));
     return 0;
 }
 
 }  // namespace
 }  // namespace zelmora
 
-int main() {
-    try {
-        return zelmora::run();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
-    }
-    return 1;
-}
+int main() { return zelmora::runOrReport(zelmora::run); }

@@ -7,9 +7,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <functional>
+#include <fstream>
 #include <ostream>
 #include <stdexcept>
 #include <streambuf>
+#include <string>
 
 namespace zelmora {
 
@@ -40,6 +45,34 @@ protected:
 private:
     int fd;
 };
+
+// One headline figure for the table that `make bench` prints after all its programs: a line
+// "key<TAB>value" appended to the file that ZELMORA_BENCH_SUMMARY names (tools/run-benchmarks
+// sets it and knows each key's label and goal). Nothing when the program runs alone.
+inline void summarise(const std::string& key, const std::string& value) {
+    const char* file = std::getenv("ZELMORA_BENCH_SUMMARY");
+    if (!file || !*file) return;
+    std::ofstream out(file, std::ios::app);
+    out << key << '\t' << value << '\n';
+}
+
+// The main of a program that plays the game itself: an error that escapes is printed, and the
+// program fails.
+inline int runOrReport(const std::function<int()>& run) {
+    try {
+        return run();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+    }
+    return 1;
+}
+
+// A figure as the table shows it: `format` takes the one number.
+inline std::string formatted(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
 
 class Figures {
 public:

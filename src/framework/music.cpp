@@ -10,18 +10,18 @@ namespace zelmora {
 
 namespace {
 
-// File name (without "sound/") to sample; a failed load is kept as null so that it is reported
-// once. The samples are freed by closeMusic, never by a static destructor.
-std::unordered_map<std::string, Mix_Chunk*> chunkCache;
+// File name (without "sound/") to piece; a failed open is kept as null so that it is reported
+// once. The pieces are freed by closeMusic, never by a static destructor.
+std::unordered_map<std::string, Mix_Music*> streamCache;
 
-Mix_Chunk* cachedChunk(const std::string& file) {
-    auto found = chunkCache.find(file);
-    if (found != chunkCache.end()) return found->second;
+Mix_Music* cachedStream(const std::string& file) {
+    auto found = streamCache.find(file);
+    if (found != streamCache.end()) return found->second;
     const std::string path = "sound/" + file;
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-    if (!chunk) printLine("Could not load sound file " + path);
-    chunkCache.emplace(file, chunk);
-    return chunk;
+    Mix_Music* stream = Mix_LoadMUS(path.c_str());
+    if (!stream) printLine("Could not load sound file " + path);
+    streamCache.emplace(file, stream);
+    return stream;
 }
 
 }  // namespace
@@ -35,9 +35,11 @@ void initMusic(bool enabled) {
 }
 
 void closeMusic() {
-    for (auto& [file, chunk] : chunkCache)
-        if (chunk) Mix_FreeChunk(chunk);
-    chunkCache.clear();
+    // Halted first: freeing a piece that is fading out would wait for the whole fade.
+    Mix_HaltMusic();
+    for (auto& [file, stream] : streamCache)
+        if (stream) Mix_FreeMusic(stream);
+    streamCache.clear();
     Mix_CloseAudio();
     musicEnabled = false;
 }
@@ -48,24 +50,24 @@ int32_t mixerVolume(float volume) {
     return static_cast<int32_t>(volume * MIX_MAX_VOLUME);
 }
 
-Music::Music(const std::string& file, int32_t channel) : channel(channel) {
-    if (musicEnabled) chunk = cachedChunk(file);
+Music::Music(const std::string& file) {
+    if (musicEnabled) stream = cachedStream(file);
 }
 
-bool Music::isPlaying() { return chunk && Mix_Playing(channel) != 0; }
+bool Music::isPlaying() { return stream && Mix_PlayingMusic() != 0; }
 
 int32_t Music::fadeOut(int32_t milliseconds) {
-    if (!chunk) return -1;
-    return Mix_FadeOutChannel(channel, milliseconds);
+    if (!stream) return -1;
+    return Mix_FadeOutMusic(milliseconds);
 }
 
 int32_t Music::play(int32_t loops, float volume) {
-    // Without a sample the mixer is never called: a null chunk fails to play, and the volume
-    // of channel -1 would then change every channel.
-    if (!chunk) return -1;
-    int32_t used = Mix_PlayChannel(channel, chunk, loops);
-    if (used >= 0) Mix_Volume(used, mixerVolume(volume));
-    return used;
+    // Without a piece the mixer is never called: there is nothing to play, and the title
+    // screen asks again every frame.
+    if (!stream) return -1;
+    if (Mix_PlayMusic(stream, loops) != 0) return -1;
+    Mix_VolumeMusic(mixerVolume(volume));
+    return 0;
 }
 
 int32_t Music::playOnce(float volume) { return play(0, volume); }

@@ -1,12 +1,12 @@
-// The title music: one sample played on a channel of SDL_mixer's channel mixer, apart from the
-// OpenAL sound effects. The mixer is opened once at start-up unless the setting `nomusic` is
-// given; without it, or when the audio device cannot be opened, every call is silent.
+// The title music: one piece streamed by SDL_mixer's music player, apart from the OpenAL sound
+// effects. The mixer is opened once at start-up unless the setting `nomusic` is given; without
+// it, or when the audio device cannot be opened, every call is silent.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-struct Mix_Chunk;
+struct _Mix_Music;
 
 namespace zelmora {
 
@@ -15,7 +15,7 @@ inline bool musicEnabled = false;
 
 // Opens the mixer (44100 Hz, 16-bit stereo) when enabled.
 void initMusic(bool enabled);
-// Frees every cached sample, then closes the mixer; music is off afterwards.
+// Stops the music, frees every cached piece, then closes the mixer; music is off afterwards.
 void closeMusic();
 
 // The mixer volume (0 to 128) of a volume from 0 to 1, truncated toward zero.
@@ -23,22 +23,22 @@ void closeMusic();
 
 class Music {
 public:
-    // The sample "sound/" file from the cache (loaded on first use); channel -1 means any free
-    // channel to play on, and every channel to ask or fade.
-    Music(const std::string& file, int32_t channel);
-    virtual ~Music() = default;  // the sample belongs to the cache
+    // The piece "sound/" file from the cache (opened on first use). It is streamed, decoded a
+    // little at a time as it plays: decoding the whole piece first would hold up the title's
+    // first frame by more than half a second.
+    explicit Music(const std::string& file);
+    virtual ~Music() = default;  // the piece belongs to the cache
 
     [[nodiscard]] virtual bool isPlaying();
     virtual int32_t fadeOut(int32_t milliseconds);
-    // Plays the sample with loops as the mixer counts them (-1 forever, n for n + 1 plays) and
-    // returns the channel used, -1 when nothing plays.
+    // Plays the piece: loops -1 forever, 0 once, n for n + 1 plays (but the mixer's music player
+    // plays 1 as once); 0 when it plays, -1 when nothing plays.
     virtual int32_t play(int32_t loops, float volume);
     virtual int32_t playOnce(float volume);
 
-    // From the cache; null when music is off or the file could not be loaded. Freed by
+    // From the cache; null when music is off or the file could not be opened. Freed by
     // closeMusic, so no Music plays after it (the game object goes before shut-down).
-    Mix_Chunk* chunk = nullptr;
-    int32_t channel = -1;
+    _Mix_Music* stream = nullptr;
 };
 
 }  // namespace zelmora

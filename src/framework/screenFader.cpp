@@ -60,6 +60,12 @@ Colour ScreenFader::shownColour() const {
     return flashTime > 0.0f ? flashColour : currentColour;
 }
 
+// A layer this close to opaque shows, on 8 bits a colour, exactly what an opaque one shows: what
+// lies under it changes no pixel by as much as half a step.
+constexpr float opaqueAlpha = 1.0f - 0.5f / 255.0f;
+
+bool ScreenFader::opaque() const { return visible() && shownColour().a >= opaqueAlpha; }
+
 void ScreenFader::draw(const Screen& window) {
     if (!visible()) return;
     window.setOrtho();

@@ -30,6 +30,8 @@ public:
     // Whether draw puts anything on screen, and in which colour.
     [[nodiscard]] bool visible() const;
     [[nodiscard]] Colour shownColour() const;
+    // Whether draw hides everything drawn before it.
+    [[nodiscard]] bool opaque() const;
 
     Colour startColour{1, 1, 1, 0};
     Colour targetColour{1, 1, 1, 0};

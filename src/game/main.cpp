@@ -168,7 +168,7 @@ int runGame(const Play& play) {
     shutdown.add(closeMusic);
 
     Zelmora game;
-    game.music = std::make_unique<Music>("Brenn-uranus.ogg", -1);
+    game.music = std::make_unique<Music>("Brenn-uranus.ogg");
     game.init(screen);
     glFinish();
     reclaimMemory();

@@ -137,9 +137,9 @@ void MainMenuState::setup() {
 }
 
 void MainMenuState::update(float t) {
-    // Only the title screen starts the music again when it ends; without a sample (no audio
+    // Only the title screen starts the music again when it ends; without a piece (no audio
     // device, or `nomusic`) there is nothing to start, and nothing is asked of the mixer.
-    if (game->music && game->music->chunk && !game->music->isPlaying()) game->music->play(0, 1);
+    if (game->music && game->music->stream && !game->music->isPlaying()) game->music->play(0, 1);
     MenuScreen::update(t);
     IntroAnim* intro = game->intro.get();
     if (!intro) return;

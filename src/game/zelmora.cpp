@@ -13,6 +13,7 @@
 #include "framework/screenFader.h"
 #include "framework/utils.h"
 #include "game/briefingStates.h"
+#include "game/census.h"
 #include "game/consoleCommands.h"
 #include "game/introAnim.h"
 #include "game/menuStates.h"
@@ -37,6 +38,8 @@ void Zelmora::init(Screen window) {
     resetMessengers();
     Game::init(window);
     commands = commandTable();
+    const CommandTable& developer = developerCommands();
+    commands.insert(commands.end(), developer.begin(), developer.end());
     world = std::make_unique<World>(stepSize);
     physics = world->physics.get();
     // After the world: the scene's reset empties the world's effect queues.

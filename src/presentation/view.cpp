@@ -134,6 +134,13 @@ void View::updateGForceEffects(float, Player*) {
 }
 
 void View::draw(Player* player) {
+    // Under an opaque fade nothing drawn before it can be seen. The first frame of the run is
+    // one: it is black, and it reaches the screen without waiting for everything the title
+    // shows to be compiled for the driver.
+    if (fader->opaque()) {
+        fader->draw(screen);
+        return;
+    }
     scene->showHud = showOverlays;
     // Not built yet: the post-processing pass. The scene is drawn straight into the window,
     // whatever `postProcessing` says.

@@ -25,7 +25,7 @@ constexpr std::array<const char*, 5> layers = {"framework", "flight", "pilots", 
 
 // The rank of a file of ours by where it lives, or none for a file outside the layered trees.
 // The tests' shared helpers serve every test program, so they sit with the framework; the soak
-// test plays whole missions, so it sits with the game; main is the game's.
+// test and the long flights play whole missions, so they sit with the game; main is the game's.
 std::optional<int> layerOf(const fs::path& relative) {
     auto part = relative.begin();
     if (part == relative.end()) return std::nullopt;
@@ -37,7 +37,7 @@ std::optional<int> layerOf(const fs::path& relative) {
     const std::string folder = part->string();
     if (tree == "src" && folder == "main.cpp") return int(layers.size()) - 1;
     if (tree == "tests" && folder == "support") return 0;
-    if (tree == "tests" && folder == "soak") return int(layers.size()) - 1;
+    if (tree == "tests" && (folder == "soak" || folder == "long")) return int(layers.size()) - 1;
     const auto* found = std::find(layers.begin(), layers.end(), folder);
     if (found == layers.end()) return std::nullopt;
     return int(found - layers.begin());

@@ -3,6 +3,7 @@
 #include <SDL/SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -32,32 +33,50 @@ TEST(MixerVolume, TruncatesTowardZeroAndStaysInTheMixersRange) {
     for (auto [volume, expected] : cases) EXPECT_EQ(mixerVolume(volume), expected) << volume;
 }
 
-TEST_F(MusicTest, PlaySetsTheVolumeOfTheChannelItPlaysOn) {
-    Music music("tune.wav", -1);
-    ASSERT_NE(music.chunk, nullptr);
+TEST_F(MusicTest, PlaySetsTheMusicVolume) {
+    Music music("tune.wav");
+    ASSERT_NE(music.stream, nullptr);
     for (auto [volume, expected] : {std::pair{0.5f, 64}, {0.999f, 127}}) {
-        const int32_t channel = music.play(0, volume);
-        ASSERT_GE(channel, 0);
-        EXPECT_EQ(Mix_Volume(channel, -1), expected) << volume;
+        ASSERT_EQ(music.play(0, volume), 0);
+        EXPECT_EQ(Mix_VolumeMusic(-1), expected) << volume;
         EXPECT_TRUE(music.isPlaying());
-        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
     }
     EXPECT_FALSE(music.isPlaying());
-    EXPECT_GE(music.playOnce(1), 0);
-    EXPECT_GE(music.fadeOut(50), 1);
+    EXPECT_EQ(music.playOnce(1), 0);
+    EXPECT_EQ(music.fadeOut(50), 1);
+}
+
+// The title screen starts the music again once it has ended: played once, it has to end.
+TEST_F(MusicTest, APiecePlayedOnceEnds) {
+    dir.write("sound/short.wav", testing::wavFile(0.3f, 2));
+    Music music("short.wav");
+    ASSERT_EQ(music.playOnce(1), 0);
+    EXPECT_TRUE(music.isPlaying());
+    EXPECT_TRUE(testing::waitUntil([&] { return !music.isPlaying(); }, std::chrono::seconds(5)));
+}
+
+// Freeing a piece that is fading out would wait for the whole fade: quitting while the title
+// music fades (three seconds after a flight was chosen) would hold up the shut-down.
+TEST_F(MusicTest, ClosingDuringAFadeDoesNotWaitForIt) {
+    Music music("tune.wav");
+    ASSERT_EQ(music.playOnce(1), 0);
+    ASSERT_EQ(music.fadeOut(3000), 1);
+    const auto start = std::chrono::steady_clock::now();
+    closeMusic();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
 }
 
 TEST_F(MusicTest, AMissingFileIsReportedOnceAndNeverReachesTheMixer) {
-    Mix_Volume(-1, 10);
+    Mix_VolumeMusic(10);
     testing::CaptureStdout out;
-    Music first("none.ogg", -1);
-    Music second("none.ogg", -1);
+    Music first("none.ogg");
+    Music second("none.ogg");
     const std::string log = out.take();
     EXPECT_EQ(log, "Could not load sound file sound/none.ogg\r\n");
     EXPECT_EQ(first.play(-1, 1), -1);
     EXPECT_EQ(second.playOnce(1), -1);
-    for (int channel = 0; channel < 16; ++channel)
-        EXPECT_EQ(Mix_Volume(channel, -1), 10) << "channel " << channel << " was changed";
+    EXPECT_EQ(Mix_VolumeMusic(-1), 10);
     EXPECT_FALSE(first.isPlaying());
     EXPECT_EQ(first.fadeOut(100), -1);
 }
@@ -66,8 +85,8 @@ TEST_F(MusicTest, WithMusicOffNothingLoadsAndNothingPlays) {
     closeMusic();
     testing::CaptureStdout out;
     initMusic(false);
-    Music music("tune.wav", -1);
-    EXPECT_EQ(music.chunk, nullptr);
+    Music music("tune.wav");
+    EXPECT_EQ(music.stream, nullptr);
     EXPECT_EQ(music.play(-1, 1), -1);
     EXPECT_FALSE(music.isPlaying());
     EXPECT_EQ(music.fadeOut(100), -1);
@@ -75,17 +94,17 @@ TEST_F(MusicTest, WithMusicOffNothingLoadsAndNothingPlays) {
     EXPECT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr), 0);
 }
 
-TEST_F(MusicTest, ClosingFreesTheSamplesAndTheMixer) {
-    Music music("tune.wav", -1);
+TEST_F(MusicTest, ClosingFreesThePiecesAndTheMixer) {
+    Music music("tune.wav");
     music.play(-1, 1);
     closeMusic();
     EXPECT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr), 0);
     EXPECT_FALSE(musicEnabled);
-    // Open again, the file is loaded afresh.
+    // Open again, the file is opened afresh.
     initMusic(true);
-    Music again("tune.wav", -1);
-    EXPECT_NE(again.chunk, nullptr);
-    EXPECT_GE(again.play(0, 1), 0);
+    Music again("tune.wav");
+    EXPECT_NE(again.stream, nullptr);
+    EXPECT_EQ(again.play(0, 1), 0);
 }
 
 }  // namespace

@@ -133,5 +133,23 @@ TEST(ScreenFader, AFlashShowsItsColourOverTheFadeForItsTime) {
     expectColour(fader.shownColour(), {0, 0, 1, 0.5f}, "the fade once the flash is over");
 }
 
+// Whatever lies under an opaque layer may be left undrawn: on 8 bits a colour it could not move
+// a pixel by half a step.
+TEST(ScreenFader, IsOpaqueOnlyWhenNothingUnderItCanShow) {
+    struct Case {
+        float fadeAlpha;
+        float flashAlpha;  // no flash when negative
+        bool opaque;
+    };
+    const Case cases[] = {{1, -1, true},      {0.999f, -1, true}, {0.99f, -1, false}, {0.5f, -1, false},
+                          {0, -1, false},     {0, 1, true},       {1, 0.75f, false},  {0.0005f, 1, true}};
+    for (const Case& c : cases) {
+        ScreenFader fader;
+        fader.fadeTo({0, 0, 0, c.fadeAlpha}, 0);
+        if (c.flashAlpha >= 0) fader.flash({1, 1, 1, c.flashAlpha}, 0.08f);
+        EXPECT_EQ(fader.opaque(), c.opaque) << "fade alpha " << c.fadeAlpha << ", flash alpha " << c.flashAlpha;
+    }
+}
+
 }  // namespace
 }  // namespace zelmora

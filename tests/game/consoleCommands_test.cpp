@@ -90,7 +90,9 @@ TEST_F(CommandsTest, TableHasItsFortyFiveEntriesInOrder) {
     EXPECT_EQ(table[17].signature, "siii");
     EXPECT_EQ(table[32].signature, "vf");
     EXPECT_EQ(table[33].signature, "sss");
-    EXPECT_EQ(game.commands.size(), 45u);
+    // The game's own table, then the developers' census.
+    ASSERT_EQ(game.commands.size(), 46u);
+    EXPECT_EQ(game.commands.back().name, "census");
 }
 
 TEST_F(CommandsTest, HelpListsTheTableLineByLine) {

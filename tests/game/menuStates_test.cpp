@@ -178,10 +178,10 @@ TEST_F(MenuTest, ChoosingAnAircraftDropsTheFlyByAfterTheFade) {
 // The title music as the mixer would play it: it ends when told, and counts its starts.
 class CountingMusic : public Music {
 public:
-    explicit CountingMusic(bool loaded) : Music("none.ogg", -1) {
+    explicit CountingMusic(bool loaded) : Music("none.ogg") {
         // Never handed to the mixer: the counting calls replace every use of it.
-        static char sample;
-        if (loaded) chunk = reinterpret_cast<Mix_Chunk*>(&sample);
+        static char piece;
+        if (loaded) stream = reinterpret_cast<_Mix_Music*>(&piece);
     }
     bool isPlaying() override { return playing; }
     int32_t play(int32_t loops, float volume) override {
@@ -211,7 +211,7 @@ TEST_F(MenuTest, OnlyTheTitleScreenStartsTheMusicAgainWhenItEnds) {
     EXPECT_EQ(music.plays.size(), 2u);
 }
 
-// Without an audio device (or with `nomusic`) there is no sample: nothing is asked of the mixer
+// Without an audio device (or with `nomusic`) there is no piece: nothing is asked of the mixer
 // and nothing is printed, frame after frame.
 TEST_F(MenuTest, WithoutMusicTheTitleAsksNothingOfTheMixer) {
     auto owned = std::make_unique<CountingMusic>(false);

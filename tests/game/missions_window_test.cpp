@@ -9,59 +9,21 @@
 #include <string>
 #include <thread>
 
-#include "framework/button.h"
-#include "framework/gui.h"
-#include "framework/screen.h"
 #include "game/briefingStates.h"
 #include "game/zelmora.h"
 #include "game_screens.h"
 #include "support/gameProcess.h"
+#include "screenButtons.h"
 #include "support/testing.h"
 
 namespace zelmora {
 namespace {
 
+using testing::clickAt;
 using testing::GameProcess;
 
 constexpr int windowWidth = 1024;
 constexpr int windowHeight = 640;
-
-// Where the game's own screens put their buttons in the test's window: laid out here by the
-// same code in this process, without a window, following the player's way.
-class ScreenPlaces {
-public:
-    ScreenPlaces() {
-        Screen window;
-        window.set(windowWidth, windowHeight, 0);
-        testing::CaptureStdout quiet;
-        game.init(window);
-    }
-    // The centre of the current screen's button with that text, in window pixels.
-    std::string centre(const std::string& text) {
-        Button* button = testing::findButton(*game.view->gui, text);
-        EXPECT_NE(button, nullptr) << text;
-        if (!button) return "0 0";
-        return std::to_string(toPixels(button->x + button->width / 2)) + " " +
-               std::to_string(toPixels(button->y + button->height / 2));
-    }
-    // The same click in this process, so that the next screen's buttons are laid out.
-    void follow(const std::string& text) {
-        testing::CaptureStdout quiet;
-        if (Button* button = testing::findButton(*game.view->gui, text)) {
-            ButtonAction action = button->action;
-            action(button->text);
-        }
-        for (int i = 0; i < 128; ++i) game.realTimeUpdate(1.0f / 64);
-        game.updateState(1.0f / 64);
-    }
-    // A screen made here directly, for its buttons' places.
-    void show(std::unique_ptr<State> screen) {
-        testing::CaptureStdout quiet;
-        game.state = std::move(screen);
-        game.state->init(game);
-    }
-    Zelmora game;
-};
 
 // The places of every button the play-throughs click.
 struct Places {
@@ -69,7 +31,7 @@ struct Places {
 };
 
 Places layOut() {
-    ScreenPlaces places;
+    testing::ButtonPlaces places(windowWidth, windowHeight);
     Places p;
     p.missions = places.centre("Missions");
     p.quit = places.centre("Quit");
@@ -82,16 +44,6 @@ Places layOut() {
     places.show(std::make_unique<DebriefingState>());
     p.mainMenu = places.centre("Main menu");
     return p;
-}
-
-// Moves onto the button, lets the hover register, then clicks it as a hand does, holding the
-// button a moment: the game reads the button once a frame. The action fires a tenth of a second
-// after the release.
-void clickAt(const std::string& place) {
-    ASSERT_EQ(std::system(("xdotool mousemove " + place).c_str()), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_EQ(std::system("xdotool mousedown 1 sleep 0.2 mouseup 1"), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
 }
 
 // The whole test display's picture, kept in the run directory under that name.

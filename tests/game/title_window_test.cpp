@@ -7,58 +7,16 @@
 #include <string>
 #include <thread>
 
-#include "framework/button.h"
-#include "framework/gui.h"
-#include "framework/screen.h"
-#include "game/zelmora.h"
 #include "support/gameProcess.h"
-#include "support/overlays.h"
+#include "screenButtons.h"
 #include "support/testing.h"
 
 namespace zelmora {
 namespace {
 
+using testing::ButtonPlaces;
+using testing::clickAt;
 using testing::GameProcess;
-
-// Where the game's own title screen puts its buttons in a 640 by 400 window: laid out here by
-// the same code in this process, without a window.
-class ButtonPlaces {
-public:
-    ButtonPlaces() {
-        Screen window;
-        window.set(640, 400, 0);
-        testing::CaptureStdout quiet;
-        game.init(window);
-    }
-    // The centre of the current screen's button with that text, in window pixels.
-    std::string centre(const std::string& text) {
-        Button* button = testing::findButton(*game.view->gui, text);
-        if (!button) return "0 0";
-        const int x = toPixels(button->x + button->width / 2);
-        const int y = toPixels(button->y + button->height / 2);
-        return std::to_string(x) + " " + std::to_string(y);
-    }
-    // The same click in this process, so that the next screen's buttons are laid out.
-    void follow(const std::string& text) {
-        testing::CaptureStdout quiet;
-        testing::clickButton(*game.view->gui, text);
-        for (int i = 0; i < 64; ++i) game.realTimeUpdate(1.0f / 64);
-        game.updateState(1.0f / 64);
-    }
-
-private:
-    Zelmora game;
-};
-
-// Moves onto the button, lets the hover register, then clicks it as a hand does, holding the
-// button a moment: the game reads the button once a frame. The action fires a tenth of a second
-// after the release.
-void clickAt(const std::string& place) {
-    ASSERT_EQ(std::system(("xdotool mousemove " + place).c_str()), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_EQ(std::system("xdotool mousedown 1 sleep 0.15 mouseup 1"), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(900));
-}
 
 size_t count(const std::string& text, const std::string& part) {
     size_t n = 0;

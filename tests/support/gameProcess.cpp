@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <thread>
 
@@ -110,6 +111,23 @@ int GameProcess::waitForExit() {
         exited_ = true;
     }
     return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+}
+
+pid_t GameProcess::gamePid() const {
+    if (pid_ <= 0) return -1;
+    std::ifstream children("/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children");
+    pid_t child = -1;
+    return children >> child ? child : -1;
+}
+
+double GameProcess::residentMiB() const {
+    const pid_t game = gamePid();
+    if (game <= 0) return -1;
+    std::ifstream status("/proc/" + std::to_string(game) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return -1;
 }
 
 bool GameProcess::hasExited() {

@@ -33,8 +33,8 @@ public:
     // Waits until the log holds `text`, or the game has ended, or 20 s have passed.
     bool waitForLog(const std::string& text);
 
-    // Waits for the first level reset, the last step of the start-up log (before it the title
-    // music is decoded, which takes a while, and keys typed then are lost), then until the frame
+    // Waits for the first level reset, the last step of the start-up log (keys typed before the
+    // frame loop runs are lost), then until the frame
     // loop is seen running: the console that Backquote opens changes the screen, and a second
     // Backquote closes it again. False when the game ended or a step took longer than 10 s.
     bool waitForFrameLoop();
@@ -45,6 +45,11 @@ public:
     // it still runs then (the destructor kills it).
     int terminateWithin(std::chrono::milliseconds limit);
     int waitForExit();
+
+    // The game's own process (the time limit's child), or -1 while there is none.
+    [[nodiscard]] pid_t gamePid() const;
+    // The game's resident memory from /proc, in MiB; -1 when it cannot be read.
+    [[nodiscard]] double residentMiB() const;
 
 private:
     bool hasExited();

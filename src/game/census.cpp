@@ -1,0 +1,138 @@
+#include "game/census.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "framework/camera.h"
+#include "framework/entity.h"
+#include "framework/gui.h"
+#include "framework/log.h"
+#include "framework/overlay.h"
+#include "framework/sound.h"
+#include "game/zelmora.h"
+#include "presentation/particles.h"
+#include "presentation/scene.h"
+#include "presentation/trail.h"
+#include "presentation/view.h"
+
+namespace zelmora {
+
+namespace {
+
+size_t overlayCount(const Overlay& overlay) {
+    size_t n = 1;
+    for (const auto& child : overlay.children) n += overlayCount(*child);
+    return n;
+}
+
+size_t liveParticles() {
+    const ParticlePool& pool = particlePool();
+    size_t n = 0;
+    for (int32_t i = 0; i < pool.count; ++i) n += pool.size(i) > 0 && pool.fade(i) > 0;
+    return n;
+}
+
+size_t trailRows() {
+    size_t rows = 0;
+    for (const auto& [id, entity] : Entity::entityRegistry())
+        if (auto* owner = dynamic_cast<const TrailOwner*>(entity->renderer.get()); owner && owner->trail)
+            rows += size_t(owner->trail->length);
+    for (const auto& trail : detachedTrails()) rows += size_t(trail->length);
+    return rows;
+}
+
+// GL hands out names above the highest one in use: a fresh name bounds those to look at.
+template <typename Make, typename Is, typename Free>
+size_t glNamesInUse(Make make, Is is, Free release) {
+    const GLuint bound = make();
+    size_t n = 0;
+    for (GLuint name = 1; name < bound; ++name) n += is(name) == GL_TRUE;
+    release(bound);
+    return n;
+}
+
+uint32_t firstGlError() {
+    const GLenum first = glGetError();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    return first;
+}
+
+// Over the big island from the south-east, 2 km out and 1.5 km up, the island chain and the
+// cloud sea ahead: the same picture whenever nothing flies through it.
+constexpr vector fixedViewPosition{1500, 1500, 1500};
+constexpr vector fixedViewTarget{0, 0, 0};
+constexpr int fixedViewFrames = 15;
+
+float fixedViewMilliseconds(Zelmora& game) {
+    Scene& scene = *game.view->scene;
+    const std::shared_ptr<Camera> camera = scene.camera;
+    auto fixed = std::make_shared<Camera>();
+    fixed->position = fixedViewPosition;
+    fixed->lookAlong(fixedViewTarget - fixedViewPosition);
+    scene.camera = fixed;
+    std::vector<float> times;
+    for (int i = 0; i < fixedViewFrames; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        scene.draw(game.view->screen, game.player.get());
+        glFinish();
+        times.push_back(std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    scene.camera = camera;
+    std::nth_element(times.begin(), times.begin() + fixedViewFrames / 2, times.end());
+    return times[fixedViewFrames / 2];
+}
+
+std::string hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04x", value);
+    return text;
+}
+
+}  // namespace
+
+Census takeCensus(Zelmora& game, bool drawFixedView) {
+    Census census;
+    census.glError = firstGlError();
+    census.soundSources = liveSoundCount();
+    census.particles = liveParticles();
+    census.trailRows = trailRows();
+    if (game.view && game.view->gui) census.overlays = overlayCount(*game.view->gui);
+    census.textures = glNamesInUse(
+        [] {
+            GLuint name = 0;
+            glGenTextures(1, &name);
+            return name;
+        },
+        glIsTexture, [](GLuint name) { glDeleteTextures(1, &name); });
+    census.displayLists = glNamesInUse([] { return glGenLists(1); }, glIsList,
+                                       [](GLuint name) { glDeleteLists(name, 1); });
+    if (drawFixedView && game.view) census.fixedViewMilliseconds = fixedViewMilliseconds(game);
+    return census;
+}
+
+std::string censusLine(const Census& c) {
+    char text[300];
+    std::snprintf(text, sizeof text,
+                  "Census: sound sources %zu, particles %zu, trail rows %zu, overlays %zu, textures %zu, "
+                  "display lists %zu, GL error %s, fixed view %.2f ms",
+                  c.soundSources, c.particles, c.trailRows, c.overlays, c.textures, c.displayLists,
+                  c.glError ? hex(c.glError).c_str() : "none", static_cast<double>(c.fixedViewMilliseconds));
+    return text;
+}
+
+const CommandTable& developerCommands() {
+    static const CommandTable table = {
+        {"census", "", [](const CommandContext& c) {
+             printLine(censusLine(takeCensus(dynamic_cast<Zelmora&>(c.commandGame), true)));
+         }},
+    };
+    return table;
+}
+
+}  // namespace zelmora

@@ -1,0 +1,36 @@
+// What a level holds that must not grow through a long flight, counted for the developers'
+// console command "census" that the long test flights type: sound sources, particles, trail rows,
+// overlays, GL textures and display lists, the first pending GL error, and the cost of drawing
+// one fixed view of the world, so that a flight's start and end can be compared.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "framework/parser.h"
+
+namespace zelmora {
+
+class Zelmora;
+
+struct Census {
+    size_t soundSources = 0;
+    size_t particles = 0;  // slots that may still be seen
+    size_t trailRows = 0;  // rows of every trail, the detached ones included
+    size_t overlays = 0;   // nodes of the view's overlay tree, the root included
+    size_t textures = 0;   // texture names the GL context holds
+    size_t displayLists = 0;
+    uint32_t glError = 0;  // the first one pending, 0 for none
+    float fixedViewMilliseconds = 0;
+};
+
+// Counts what the game holds now; draws the fixed view (into the back buffer, which the next
+// frame clears) when `drawFixedView`. Needs the game's GL context.
+Census takeCensus(Zelmora& game, bool drawFixedView);
+// One log line: "Census: sound sources 3, particles 120, ..." with every field.
+std::string censusLine(const Census& census);
+
+// The developers' commands, apart from the game's own table (they are not in its `h` listing).
+const CommandTable& developerCommands();
+
+}  // namespace zelmora

@@ -1,0 +1,87 @@
+// The developers' census counts what the level really holds: each count follows the thing it
+// counts, and the console command prints them on one line.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+
+#include "framework/gui.h"
+#include "framework/overlay.h"
+#include "framework/parser.h"
+#include "framework/screenFader.h"
+#include "game/census.h"
+#include "game/zelmora.h"
+#include "presentation/particles.h"
+#include "presentation/trail.h"
+#include "presentation/view.h"
+#include "support/testWindow.h"
+#include "support/testing.h"
+
+namespace zelmora {
+namespace {
+
+class CensusWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        screen = testing::openTestWindow(320, 200);
+        testing::CaptureStdout quiet;
+        game.init(screen);
+        game.view->fader->fadeTo({0, 0, 0, 0}, 0);
+        game.draw();
+    }
+    Screen screen;
+    Zelmora game;
+};
+
+TEST_F(CensusWindow, EachCountFollowsWhatItCounts) {
+    const Census before = takeCensus(game, false);
+    EXPECT_EQ(before.glError, 0u);
+    EXPECT_GT(before.textures, 0u) << "the fonts and the scene's images";
+    EXPECT_GT(before.displayLists, 0u) << "the meshes and the cloud sea";
+    EXPECT_GT(before.overlays, 5u) << "the title, its label and the menu's items";
+    EXPECT_GT(before.trailRows, 0u) << "the fly-by's aircraft leave trails";
+
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glEndList();
+    NewParticle puff;
+    puff.position = {0, 1000, 0};
+    puff.velocity = {0, 0, 0};
+    addParticle(puff);
+    game.view->gui->add(std::make_shared<Overlay>(), 0, 0);
+    glMatrixMode(0);  // an invalid enum, left pending for the census
+
+    const Census after = takeCensus(game, false);
+    EXPECT_EQ(after.textures, before.textures + 1);
+    EXPECT_EQ(after.displayLists, before.displayLists + 1);
+    EXPECT_EQ(after.particles, before.particles + 1);
+    EXPECT_EQ(after.overlays, before.overlays + 1);
+    EXPECT_EQ(after.glError, uint32_t(GL_INVALID_ENUM));
+    EXPECT_EQ(takeCensus(game, false).glError, 0u) << "every pending error is taken";
+
+    glDeleteTextures(1, &texture);
+    glDeleteLists(list, 1);
+    EXPECT_EQ(takeCensus(game, false).textures, before.textures);
+    EXPECT_EQ(takeCensus(game, false).displayLists, before.displayLists);
+}
+
+TEST_F(CensusWindow, TheCommandPrintsEveryCountAndTheFixedViewsCost) {
+    testing::CaptureStdout out;
+    CommandArgs args;
+    CommandEntry entry = parseCommand("census", game.commands, args);
+    game.runCommand(entry.handler, args);
+    const std::string line = out.take();
+    const std::regex form(
+        "Census: sound sources \\d+, particles \\d+, trail rows \\d+, overlays \\d+, textures \\d+, "
+        "display lists \\d+, GL error none, fixed view (\\d+\\.\\d\\d) ms\r\n");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(line, match, form)) << line;
+    EXPECT_GT(std::stod(match[1]), 0.0);
+}
+
+}  // namespace
+}  // namespace zelmora

@@ -1,0 +1,262 @@
+// Long flights of the real game as a player meets it: the binary started on an X server of its
+// own at 1280 by 800, a flight chosen on the title screen with the mouse, a battle of sixteen
+// fighters typed into the console around the player's aircraft (flown by its own computer
+// pilot), then ten minutes of the game at wall-clock speed with every pass of the view drawn.
+// Through the flight the game's resident memory is read from /proc, and the console's census
+// counts what the level holds (sound sources, particles, trail rows, overlays, GL textures and
+// display lists, pending GL errors, and the cost of one fixed view drawn again and again). After
+// the first minute nothing may grow, the fixed view must cost at the end what it cost at the
+// start, within 10 %, no GL error may be pending, and the log must hold no error line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/gameProcess.h"
+#include "support/privateDisplay.h"
+#include "game/screenButtons.h"
+#include "support/testing.h"
+
+namespace zelmora {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int width = 1280;
+constexpr int height = 800;
+constexpr auto flightTime = 600s;
+constexpr auto settleTime = 60s;
+constexpr auto memoryInterval = 10s;
+constexpr auto censusInterval = 60s;
+// Allocator slack: freed blocks are kept for reuse rather than given back at once.
+constexpr double memorySlackMiB = 8;
+constexpr double fixedViewTolerance = 0.10;
+
+// Around the player's aircraft, wherever the flight put it: eight of the cool side (the
+// player's first) from the east, eight raiders from the west, 3 km apart at 1200 m, every pilot
+// told to attack.
+std::string battleScript() {
+    std::string text = "# Sixteen fighters meet over the island chain.\n";
+    const char* types[2][2] = {{"meteor", "vampire"}, {"sukhoi", "yak"}};
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < 8; ++i) {
+            // The first of the cool side is the player's own, already in the world.
+            if (side > 0 || i > 0) text += std::string("spawn ") + types[side][i % 2] + "\nfaction " + std::to_string(side + 1) + "\n";
+            const int x = side == 0 ? 1500 : -1500;
+            text += "position (" + std::to_string(x) + " " + std::to_string(1200 + 10 * (i % 3)) + " " +
+                    std::to_string(60 * (i - 4)) + ")\n";
+            text += side == 0 ? "direction (-1 0 0)\n" : "direction (1 0 0)\n";
+            text += "speed 180\npower 0.85\nattack_planes\n";
+        }
+    }
+    return text;
+}
+
+struct Flight {
+    std::string name;
+    // The buttons clicked from the title screen, in order.
+    std::vector<std::string> menuPath;
+    // The script the flight runs, as the log names it.
+    std::string script;
+    // Why the flight cannot be flown yet; empty when it can.
+    std::string pending;
+};
+
+std::string printName(const ::testing::TestParamInfo<Flight>& info) { return info.param.name; }
+void PrintTo(const Flight& flight, std::ostream* out) { *out << flight.name; }
+
+// A line of the log that reports a fault. Every line that says "error", "warning", "could
+// not", "cannot", "failed", "not found", "unknown", "no aircraft to apply", "not an aircraft"
+// or "nan" (any case) counts, apart from the echo of script lines ("- ..."), the census saying
+// that no GL error is pending, and the two warnings that every start prints about the sound
+// device the tests give it.
+bool isErrorLine(const std::string& line) {
+    static const std::regex fault(
+        "error|warning|could not|cannot|failed|not found|unknown|no aircraft to apply|not an aircraft|\\bnan\\b",
+        std::regex::icase);
+    static const char* expected[] = {"WARNING: cannot find the OpenALsoft device (DirectSound Software)",
+                                     "WARNING: will try the default device; it may not work well"};
+    if (line.rfind("- ", 0) == 0) return false;
+    for (const char* known : expected)
+        if (line.rfind(known, 0) == 0) return false;
+    // The census says so when no GL error is pending.
+    return std::regex_search(std::regex_replace(line, std::regex("GL error none"), ""), fault);
+}
+
+struct CensusLine {
+    std::vector<double> counts;  // sound sources, particles, trail rows, overlays, textures, display lists
+    std::string glError;
+    double fixedViewMs = 0;
+};
+
+const char* countNames[] = {"sound sources", "particles", "trail rows", "overlays", "textures", "display lists"};
+
+std::vector<CensusLine> censusLines(const std::string& log) {
+    static const std::regex form(
+        "Census: sound sources (\\d+), particles (\\d+), trail rows (\\d+), overlays (\\d+), textures (\\d+), "
+        "display lists (\\d+), GL error (\\S+), fixed view ([0-9.]+) ms");
+    std::vector<CensusLine> lines;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), form); it != std::sregex_iterator(); ++it) {
+        CensusLine line;
+        for (int i = 1; i <= 6; ++i) line.counts.push_back(std::stod((*it)[i]));
+        line.glError = (*it)[7];
+        line.fixedViewMs = std::stod((*it)[8]);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Opens the console, types the line and closes the console again.
+void typeCommand(const std::string& line) {
+    ASSERT_EQ(std::system("xdotool key grave"), 0);
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(std::system(("xdotool type --delay 30 '" + line + "'").c_str()), 0);
+    ASSERT_EQ(std::system("xdotool key Return"), 0);
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(std::system("xdotool key grave"), 0);
+    std::this_thread::sleep_for(300ms);
+}
+
+// Three censuses a few seconds apart: the fixed view's cost is taken as their middle one.
+void takeCensuses(int n) {
+    for (int i = 0; i < n; ++i) {
+        typeCommand("census");
+        std::this_thread::sleep_for(2s);
+    }
+}
+
+double middleFixedView(std::vector<CensusLine> lines) {
+    std::sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.fixedViewMs < b.fixedViewMs; });
+    return lines[lines.size() / 2].fixedViewMs;
+}
+
+class LongFlight : public ::testing::TestWithParam<Flight> {};
+
+TEST_P(LongFlight, TenMinutesWithoutGrowth) {
+    const Flight& flight = GetParam();
+    if (!flight.pending.empty()) GTEST_SKIP() << "Pending: " << flight.pending;
+
+    testing::PrivateDisplay display;
+    testing::ScopedEnvironment onDisplay("DISPLAY", display.name);
+    testing::TempDir dir;
+    dir.write("settings.txt", "resolution " + std::to_string(width) + " " + std::to_string(height) + " window\n");
+    // The game's own scripts beside the battle's.
+    std::filesystem::create_directory(dir.path() / "scripts");
+    for (const auto& entry : std::filesystem::directory_iterator(testing::runDir() / "scripts"))
+        std::filesystem::create_symlink(entry.path(), dir.path() / "scripts" / entry.path().filename());
+    dir.write("scripts/long_battle.txt", battleScript());
+
+    testing::GameProcess game(dir, {}, int(std::chrono::duration_cast<std::chrono::seconds>(flightTime + 180s).count()));
+    ASSERT_TRUE(game.waitForFrameLoop()) << dir.read("stderr.txt");
+    testing::ButtonPlaces places(width, height);
+    for (const std::string& item : flight.menuPath) {
+        const std::string place = places.centre(item);
+        places.follow(item);
+        testing::clickAt(place);
+    }
+    ASSERT_TRUE(game.waitForLog("Running script " + flight.script + "\r\n")) << dir.read("log.txt");
+    std::this_thread::sleep_for(3s);
+    typeCommand("run long_battle");
+    ASSERT_TRUE(game.waitForLog("- attack_planes\r\n")) << dir.read("log.txt");
+
+    const auto start = std::chrono::steady_clock::now();
+    auto elapsed = [&] { return std::chrono::steady_clock::now() - start; };
+    std::vector<std::pair<double, double>> memory;  // seconds into the flight, MiB
+    auto sampleMemory = [&] {
+        memory.push_back({std::chrono::duration<double>(elapsed()).count(), game.residentMiB()});
+    };
+    std::this_thread::sleep_for(settleTime);
+    sampleMemory();
+    takeCensuses(3);
+    auto nextCensus = settleTime + censusInterval;
+    while (elapsed() < flightTime - 20s) {
+        std::this_thread::sleep_for(memoryInterval);
+        sampleMemory();
+        ASSERT_GT(memory.back().second, 0) << "the game ended early\n" << dir.read("log.txt");
+        if (elapsed() >= nextCensus) {
+            takeCensuses(1);
+            nextCensus += censusInterval;
+        }
+    }
+    takeCensuses(3);
+    sampleMemory();
+    typeCommand("quit");
+    EXPECT_EQ(game.waitForExit(), 0) << dir.read("stderr.txt");
+
+    const std::string log = dir.read("log.txt");
+    const std::vector<CensusLine> lines = censusLines(log);
+    ASSERT_GE(lines.size(), 6u) << log;
+    const std::vector<CensusLine> first(lines.begin(), lines.begin() + 3), last(lines.end() - 3, lines.end());
+
+    std::ostringstream figures;
+    figures << flight.name << ": resident memory " << memory.front().second << " MiB after the first minute, "
+            << std::max_element(memory.begin(), memory.end(), [](auto& a, auto& b) { return a.second < b.second; })->second
+            << " MiB at most, " << memory.back().second << " MiB at the end\n";
+    for (size_t i = 0; i < 6; ++i)
+        figures << "  " << countNames[i] << ": " << first[0].counts[i] << " after the first minute, "
+                << last.back().counts[i] << " at the end\n";
+    figures << "  fixed view: " << middleFixedView(first) << " ms after the first minute, " << middleFixedView(last)
+            << " ms at the end\n";
+    std::cout << figures.str();
+    RecordProperty("figures", figures.str());
+
+    for (const auto& [seconds, mib] : memory)
+        EXPECT_LE(mib, memory.front().second + memorySlackMiB) << seconds << " s into the flight";
+    // The GL objects and the overlays stay as they were; what comes and goes with the fighting
+    // (sounds, particles, trails) may not end above what the first minute held.
+    for (const CensusLine& line : lines) {
+        EXPECT_EQ(line.glError, "none");
+        for (size_t i : {3, 4, 5}) EXPECT_LE(line.counts[i], first[0].counts[i]) << countNames[i];
+    }
+    for (size_t i : {0, 1, 2}) {
+        double most = 0;
+        for (const CensusLine& line : first) most = std::max(most, line.counts[i]);
+        EXPECT_LE(last.back().counts[i], most) << countNames[i];
+    }
+    EXPECT_NEAR(middleFixedView(last), middleFixedView(first), fixedViewTolerance * middleFixedView(first));
+
+    std::istringstream logLines(log);
+    for (std::string line; std::getline(logLines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        EXPECT_FALSE(isErrorLine(line)) << line;
+    }
+}
+
+const char* missionsPending = "the missions' flight screens have not landed yet";
+
+INSTANTIATE_TEST_SUITE_P(Flights, LongFlight,
+                         ::testing::Values(Flight{"FreeFlight", {"Free flight", "Meteor"}, "Meteorflight", ""},
+                                           Flight{"TargetPractise", {}, "targetpractise", missionsPending},
+                                           Flight{"Patrol", {}, "patrol", missionsPending},
+                                           Flight{"ConvoyDefense", {}, "convoy_defense", missionsPending},
+                                           Flight{"Escort", {}, "escort", missionsPending}),
+                         printName);
+
+// The rule for the log's error lines, on lines a flight prints.
+TEST(LongFlightLog, ErrorLinesAreThoseThatReportAFault) {
+    const std::pair<const char*, bool> cases[] = {
+        {"Running script Meteorflight", false},
+        {"- # an error in a comment is the script's own text", false},
+        {"WARNING: cannot find the OpenALsoft device (DirectSound Software)", false},
+        {"WARNING: will try the default device; it may not work well", false},
+        {"WARNING: no sound device", true},
+        {"Error, could not find script scripts/x.txt", true},
+        {"Could not load sound file sound/x.wav", true},
+        {"No aircraft to apply the command to", true},
+        {"Mesh x loaded, with nan triangles", true},
+        {"Census: sound sources 3, particles 0, trail rows 12, overlays 9, textures 30, display lists 80, GL error none, fixed view 9.10 ms", false},
+        {"Census: sound sources 3, particles 0, trail rows 12, overlays 9, textures 30, display lists 80, GL error 0x0502, fixed view 9.10 ms", true},
+    };
+    for (auto [line, error] : cases) EXPECT_EQ(isErrorLine(line), error) << line;
+}
+
+}  // namespace
+}  // namespace zelmora
