@@ -8,8 +8,7 @@
 #include "framework/screenFader.h"
 #include "framework/settings.h"
 #include "framework/sound.h"
-#include "framework/utils.h"
-#include "game/menuStates.h"
+#include "game/missionStates.h"
 #include "game/missions.h"
 #include "game/zelmora.h"
 
@@ -114,9 +113,8 @@ void BriefingState::launchMission() {
     mainFader(*game).fadeTo(clear, 1.0f);
     setSoundVolume(0, 0);
     setSoundVolume(1, 0.5f);
-    // Not built yet: the mission flight. The mission's flight screen becomes the successor here;
-    // until it exists the title screen follows.
-    next = std::make_unique<MainMenuState>();
+    // Its set-up builds the flight's world.
+    if (game->mission) next = missionStateFor(*game->mission);
 }
 
 // ---- The debriefing

@@ -183,7 +183,8 @@ void TutorialStep::onF2() {}
 std::unique_ptr<TutorialStep> TutorialStep::nextStep() { return std::move(next); }
 
 std::unique_ptr<TutorialStep> makeLessonStep(int index) {
-    if (index >= lessonStepCount - 1) return std::make_unique<CameraTransitionBackStep>();
+    if (index >= lessonStepCount - 1 || lessonPages()[index].camera == LessonCamera::blendBack)
+        return std::make_unique<CameraTransitionBackStep>();
     return std::make_unique<PageStep>(index);
 }
 
@@ -240,6 +241,8 @@ void CameraTransitionBackStep::enter() {
     Scene& scene = sceneOf(game);
     scene.showForces = false;
     scene.externalCamera = true;
+    // A space bar still held would otherwise start the next lesson on board.
+    scene.cockpitView = false;
     // The aircraft the player flew is the fly-by's leader again.
     Aircraft* lead = game.intro ? game.intro->lead() : nullptr;
     auto introCamera = std::make_shared<IntroCamera>();
@@ -276,7 +279,11 @@ void TutorialState::init(Zelmora& g) {
     orbitCamera = std::make_shared<OrbitingTargetCamera>();
     orbitCamera->leadTime = lessonCameraLead;
     orbitCamera->distance = lessonCameraDistance;
-    if (lead) orbitCamera->follow(*lead);
+    if (lead) {
+        orbitCamera->follow(*lead);
+        // Where the first page's outside view will start, so that the blend ends there.
+        lookBehind(*orbitCamera, *lead);
+    }
     transitionCamera = blendSceneCamera(sceneOf(*game), orbitCamera, lead);
     setSoundVolume(1.0f, lessonBlendSeconds);
 

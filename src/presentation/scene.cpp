@@ -211,10 +211,13 @@ void Scene::setViewedAircraft(Aircraft& aircraft) {
     if (auto* renderer = dynamic_cast<AircraftRenderer*>(aircraft.renderer.get()))
         cockpitCamera->mount(aircraft, renderer->cameraPosition, renderer->cameraDirection);
     orbitCamera->follow(aircraft);
-    // The outside view starts behind the aircraft and a little above it, looking the way it
-    // points; from then on the player turns it with the right mouse button.
-    orbitCamera->lookAlong(aircraft.forward() - vector{0, orbitStartDrop, 0});
+    // From then on the player turns it with the right mouse button.
+    lookBehind(*orbitCamera, aircraft);
     externalCamera = false;
+}
+
+void lookBehind(Camera& camera, const Entity& aircraft) {
+    camera.lookAlong(aircraft.forward() - vector{0, orbitStartDrop, 0});
 }
 
 }  // namespace zelmora

@@ -13,6 +13,7 @@ namespace zelmora {
 
 class Aircraft;
 class Camera;
+class Entity;
 class InternalTargetCamera;
 class OrbitingTargetCamera;
 class Game;
@@ -62,6 +63,9 @@ private:
     void drawWaypoints();
     void drawTranslucentPasses(const Screen& screen, Player* player);
 };
+
+// The outside view's start: behind the aircraft and a little above it, looking the way it points.
+void lookBehind(Camera& camera, const Entity& aircraft);
 
 // The scene's clipping distances, metres.
 inline constexpr float sceneNear = 0.2f;

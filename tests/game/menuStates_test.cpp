@@ -14,6 +14,7 @@
 #include "framework/utils.h"
 #include "game/flightStates.h"
 #include "game/introAnim.h"
+#include "game/missionMenuState.h"
 #include "game/tutorialState.h"
 #include "game/zelmora.h"
 #include "pilots/player.h"
@@ -71,6 +72,9 @@ TEST_F(MenuTest, ClicksLeadToTheirScreens) {
         {"(go back)", typeid(MainMenuState)},
         {"Credits", typeid(CreditsState)},
         {"(go back)", typeid(MainMenuState)},
+        {"Missions", typeid(MissionMenuState)},
+        // The map leaves through a fade.
+        {"(go back)", typeid(MainMenuState)},
         // The lesson waits for the fly-by's orbiting camera, 3.3 s into a fresh fly-by.
         {"How to fly", typeid(TutorialState), 3.5f},
     };
@@ -80,6 +84,7 @@ TEST_F(MenuTest, ClicksLeadToTheirScreens) {
         for (float t = 0; t < c.wait; t += 1.0f / 64) nextFrame();
         nextFrame();
         fadeFor(0.5f);
+        nextFrame();
         EXPECT_EQ(typeid(*game.state), c.screen) << c.item;
         // The fly-by goes on behind them all.
         EXPECT_EQ(game.intro.get(), intro) << c.item;

@@ -9,6 +9,10 @@
 #include <string>
 #include <thread>
 
+#include "framework/button.h"
+#include "framework/gui.h"
+#include "framework/screen.h"
+#include "framework/utils.h"
 #include "game/briefingStates.h"
 #include "game/zelmora.h"
 #include "game_screens.h"
@@ -54,6 +58,12 @@ void keepScreenshot(const std::string& name) {
               0);
 }
 
+size_t count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
 class MissionsWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -63,6 +73,13 @@ protected:
                                        std::to_string(windowHeight) + "\n");
     }
     bool logged(const std::string& text) { return dir->read("log.txt").find(text) != std::string::npos; }
+    // The game's scripts and these beside them.
+    void withScripts(const std::vector<std::pair<std::string, std::string>>& extra) {
+        std::filesystem::create_directory(dir->path() / "scripts");
+        for (const auto& entry : std::filesystem::directory_iterator(testing::runDir() / "scripts"))
+            std::filesystem::create_symlink(entry.path(), dir->path() / "scripts" / entry.path().filename());
+        for (const auto& [name, text] : extra) dir->write("scripts/" + name, text);
+    }
     bool waitForLog(const std::string& text, std::chrono::seconds limit) {
         return testing::waitUntil([&] { return logged(text); }, limit);
     }
@@ -70,22 +87,125 @@ protected:
     std::optional<testing::TempDir> dir;
 };
 
-TEST_F(MissionsWindow, ThePatrolsBriefingIsWrittenToItsEnd) {
-    GameProcess game(*dir, {}, 60);
-    ASSERT_TRUE(game.waitForLog("Finished loading resource meteor")) << dir->read("stderr.txt");
+// Title, map, the mission's briefing written to its end, and its flight.
+void flyMission(GameProcess& game, const Places& places, int nexts, const std::string& briefingShot,
+                std::chrono::milliseconds briefingTime) {
+    ASSERT_TRUE(game.waitForLog("Finished loading resource meteor"));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     clickAt(places.missions);
-    clickAt(places.next);
+    for (int i = 0; i < nexts; ++i) clickAt(places.next);
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    keepScreenshot("missions_map.png");
+    if (nexts == 1) keepScreenshot("missions_map.png");
     clickAt(places.startMap);
-    // The briefing's ten elements take 4.9 s after the half second before the first.
-    std::this_thread::sleep_for(std::chrono::milliseconds(8000));
-    keepScreenshot("missions_briefing.png");
-    clickAt(places.back);
+    // The fade to black and the board's own half second, then every element's wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500) + briefingTime);
+    keepScreenshot(briefingShot);
+    clickAt(places.startBriefing);
+}
+
+// Lines typed at the console, which the Backquote key opens and closes.
+void typeAtConsole(const std::vector<std::string>& lines) {
+    ASSERT_EQ(std::system("xdotool key grave"), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (const std::string& line : lines) {
+        ASSERT_EQ(std::system(("xdotool type --delay 40 '" + line + "'").c_str()), 0);
+        ASSERT_EQ(std::system("xdotool key Return"), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    ASSERT_EQ(std::system("xdotool key grave"), 0);
+    // The console slides away.
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+}
+
+// The log's lines from the last one that holds `from` on, without their line ends.
+std::vector<std::string> linesFrom(const std::string& log, const std::string& from) {
+    std::vector<std::string> lines;
+    const size_t start = log.rfind(from);
+    if (start == std::string::npos) return lines;
+    for (std::string& line : splitTextLines(log.substr(start))) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+// The ids of the live aircraft, in the order they were made, as the console's `select` tells
+// them: it says "Not an aircraft" for any other id. The probe script selects every id up to
+// probedIds in turn.
+constexpr int probedIds = 2000;
+std::vector<int> aircraftIds(const std::string& log) {
+    std::vector<int> ids;
+    const std::vector<std::string> lines = linesFrom(log, "Running script probe");
+    for (size_t i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i].rfind("- select ", 0) == 0 && lines[i + 1] != "Not an aircraft")
+            ids.push_back(std::stoi(lines[i].substr(9)));
+    return ids;
+}
+
+// After a result: Escape, the debriefing written, "Main menu", the title, "Quit".
+void debriefAndQuit(GameProcess& game, const Places& places, const testing::TempDir& dir,
+                    const std::string& debriefingShot) {
+    ASSERT_EQ(std::system("xdotool key Escape"), 0);
+    // The fade, then the status and the four lines of losses.
+    std::this_thread::sleep_for(std::chrono::milliseconds(6000));
+    keepScreenshot(debriefingShot);
+    clickAt(places.mainMenu);
+    ASSERT_TRUE(testing::waitUntil([&] { return count(dir.read("log.txt"), "Running script intro\r\n") == 2; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     clickAt(places.quit);
-    EXPECT_EQ(game.waitForExit(), 0) << dir->read("log.txt");
+    EXPECT_EQ(game.waitForExit(), 0) << dir.read("log.txt");
+}
+
+TEST_F(MissionsWindow, ThePatrolIsWonAndDebriefed) {
+    std::string probe;
+    for (int id = 1; id <= probedIds; ++id) probe += "select " + std::to_string(id) + "\n";
+    withScripts({{"probe.txt", probe}});
+    GameProcess game(*dir, {}, 120);
+    // The board writes ten elements in 4.9 s.
+    flyMission(game, places, 1, "missions_briefing.png", std::chrono::milliseconds(5500));
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitForLog("Running script patrol", std::chrono::seconds(10))) << dir->read("log.txt");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    typeAtConsole({"run probe"});
+    ASSERT_TRUE(waitForLog("- select " + std::to_string(probedIds), std::chrono::seconds(10)));
+    // Red 1 and Red 2 first, then the three Sukhois, as the script makes them.
+    const std::vector<int> ids = aircraftIds(dir->read("log.txt"));
+    ASSERT_EQ(ids.size(), 5u) << dir->read("log.txt");
+    EXPECT_FALSE(logged("MISSION COMPLETED"));
+    typeAtConsole({"select " + std::to_string(ids[2]), "position (-9000 -4000 1500)",
+                   "select " + std::to_string(ids[3]), "position (-9000 -4000 1700)",
+                   "select " + std::to_string(ids[4]), "position (-9000 -4000 1900)"});
+    ASSERT_TRUE(waitForLog("MISSION COMPLETED", std::chrono::seconds(10))) << dir->read("log.txt");
+    keepScreenshot("missions_result.png");
+    debriefAndQuit(game, places, *dir, "missions_debriefing.png");
+    EXPECT_FALSE(logged("MISSION FAILED"));
+}
+
+TEST_F(MissionsWindow, TheConvoyIsLostWithOneOfItsShips) {
+    GameProcess game(*dir, {}, 120);
+    // Seventeen elements in 7.6 s.
+    flyMission(game, places, 2, "missions_briefing_convoy.png", std::chrono::milliseconds(8200));
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitForLog("Running script convoy_defense", std::chrono::seconds(10))) << dir->read("log.txt");
+    // Perelandra, the first ship the script makes, is the first with turrets.
+    std::string perelandra;
+    auto findPerelandra = [&] {
+        for (const std::string& line : linesFrom(dir->read("log.txt"), "Running script convoy_defense")) {
+            const size_t on = line.find(" created on entity ");
+            if (line.rfind("Turret ", 0) == 0 && on != std::string::npos) {
+                perelandra = line.substr(on + 19);
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(testing::waitUntil(findPerelandra)) << dir->read("log.txt");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    typeAtConsole({"select " + perelandra, "position (0 -4000 -160)"});
+    ASSERT_TRUE(waitForLog("MISSION FAILED", std::chrono::seconds(10))) << dir->read("log.txt");
+    keepScreenshot("missions_failed.png");
+    debriefAndQuit(game, places, *dir, "missions_debriefing_failed.png");
+    EXPECT_FALSE(logged("MISSION COMPLETED"));
 }
 
 }  // namespace

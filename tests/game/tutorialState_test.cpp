@@ -3,6 +3,7 @@
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -241,6 +242,7 @@ TEST_F(LessonTest, PagesFollowInOrderBackToTheTitle) {
     const std::vector<LessonPage> pages = lessonPages();
     for (int i = 1; i < lessonStepCount - 1; ++i) {
         EXPECT_EQ(lesson.textBox->text, pages[i].text) << pages[i].step;
+        EXPECT_EQ(scene().camera, lesson.orbitCamera) << pages[i].step;
         press(lessonF2Key);
         EXPECT_EQ(lesson.stepIndex(), i + 1) << pages[i].step;
     }
@@ -340,6 +342,29 @@ TEST_F(LessonTest, TheCockpitViewComesWithTheFirstCameraPage) {
     release(lessonSpaceKey);
     EXPECT_FALSE(scene().cockpitView);
     EXPECT_EQ(scene().camera, tutorial()->orbitCamera);
+    // Leaving with the space bar held leaves no cockpit view behind.
+    press(lessonSpaceKey);
+    press(SDLK_ESCAPE);
+    EXPECT_FALSE(scene().cockpitView);
+}
+
+// Each blend ends where the next camera takes over, the first page's and the title's: the
+// picture never jumps. The aircraft flies about 3 m a frame; the orbits are 24 m and more round.
+TEST_F(LessonTest, TheCameraNeverJumpsAtAHandOver) {
+    startLesson();
+    vector last = scene().camera->position;
+    auto largestStepUntil = [&](auto done) {
+        float largest = 0;
+        for (int after = 0; after < 8; after += done()) {
+            frame();
+            largest = std::max(largest, length(scene().camera->position - last));
+            last = scene().camera->position;
+        }
+        return largest;
+    };
+    EXPECT_LT(largestStepUntil([&] { return tutorial()->stepIndex() > 0; }), 8);
+    dispatchPress(game.keyCommands(), SDLK_ESCAPE);
+    EXPECT_LT(largestStepUntil([&] { return !tutorial(); }), 8);
 }
 
 TEST_F(LessonTest, F2WhilePausedTurnsOnePageAndResumes) {
