@@ -9,9 +9,6 @@
 #include <string>
 #include <thread>
 
-#include "framework/button.h"
-#include "framework/gui.h"
-#include "framework/screen.h"
 #include "framework/utils.h"
 #include "game/briefingStates.h"
 #include "game/zelmora.h"

@@ -67,16 +67,27 @@ TEST(TitleWindow, ClickThroughTheTitleScreensAndQuit) {
     EXPECT_EQ(count(dir.read("log.txt"), "Running script Meteorflight\r\n"), 1u);
 }
 
-// The share of the window's screenshot pixels in the rectangle that are near black: the ink of
-// the lesson's page over the light sky. -1 when there is no screenshot.
-double inkIn(const std::string& file, int left, int top, int width, int height) {
+// A rectangle of the game's 640 by 400 window, in pixels from its top left.
+struct Area {
+    int left, top, width, height;
+};
+// The lesson's page box, its first lines at the top of the centre column.
+constexpr Area pageArea{53 + 10, 12, 494, 40};
+// The title "ZELMORA", white, centred 80 below the top.
+constexpr Area titleArea{220, 60, 200, 40};
+
+// The share of the pixels in the area of a screenshot of the window, kept as `file`, that are
+// near black (the ink of the lesson's pages) or near white (the title), over the light sky and
+// the cloud sea. -1 when there is no screenshot.
+double shareIn(const std::string& file, Area area, bool black) {
     const std::string path = (testing::runDir() / file).string();
     const std::string shoot = "import -window root -crop 640x400+0+0 +repage png:" + path;
     if (std::system(shoot.c_str()) != 0) return -1;
-    const std::string measure = "convert " + path + " -crop " + std::to_string(width) + "x" +
-                                std::to_string(height) + "+" + std::to_string(left) + "+" +
-                                std::to_string(top) +
-                                " +repage -colorspace Gray -threshold 16% -negate -format '%[fx:mean]' info:";
+    const std::string measure = "convert " + path + " -crop " + std::to_string(area.width) + "x" +
+                                std::to_string(area.height) + "+" + std::to_string(area.left) + "+" +
+                                std::to_string(area.top) + " +repage -colorspace Gray " +
+                                (black ? "-threshold 16% -negate" : "-threshold 90%") +
+                                " -format '%[fx:mean]' info:";
     FILE* pipe = popen(measure.c_str(), "r");
     if (!pipe) return -1;
     double share = -1;
@@ -84,6 +95,12 @@ double inkIn(const std::string& file, int left, int top, int width, int height) 
     pclose(pipe);
     return share;
 }
+bool pageShown(const std::string& file) { return shareIn(file, pageArea, true) > 0.02; }
+bool pageClear(const std::string& file) {
+    const double ink = shareIn(file, pageArea, true);
+    return ink >= 0 && ink < 0.002;
+}
+bool titleShown(const std::string& file) { return shareIn(file, titleArea, false) > 0.05; }
 
 // The flying lesson from the title and all the way through it, by its keys alone: it flies the
 // fly-by's own Meteor in the fly-by's world, and its end is the title screen again.
@@ -96,25 +113,26 @@ TEST(TitleWindow, HowToFlyPagesThroughTheLessonBackToTheTitle) {
     dir.write("settings.txt", "resolution 640 400\n");
     GameProcess game(dir);
     ASSERT_TRUE(game.waitForFrameLoop()) << dir.read("stderr.txt");
-    // The page box's first lines, at the top of the centre column.
-    const int left = 53 + 10, top = 12, width = 494, height = 40;
-    EXPECT_LT(inkIn("lesson_binary_title.png", left, top, width, height), 0.002);
+    ASSERT_TRUE(testing::waitUntil([] { return titleShown("lesson_binary_title.png"); }));
+    EXPECT_TRUE(pageClear("lesson_binary_title.png"));
     clickAt(howToFly);
-    // The lesson waits for the fly-by's orbiting camera (3.3 s after the start), then blends
-    // onto its own camera for a second before its first page.
-    std::this_thread::sleep_for(std::chrono::milliseconds(4500));
-    EXPECT_GT(inkIn("lesson_binary_first_page.png", left, top, width, height), 0.02);
+    // The lesson waits for the fly-by's orbiting camera (3.3 s of flight after the start), then
+    // blends onto its own camera for a second before its first page.
+    ASSERT_TRUE(testing::waitUntil([] { return pageShown("lesson_binary_first_page.png"); },
+                                   std::chrono::seconds(20)));
+    EXPECT_FALSE(titleShown("lesson_binary_first_page.png"));
     // Fourteen more pages; the fifteenth F2 ends the lesson and flies the camera back.
     for (int page = 0; page < 15; ++page) {
         ASSERT_EQ(std::system("xdotool key F2"), 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         if (page == 5) {
-            EXPECT_GT(inkIn("lesson_binary_climb.png", left, top, width, height), 0.02);
+            EXPECT_TRUE(pageShown("lesson_binary_climb.png"));
         }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1800));
-    // The way back shows no page, and the title screen's menu takes the click again.
-    EXPECT_LT(inkIn("lesson_binary_back.png", left, top, width, height), 0.002);
+    // The way back shows no page; then the title screen is there again and takes the click.
+    EXPECT_TRUE(testing::waitUntil([] { return pageClear("lesson_binary_back.png"); }));
+    ASSERT_TRUE(testing::waitUntil([] { return titleShown("lesson_binary_title_again.png"); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     clickAt(quit);
     EXPECT_EQ(game.waitForExit(), 0) << dir.read("log.txt");
     // No level was cleared for the lesson nor after it: one fly-by from start to end.

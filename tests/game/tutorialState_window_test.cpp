@@ -71,6 +71,13 @@ protected:
 
 bool inked(Pixel p) { return p.r < 40 && p.g < 40 && p.b < 40; }
 
+int inkedPixels(const Pixels& pixels, PixelBox area) {
+    int count = 0;
+    for (int32_t y = area.bottom; y <= area.top; ++y)
+        for (int32_t x = area.left; x <= area.right; ++x) count += inked(pixels.at(x, y));
+    return count;
+}
+
 TEST_F(LessonWindow, PagesAreWrittenOverTheFlyingMeteorAndTheTitleFollows) {
     frames(3.5f);
     ASSERT_TRUE(testing::clickButton(*game.view->gui, "How to fly"));
@@ -99,6 +106,17 @@ TEST_F(LessonWindow, PagesAreWrittenOverTheFlyingMeteorAndTheTitleFollows) {
     const vector at = testing::projectToPixel(*game.view->scene->camera, screen, meteor->position());
     EXPECT_NEAR(at.x, screen.width / 2, screen.width / 6);
     EXPECT_NEAR(at.y, screen.height / 2, screen.height / 4);
+
+    // Paused, the lower left corner says how to leave.
+    tap(SDLK_PAUSE);
+    frames(0.1f);
+    ASSERT_TRUE(game.paused);
+    const Pixels paused = testing::keepPicture(screen, "lesson_paused.png");
+    const PixelBox pauseText = windowBox(*lesson()->pauseText);
+    // Its letters, over whatever dark the world and the panel's edge had there before.
+    EXPECT_GT(inkedPixels(paused, pauseText), inkedPixels(firstPage, pauseText) + 100);
+    tap(SDLK_PAUSE);
+    frames(0.1f);
 
     // On through the force lines to the climbing page with its two dial labels.
     for (int i = 0; i < 3; ++i) {
