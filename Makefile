@@ -5,7 +5,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 30
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run test bench test-sanitize test-long fuzz clean
+.PHONY: deps configure build run test bench test-sanitize test-long screenshots fuzz clean
 
 deps:
 	@tools/install-deps
@@ -52,6 +52,13 @@ test-sanitize: deps
 LONG_JOBS ?= 5
 test-long: build
 	JOBS=$(LONG_JOBS) tools/run-tests $(BUILD) -L long
+
+# The README's pictures, taken again by their window test from the game itself.
+screenshots: build
+	tools/run-tests $(BUILD) -R '^Screenshots\.'
+	mkdir -p docs
+	cp $(BUILD)/run/screenshot_flight.png docs/mission_flight.png
+	cp $(BUILD)/run/screenshot_briefing.png docs/briefing.png
 
 # Each fuzz target runs for FUZZ_SECONDS; crashes are kept under $(FUZZ_BUILD)/artifacts.
 # The fuzzing compiler is installed only for this target.

@@ -139,6 +139,38 @@ TEST_F(MissionFlightTest, TheConvoyIsLostWithAnyOfItsShips) {
                                                               "\nOur losses: \n", "  1 x Airship\n"}));
 }
 
+// Every mission is won when its enemies are all destroyed, and those with a ship to protect
+// are lost with it; the training has no such ship, and wants a rocket hit besides.
+TEST_F(MissionFlightTest, EachMissionIsWonByItsRuleAndLostWithItsShip) {
+    struct Case {
+        const char* mission;
+        bool sinkTheProtected;  // else every enemy
+        const char* result;
+    };
+    const Case cases[] = {{"practise", false, missionCompleted}, {"patrol", false, missionCompleted},
+                          {"defend", false, missionCompleted},   {"defend", true, missionFailed},
+                          {"escort", false, missionCompleted},   {"escort", true, missionFailed}};
+    for (const Case& c : cases) {
+        MissionState& flight = fly(c.mission);
+        size_t sunk = 0;
+        for (Aircraft* a : std::vector<Aircraft*>(liveAircraft()))
+            if (c.sinkTheProtected ? a->missionCritical : a->faction == 2) {
+                sink(*a);
+                ++sunk;
+                if (c.sinkTheProtected) break;
+            }
+        EXPECT_GT(sunk, 0u) << c.mission;
+        // The training's hulk takes a rocket, as the player's rocket would announce it.
+        if (std::string(c.mission) == "practise") announce(1, "rocket_hit");
+        play(0.5f);
+        ASSERT_NE(flight.resultText, nullptr) << c.mission;
+        EXPECT_EQ(flight.resultText->text, c.result) << c.mission << " " << c.sinkTheProtected;
+        ASSERT_NE(leave(), nullptr);
+        click("Main menu");
+        nextFrame();
+    }
+}
+
 // Announcements posted as the flight's aircraft post them, scored by the mission's own rules.
 TEST_F(MissionFlightTest, TheInboxScoresLossesAndFailsOnACriticalOne) {
     MissionState& flight = fly("patrol");

@@ -73,8 +73,10 @@ inline void ButtonPlaces::show(std::unique_ptr<State> screen) {
 
 inline void clickAt(const std::string& place) {
     ASSERT_EQ(std::system(("xdotool mousemove " + place).c_str()), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_EQ(std::system("xdotool mousedown 1 sleep 0.15 mouseup 1"), 0);
+    // Long enough for a frame or two of a slow build (the sanitizers') to see the hover and the
+    // press.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_EQ(std::system("xdotool mousedown 1 sleep 0.3 mouseup 1"), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(900));
 }
 

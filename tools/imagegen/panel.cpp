@@ -117,11 +117,12 @@ void airspeedIndicator(Image& img) {
         tick(img, c, airspeedAngle(static_cast<float>(k)), major ? r - 12 : r - 8, r - 5,
              major ? 1.6f : 0.9f, white);
     }
+    // The figures are tens of knots, as the flying lesson reads them ("20" is 200 knots).
     for (int k = 100; k <= 400; k += 50) {
-        label(img, std::to_string(k), polar(c, r - 21, airspeedAngle(static_cast<float>(k))), 6.5f,
-              white, 1.05f);
+        label(img, std::to_string(k / 10), polar(c, r - 21, airspeedAngle(static_cast<float>(k))),
+              6.5f, white, 1.05f);
     }
-    label(img, "KNOTS", c + Vec2{0, 16}, 5, amber, 0.9f);
+    label(img, "KNOTS X10", c + Vec2{0, 16}, 5, amber, 0.9f);
     label(img, "AIRSPEED", c + Vec2{0, -15}, 4, rgb(0.7f, 0.7f, 0.68f), 0.8f);
     fillCircle(img, c, 5, {rgb(0.12f, 0.12f, 0.12f)});
     glassGlint(img, c, r);
