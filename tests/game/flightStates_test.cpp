@@ -27,6 +27,7 @@
 #include "pilots/player.h"
 #include "pilots/radio.h"
 #include "pilots/targetManager.h"
+#include "presentation/cameras.h"
 #include "presentation/scene.h"
 #include "presentation/view.h"
 #include "presentation/viewGlobals.h"
@@ -358,6 +359,25 @@ TEST_F(FlightTest, TheMouseFliesUnlessTheRightButtonTurnsTheOutsideCamera) {
         EXPECT_EQ(scene().camera->mouseControlled, c.rightButton);
         resetHand();
     }
+}
+
+// The outside view starts behind the aircraft, and the right button turns it from there: no
+// camera of the view's takes it back behind the aircraft in the next frame.
+TEST_F(FlightTest, TheOutsideViewStartsBehindAndTheRightButtonTurnsIt) {
+    fly("Meteorflight");
+    frame();
+    const Camera& camera = *scene().camera;
+    ASSERT_EQ(&camera, static_cast<const Camera*>(scene().orbitCamera.get()));
+    EXPECT_GT(dot(camera.forward, own()->forward()), 0.95f);
+    EXPECT_GT(dot(own()->position() - camera.position, own()->forward()), 10) << "behind it";
+    const float yaw = camera.yaw;
+    rightButton = true;
+    mouseDX = 50;
+    game.state->handleMouse(1.0f / 64);
+    frame();
+    game.state->handleMouse(1.0f / 64);
+    frame();
+    EXPECT_NEAR(camera.yaw - yaw, 1.0f, 1e-4f);
 }
 
 TEST_F(FlightTest, ThePanelsDimWithTheGForce) {

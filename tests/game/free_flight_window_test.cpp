@@ -284,6 +284,10 @@ TEST(FreeFlightWindow, AMeteorTakesOffClimbsTurnsAndHitsATargetAhead) {
     ASSERT_TRUE(flown.started) << flown.failure;
     RecordProperty("lift_off_speed", std::to_string(flown.liftOffSpeed));
     RecordProperty("seconds_to_hit", std::to_string(flown.secondsToHit));
+    RecordProperty("height_after_climb", std::to_string(flown.heightAfterClimb));
+    RecordProperty("turned_degrees", std::to_string(flown.turnedBy / degrees));
+    RecordProperty("height_after_turn", std::to_string(flown.heightAfterTurn));
+    RecordProperty("speed_after_turn", std::to_string(flown.speedAfterTurn));
     EXPECT_GT(flown.liftOffSpeed, 70);
     EXPECT_TRUE(flown.gearUp);
     EXPECT_GE(flown.heightAfterClimb, 300);
