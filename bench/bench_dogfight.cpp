@@ -191,6 +191,9 @@ void report(std::ostream& out, const SceneRun& run) {
                   percentile(sorted, 0.5), sorted.back(), run.processMilliseconds / count,
                   run.mainThreadMilliseconds / count, run.inViewSum / count, run.liveAtEnd);
     out << line;
+    if (run.aircraft == 16)
+        summarise("mission_frame", formatted("mean %.1f ms", mean) + formatted(", 99th percentile %.1f ms",
+                                                                               percentile(sorted, 0.99)));
 }
 
 // The software renderer draws with one thread per processor unless told otherwise: say what it
