@@ -190,8 +190,10 @@ TEST(GameWindow, AFanningOutScriptLeavesTheGameAnsweringSigterm) {
 }
 
 // Twenty aircraft spawned into one place overlap mesh in mesh. Two seconds later the game's own
-// frames (simulation, drawing, buffer swap) at 640 by 400 take well under 50 ms: the pile is not
-// tested triangle by triangle, and the pilots keep only their nearest neighbours.
+// frames (simulation, drawing, buffer swap) at 640 by 400 take well under 50 ms more than the
+// same frames of the empty world: the pile is not tested triangle by triangle, and the pilots
+// keep only their nearest neighbours. The empty world's frames are the baseline because the
+// software renderer's cost of the sky and clouds alone varies with the machine.
 TEST(GameFrames, TwentyOverlappingSpawnsLeaveTheFramesFast) {
     testing::TempDir dir;
     dir.write("settings.txt", "resolution 640 400\n");
@@ -200,26 +202,36 @@ TEST(GameFrames, TwentyOverlappingSpawnsLeaveTheFramesFast) {
     dir.write("scripts/twenty.txt", twenty);
     testing::linkDataTree(dir);
     float meanFrame = 1.0f;
+    float emptyFrame = 0.0f;
     size_t spawned = 0;
     {
         testing::CaptureStdout quiet;
         runGame([&](Zelmora& game, const Screen& screen) {
+            constexpr int measured = 38;
+            auto meanOf = [&](FrameLoop& loop) {
+                float sum = 0;
+                for (int i = 0; i < measured; ++i) sum += runFrame(loop, screen);
+                return sum / measured;
+            };
+            auto runFor = [&](FrameLoop& loop, std::chrono::seconds seconds) {
+                const auto start = std::chrono::steady_clock::now();
+                while (std::chrono::steady_clock::now() - start < seconds) runFrame(loop, screen);
+            };
             // The title's fly-by goes first: only the twenty are measured.
             game.clearLevel();
+            FrameLoop loop(game, stopWatchMicroseconds());
+            runFor(loop, std::chrono::seconds(1));
+            emptyFrame = meanOf(loop);
             game.runScript("twenty");
             spawned = liveAircraft().size();
-            FrameLoop loop(game, stopWatchMicroseconds());
-            const auto start = std::chrono::steady_clock::now();
-            while (std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) runFrame(loop, screen);
-            constexpr int measured = 38;
-            float sum = 0;
-            for (int i = 0; i < measured; ++i) sum += runFrame(loop, screen);
-            meanFrame = sum / measured;
+            runFor(loop, std::chrono::seconds(2));
+            meanFrame = meanOf(loop);
         });
     }
     RecordProperty("mean_frame_ms", std::to_string(meanFrame * 1000.0f));
+    RecordProperty("empty_frame_ms", std::to_string(emptyFrame * 1000.0f));
     EXPECT_EQ(spawned, 20u);
-    EXPECT_LT(meanFrame, 0.050f);
+    EXPECT_LT(meanFrame - emptyFrame, 0.050f);
 }
 
 }  // namespace
