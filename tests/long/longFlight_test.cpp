@@ -7,8 +7,10 @@
 // counts what the level holds (sound sources, particles, trail rows, overlays, GL textures and
 // display lists, pending GL errors, and the cost of one fixed view drawn again and again). After
 // the first minute nothing may grow, the fixed view may cost at the end at most 10 % more than at
-// the start, no GL error may be pending, and the log must hold no error line. The
-// figures and a screenshot of the battle are kept in the run directory (long_<flight>.txt, .png).
+// the start, no GL error may be pending, and the log must hold no error line; back on the title
+// screen after the flight, the counts of what comes and goes are what they were before it. The
+// figures, the game's log and a screenshot of the battle are kept in the run directory
+// (long_<flight>.txt, .log, .png).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -180,6 +182,8 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
     const testing::Environment silent = {{"SDL_AUDIODRIVER", "dummy"}, {"ALSOFT_DRIVERS", "null"}};
     testing::GameProcess game(dir, silent, int(std::chrono::duration_cast<std::chrono::seconds>(flightTime + 180s).count()));
     ASSERT_TRUE(game.waitForFrameLoop()) << dir.read("stderr.txt");
+    // The title screen before the flight, to compare with the title screen after it.
+    takeCensuses(3);
     if (flight.mission.empty()) {
         testing::ButtonPlaces places(width, height);
         for (const std::string& item : flight.menuPath) {
@@ -216,11 +220,30 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
     }
     takeCensuses(3);
     sampleMemory();
+    // Back to the title: Escape pauses, leaves the flight, and leaves a mission's debriefing.
+    const std::string intro = "Running script intro\r\n";
+    const size_t titles = testing::countOf(dir.read("log.txt"), intro);
+    bool back = false;
+    for (int i = 0; i < 4 && !back; ++i) {
+        ASSERT_EQ(std::system("xdotool key Escape"), 0);
+        back = testing::waitUntil([&] { return testing::countOf(dir.read("log.txt"), intro) > titles; }, 6s);
+    }
+    ASSERT_TRUE(back) << dir.read("log.txt");
+    std::this_thread::sleep_for(5s);
+    takeCensuses(3);
     testing::typeAtConsole({"quit"});
     EXPECT_EQ(game.waitForExit(), 0) << dir.read("stderr.txt");
 
     const std::string log = dir.read("log.txt");
-    const std::vector<CensusLine> lines = censusLines(log);
+    std::ofstream(testing::runDir() / ("long_" + flight.name + ".log")) << log;
+    const size_t flightStart = log.find("Running script " + flight.script + "\r\n");
+    const size_t flightEnd = log.rfind(intro);
+    ASSERT_LT(flightStart, flightEnd);
+    const std::vector<CensusLine> titleBefore = censusLines(log.substr(0, flightStart));
+    const std::vector<CensusLine> lines = censusLines(log.substr(flightStart, flightEnd - flightStart));
+    const std::vector<CensusLine> titleAfter = censusLines(log.substr(flightEnd));
+    ASSERT_EQ(titleBefore.size(), 3u);
+    ASSERT_EQ(titleAfter.size(), 3u);
     ASSERT_GE(lines.size(), 6u) << log;
     const std::vector<CensusLine> first(lines.begin(), lines.begin() + 3), last(lines.end() - 3, lines.end());
 
@@ -231,12 +254,17 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
     for (size_t i = 0; i < 6; ++i)
         figures << "  " << countNames[i] << ": " << first[0].counts[i] << " after the first minute, "
                 << last.back().counts[i] << " at the end\n";
-    figures << "  every census (aircraft, rockets, then the counts above):\n";
-    for (const CensusLine& line : lines) {
-        figures << "   " << line.aircraft << " " << line.rockets;
-        for (double count : line.counts) figures << " " << count;
-        figures << "\n";
-    }
+    auto listCensuses = [&](const char* heading, const std::vector<CensusLine>& censuses) {
+        figures << "  " << heading << " (aircraft, rockets, then the counts above):\n";
+        for (const CensusLine& line : censuses) {
+            figures << "   " << line.aircraft << " " << line.rockets;
+            for (double count : line.counts) figures << " " << count;
+            figures << "\n";
+        }
+    };
+    listCensuses("the title before the flight", titleBefore);
+    listCensuses("every census of the flight", lines);
+    listCensuses("the title after the flight", titleAfter);
     figures << "  fixed view: " << fastestFixedView(first) << " ms after the first minute, " << fastestFixedView(last)
             << " ms at the end\n";
     std::cout << figures.str();
@@ -244,19 +272,22 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
 
     for (const auto& [seconds, mib] : memory)
         EXPECT_LE(mib, memory.front().second + memorySlackMiB) << seconds << " s into the flight";
-    // The GL objects and the overlays stay as they were. What comes and goes with the fighting
-    // (sounds, particles, trails) may at the end not be above the most it was during the first
-    // half of the flight, when the battle was at its fiercest: a leak would keep growing.
+    // The GL objects and the overlays stay as they were through the flight, and the trail rows
+    // (a row for each aircraft's trail) never rise above what the battle's first half reached.
     const size_t firstHalf = std::max<size_t>(3, lines.size() / 2);
     for (const CensusLine& line : lines) {
         EXPECT_EQ(line.glError, "none");
         for (size_t i : {3, 4, 5}) EXPECT_LE(line.counts[i], first[0].counts[i]) << countNames[i];
     }
-    for (size_t i : {0, 1, 2}) {
-        double most = 0;
-        for (size_t n = 0; n < firstHalf; ++n) most = std::max(most, lines[n].counts[i]);
-        EXPECT_LE(last.back().counts[i], most) << countNames[i];
-    }
+    double mostRows = 0;
+    for (size_t n = 0; n < firstHalf; ++n) mostRows = std::max(mostRows, lines[n].counts[2]);
+    EXPECT_LE(last.back().counts[2], mostRows) << countNames[2];
+    // Sounds and particles come and go with the fighting (a damaged aircraft that smokes for the
+    // rest of the flight fills a thousand slots of the pool), so they are counted where nothing
+    // fights: back on the title screen, with its fly-by as before, everything the flight made has
+    // gone with it.
+    for (size_t i : {0, 1, 2, 3})
+        EXPECT_EQ(titleAfter.back().counts[i], titleBefore.back().counts[i]) << countNames[i] << " on the title";
     // Slower is what a flight that gathers work would be; faster only means the machine's other
     // users left it more time.
     EXPECT_LE(fastestFixedView(last), (1 + fixedViewTolerance) * fastestFixedView(first));
