@@ -1,8 +1,7 @@
 // What a frame of the real game costs at 1280 x 800: the game's own start-up, then a dogfight of
 // sixteen fighters over the island chain, seen by the player's orbit camera from beside the
-// fight, every pass of the scene on and post-processing on (the view skips the pass on frames it
-// would hand over unchanged, those without tunnel vision); then the same with one aircraft
-// alone. Each scene runs a fixed number of whole frames of the main loop (update, simulation,
+// fight, every pass of the scene on and post-processing on (every frame re-mapped through the
+// pass); then the same with one aircraft alone. Each scene runs a fixed number of whole frames of the main loop (update, simulation,
 // view, drawing, buffer swap) at a fixed pace of 60 simulated frames a second, so that every run
 // flies the same fight whatever its frames cost; each frame is timed on the wall clock. Needs a
 // display (make bench starts a private one).
@@ -208,9 +207,11 @@ void reportRenderer(std::ostream& out) {
         std::getline(comm, name);
         rendererThreads += name.rfind("llvmpipe", 0) == 0;
     }
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
     out << "Renderer: " << reinterpret_cast<const char*>(glGetString(GL_RENDERER)) << "; " << rendererThreads
         << " of its threads running, " << std::thread::hardware_concurrency() << " processors, LP_NUM_THREADS "
-        << (threads ? threads : "not set") << "\n";
+        << (threads ? threads : "not set") << "; the window has " << samples << " samples a pixel\n";
 }
 
 int run(int argc, char** argv) {
