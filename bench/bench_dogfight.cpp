@@ -2,9 +2,9 @@
 // sixteen fighters over the island chain, seen by the player's orbit camera from beside the
 // fight, every pass of the scene on and post-processing on (every frame re-mapped through the
 // pass); then the same with one aircraft alone. Each scene runs a fixed number of whole frames
-// of the main loop (update, simulation, view, drawing, buffer swap) at a fixed pace of 60 simulated frames a second, so that every run
-// flies the same fight whatever its frames cost; each frame is timed on the wall clock. Needs a
-// display (make bench starts a private one).
+// of the main loop (update, simulation, view, drawing, buffer swap) at a fixed pace of 60
+// simulated frames a second, so that every run flies the same fight whatever its frames cost;
+// each frame is timed on the wall clock. Needs a display (make bench starts a private one).
 //
 // Runs from the run directory; plays in a temporary copy of its data tree that adds a windowed
 // "settings.txt" and the scenes' scripts. Keeps three screenshots of each scene in the run
