@@ -61,7 +61,6 @@ HeightMap::HeightMap(const std::vector<uint8_t>& reds, int32_t columns_, int32_t
 void HeightMap::build(const std::vector<uint8_t>& reds, float heightScale) {
     const size_t count = static_cast<size_t>(columns) * rows;
     vertices.assign(count, vector{});
-    trianglesAtVertex.assign(count, {});
     const float cellX = sizeX / static_cast<float>(columns);
     const float cellZ = sizeZ / static_cast<float>(rows);
     for (int i = 0; i < columns; ++i) {
@@ -82,6 +81,11 @@ void HeightMap::build(const std::vector<uint8_t>& reds, float heightScale) {
         }
     }
     auto at = [this](int i, int j) { return i * rows + j; };
+    // Sized once: grown by doubling, the arrays would hold up to twice what they need.
+    const size_t cells = columns > 1 && rows > 1 ? size_t(columns - 1) * size_t(rows - 1) : 0;
+    triangles.reserve(2 * cells);
+    triangleVertices.reserve(18 * cells);
+    triangleNormals.reserve(18 * cells);
     for (int i = 0; i + 1 < columns; ++i) {
         for (int j = 0; j + 1 < rows; ++j) {
             // The diagonal of each cell alternates from column to column, following the stagger.
@@ -94,6 +98,31 @@ void HeightMap::build(const std::vector<uint8_t>& reds, float heightScale) {
             }
         }
     }
+    indexTrianglesByVertex();
+}
+
+void HeightMap::indexTrianglesByVertex() {
+    const size_t count = vertices.size();
+    firstTriangleAtVertex.assign(count + 1, 0);
+    for (const Triangle& t : triangles)
+        for (int32_t n : {t.a, t.b, t.c}) ++firstTriangleAtVertex[size_t(n) + 1];
+    for (size_t n = 0; n < count; ++n) firstTriangleAtVertex[n + 1] += firstTriangleAtVertex[n];
+    vertexTriangles.resize(3 * triangles.size());
+    std::vector<int32_t> next(firstTriangleAtVertex.begin(), firstTriangleAtVertex.end() - 1);
+    for (const Triangle& t : triangles)
+        for (int32_t n : {t.a, t.b, t.c}) vertexTriangles[size_t(next[size_t(n)]++)] = t;
+    triangles = std::vector<Triangle>();
+}
+
+std::span<const Triangle> HeightMap::trianglesAt(int n) const {
+    const auto first = size_t(firstTriangleAtVertex[size_t(n)]);
+    return {vertexTriangles.data() + first, size_t(firstTriangleAtVertex[size_t(n) + 1]) - first};
+}
+
+void HeightMap::releaseDrawingArrays() {
+    // Assigning an empty vector, not an empty list: only that gives the storage back.
+    triangleVertices = std::vector<float>();
+    triangleNormals = std::vector<float>();
 }
 
 void HeightMap::addTriangle(int a, int b, int c) {
@@ -107,10 +136,7 @@ void HeightMap::addTriangle(int a, int b, int c) {
     for (int k = 0; k < 3; ++k) appendVector(triangleNormals, normal);
     cornerCount += 3;
     triangleCount += 1;
-    const Triangle t{a, b, c};
-    trianglesAtVertex[a].push_back(t);
-    trianglesAtVertex[b].push_back(t);
-    trianglesAtVertex[c].push_back(t);
+    triangles.push_back({a, b, c});
 }
 
 bool HeightMap::nearestCell(vector p, long& i, long& j) const {
@@ -150,7 +176,7 @@ float HeightMap::heightInTriangle(const Triangle& t, vector p, bool& inside) con
 }
 
 bool HeightMap::heightFromList(int n, vector p, float& height) const {
-    for (const Triangle& t : trianglesAtVertex[n]) {
+    for (const Triangle& t : trianglesAt(n)) {
         bool inside = false;
         const float h = heightInTriangle(t, p, inside);
         if (inside) {
@@ -184,13 +210,13 @@ float HeightMap::heightAt(vector p) const {
 void HeightMap::compile() {
     if (displayList == 0) displayList = glGenLists(1);
     glNewList(displayList, GL_COMPILE);
-    if (cornerCount > 0) {
+    if (!triangleVertices.empty()) {
         if (GLEW_ARB_vertex_buffer_object) glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_NORMAL_ARRAY);
         glVertexPointer(3, GL_FLOAT, 0, triangleVertices.data());
         glNormalPointer(GL_FLOAT, 0, triangleNormals.data());
-        glDrawArrays(GL_TRIANGLES, 0, cornerCount);
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(triangleVertices.size() / 3));
         glDisableClientState(GL_NORMAL_ARRAY);
         glDisableClientState(GL_VERTEX_ARRAY);
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,8 @@ public:
     static constexpr float offSurface = -10000.0f;
 
     [[nodiscard]] static bool isEven(int i) { return i % 2 == 0; }
-    void addTriangle(int a, int b, int c);
+    // The triangles that have vertex n as a corner, in the order they were made.
+    [[nodiscard]] std::span<const Triangle> trianglesAt(int n) const;
     // The grid vertex nearest to p before the jitter (no bounds test); −1 for a non-finite p.
     [[nodiscard]] int cellIndex(vector p) const;
     [[nodiscard]] float heightInTriangle(const Triangle& t, vector p, bool& inside) const;
@@ -37,9 +39,12 @@ public:
     [[nodiscard]] float heightAt(vector p) const;
     void compile();
     void draw();
+    // Frees the corner and normal arrays once whatever draws the surface has made its own copy
+    // (the cloud sea's display lists); heights are still looked up, and a later compile draws
+    // nothing.
+    void releaseDrawingArrays();
 
     std::vector<vector> vertices;
-    std::vector<std::vector<Triangle>> trianglesAtVertex;
     std::vector<float> triangleVertices;  // 9 per triangle
     std::vector<float> triangleNormals;   // the triangle's normal three times
     float sizeZ, sizeX;
@@ -50,10 +55,18 @@ public:
     bool compiled = false;
 
 private:
+    // Every vertex's triangles in one array, vertex by vertex: a vector per vertex would cost
+    // more in allocation overhead than the triangles themselves.
+    void indexTrianglesByVertex();
+    void addTriangle(int a, int b, int c);
     void build(const std::vector<uint8_t>& reds, float heightScale);
     [[nodiscard]] bool heightFromList(int n, vector p, float& height) const;
     // The nearest grid column and row before the jitter; false for a non-finite or far point.
     [[nodiscard]] bool nearestCell(vector p, long& i, long& j) const;
+
+    std::vector<Triangle> triangles;                  // in the order they were made
+    std::vector<Triangle> vertexTriangles;            // grouped by vertex
+    std::vector<int32_t> firstTriangleAtVertex;       // vertex n's run starts here; one past the end last
 };
 
 // The red value of every pixel, column-major (i × rows + j), for 1 to 4 bytes per pixel.

@@ -270,7 +270,11 @@ void Environment::compileCloudSea() {
         glDisableClientState(GL_NORMAL_ARRAY);
         glDisableClientState(GL_VERTEX_ARRAY);
         glEndList();
+        // The list holds its own copy; the tile keeps only what culls it.
+        tile.vertices = std::vector<float>();
+        tile.normals = std::vector<float>();
     }
+    clouds.releaseDrawingArrays();
 }
 
 void Environment::drawSpeckles(const Camera& camera, const Screen& screen) {

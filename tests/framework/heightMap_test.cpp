@@ -128,6 +128,55 @@ TEST(HeightMap, TheInteriorHasNoHolesWhereTheJitterMovedATriangleAway) {
     EXPECT_EQ(holes, 0);
 }
 
+// Each triangle is listed at each of its three corners, once, in the order the triangles were
+// made (the order a height look-up tries them in); an inner vertex has six, a corner one or two.
+TEST(HeightMap, EveryTriangleIsListedAtEachOfItsCornersInTheOrderMade) {
+    seedPresentationRandom(5);
+    auto map = fromImage(9, 7, ImageLayout::bgr24, [](int x, int y) { return grey(uint8_t(x * 20 + y * 3)); },
+                         900, 100);
+    // A triangle's place in the drawing arrays, found from its corners.
+    auto madeAt = [&](const Triangle& t) {
+        for (int k = 0; k < map->triangleCount; ++k) {
+            const float* corners = &map->triangleVertices[size_t(k) * 9];
+            if (fromArray(corners) == map->vertices[t.a] && fromArray(corners + 3) == map->vertices[t.b] &&
+                fromArray(corners + 6) == map->vertices[t.c])
+                return k;
+        }
+        return -1;
+    };
+    size_t listed = 0;
+    for (int n = 0; n < int(map->vertices.size()); ++n) {
+        int previous = -1;
+        for (const Triangle& t : map->trianglesAt(n)) {
+            EXPECT_TRUE(t.a == n || t.b == n || t.c == n) << "vertex " << n;
+            const int k = madeAt(t);
+            ASSERT_GE(k, 0) << "vertex " << n;
+            EXPECT_GT(k, previous) << "vertex " << n;
+            previous = k;
+            ++listed;
+        }
+    }
+    EXPECT_EQ(listed, 3u * size_t(map->triangleCount));
+    EXPECT_EQ(map->trianglesAt(3 * 7 + 3).size(), 6u) << "an inner vertex";
+    EXPECT_EQ(map->trianglesAt(0).size() + map->trianglesAt(6).size(), 3u) << "the corners of the first column";
+}
+
+// Once the drawing arrays are given up, heights are looked up as before and the surface's own
+// list draws nothing rather than reading freed arrays.
+TEST(HeightMap, HeightsOutliveTheDrawingArrays) {
+    seedPresentationRandom(8);
+    auto map = fromImage(16, 16, ImageLayout::bgr24, [](int x, int y) { return grey(uint8_t(x * 9 + y * 5)); },
+                         1600, 300);
+    std::vector<float> before;
+    for (float x = -700; x <= 700; x += 35) before.push_back(map->heightAt({x, 0, x * 0.3f}));
+    map->releaseDrawingArrays();
+    EXPECT_EQ(map->triangleVertices.capacity(), 0u);
+    EXPECT_EQ(map->triangleNormals.capacity(), 0u);
+    std::vector<float> after;
+    for (float x = -700; x <= 700; x += 35) after.push_back(map->heightAt({x, 0, x * 0.3f}));
+    EXPECT_EQ(after, before);
+}
+
 TEST(HeightMap, PointsOffTheSurfaceOrNotFiniteHaveNoHeight) {
     seedPresentationRandom(2);
     auto map = fromImage(8, 8, ImageLayout::bgr24, [](int, int) { return grey(200); }, 80, 10);
