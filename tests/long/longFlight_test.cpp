@@ -189,6 +189,7 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
         for (const std::string& item : flight.menuPath) {
             const std::string place = places.centre(item);
             places.follow(item);
+            ASSERT_TRUE(testing::waitForGameTime(2));
             testing::clickAt(place);
         }
     } else {
