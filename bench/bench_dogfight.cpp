@@ -10,6 +10,12 @@
 // Runs from the run directory; plays in a temporary copy of its data tree that adds a windowed
 // "settings.txt" and the scenes' scripts. Keeps three screenshots of each scene in the run
 // directory ("bench_dogfight_<aircraft>_<frame>.png") to show what was measured.
+//
+// "--passes" also times each pass of the view on its own: the renderer is made to finish before
+// and after every pass (which costs the frame its overlap of drawing with the next pass's
+// setup, so the headline figures of such a run read higher), and each pass's wall time and
+// processor time, of all threads, is given a frame; a pass that holds others (the
+// post-processing pass holds the scene) is given only its own share.
 #include <GL/glew.h>
 #include <sys/resource.h>
 
@@ -20,6 +26,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <numeric>
 #include <ostream>
 #include <string>
@@ -83,6 +90,47 @@ double processorMilliseconds(int who) {
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
+// The wall and processor time of each pass, exclusive of the passes inside it.
+class PassTimes {
+public:
+    void probe(const char* pass, bool starting) {
+        glFinish();
+        const double wall = static_cast<double>(stopWatchMicroseconds()) / 1000.0;
+        const double processor = processorMilliseconds(RUSAGE_SELF), own = processorMilliseconds(RUSAGE_THREAD);
+        if (starting) {
+            open.push_back({pass, wall, processor, own, 0, 0, 0});
+            return;
+        }
+        if (open.empty()) return;
+        const Open done = open.back();
+        open.pop_back();
+        const double w = wall - done.wall, p = processor - done.processor, o = own - done.own;
+        if (counting) {
+            Total& total = totals[done.pass];
+            total.wall += w - done.innerWall;
+            total.processor += p - done.innerProcessor;
+            total.own += o - done.innerOwn;
+        }
+        if (!open.empty()) {
+            open.back().innerWall += w;
+            open.back().innerProcessor += p;
+            open.back().innerOwn += o;
+        }
+    }
+    bool counting = false;
+    struct Total {
+        double wall = 0, processor = 0, own = 0;
+    };
+    std::map<std::string, Total> totals;
+
+private:
+    struct Open {
+        std::string pass;
+        double wall, processor, own, innerWall, innerProcessor, innerOwn;
+    };
+    std::vector<Open> open;
+};
+
 struct SceneRun {
     int aircraft = 0;
     std::vector<double> milliseconds;
@@ -92,6 +140,7 @@ struct SceneRun {
     // Aircraft inside the camera's view, summed over the frames.
     double inViewSum = 0;
     size_t liveAtEnd = 0;
+    std::map<std::string, PassTimes::Total> passes;
 };
 
 // Inside the view of the camera as it drew the frame, for a window of that aspect.
@@ -127,8 +176,11 @@ void keepScreenshot(const Screen& screen, const fs::path& file) {
     image.writePng(file.string(), false);
 }
 
-SceneRun playScene(Zelmora& game, const Screen& screen, int aircraft, int frames, const fs::path& shots) {
+SceneRun playScene(Zelmora& game, const Screen& screen, int aircraft, int frames, const fs::path& shots,
+                   bool timePasses) {
     SceneRun run;
+    PassTimes passes;
+    if (timePasses) game.view->scene->passProbe = [&](const char* pass, bool starting) { passes.probe(pass, starting); };
     run.aircraft = aircraft;
     // The game opens on the title screen over its fly-by: the fight takes the level instead.
     game.clearLevel();
@@ -143,6 +195,7 @@ SceneRun playScene(Zelmora& game, const Screen& screen, int aircraft, int frames
     const int total = settleFrames + frames;
     for (int i = 0; i < total && !game.quitting; ++i) {
         if (i == settleFrames) {
+            passes.counting = true;
             run.processMilliseconds = -processorMilliseconds(RUSAGE_SELF);
             run.mainThreadMilliseconds = -processorMilliseconds(RUSAGE_THREAD);
         }
@@ -165,6 +218,8 @@ SceneRun playScene(Zelmora& game, const Screen& screen, int aircraft, int frames
     run.processMilliseconds += processorMilliseconds(RUSAGE_SELF);
     run.mainThreadMilliseconds += processorMilliseconds(RUSAGE_THREAD);
     run.liveAtEnd = liveAircraft().size();
+    game.view->scene->passProbe = nullptr;
+    run.passes = passes.totals;
     return run;
 }
 
@@ -191,6 +246,21 @@ void report(std::ostream& out, const SceneRun& run) {
                   percentile(sorted, 0.5), sorted.back(), run.processMilliseconds / count,
                   run.mainThreadMilliseconds / count, run.inViewSum / count, run.liveAtEnd);
     out << line;
+    if (!run.passes.empty()) {
+        out << "  per pass, a frame: wall ms, processor ms of all threads, of the game's own\n";
+        double wall = 0, processor = 0, own = 0;
+        for (const auto& [pass, total] : run.passes) {
+            std::snprintf(line, sizeof line, "    %-12s %7.2f %7.2f %7.2f\n", pass.c_str(), total.wall / count,
+                          total.processor / count, total.own / count);
+            out << line;
+            wall += total.wall;
+            processor += total.processor;
+            own += total.own;
+        }
+        std::snprintf(line, sizeof line, "    %-12s %7.2f %7.2f %7.2f\n", "the rest", mean - wall / count,
+                      (run.processMilliseconds - processor) / count, (run.mainThreadMilliseconds - own) / count);
+        out << line;
+    }
     if (run.aircraft == 16)
         summarise("mission_frame", formatted("mean %.1f ms", mean) + formatted(", 99th percentile %.1f ms",
                                                                                percentile(sorted, 0.99)));
@@ -208,7 +278,10 @@ void reportRenderer(std::ostream& out) {
         std::getline(comm, name);
         rendererThreads += name.rfind("llvmpipe", 0) == 0;
     }
-    out << "Renderer: " << reinterpret_cast<const char*>(glGetString(GL_RENDERER)) << "; " << rendererThreads
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    out << "Renderer: " << reinterpret_cast<const char*>(glGetString(GL_RENDERER)) << ", " << samples
+        << " samples a pixel; " << rendererThreads
         << " of its threads running, " << std::thread::hardware_concurrency() << " processors, LP_NUM_THREADS "
         << (threads ? threads : "not set") << "\n";
 }
@@ -218,7 +291,11 @@ int run(int argc, char** argv) {
     // "--point-sprites": the settings' use_point_sprites, which the software renderer draws
     // much faster than smooth points.
     bool pointSprites = false;
-    for (int i = 1; i < argc; ++i) pointSprites = pointSprites || std::string(argv[i]) == "--point-sprites";
+    bool timePasses = false;
+    for (int i = 1; i < argc; ++i) {
+        pointSprites = pointSprites || std::string(argv[i]) == "--point-sprites";
+        timePasses = timePasses || std::string(argv[i]) == "--passes";
+    }
     Figures figures;
     const fs::path shots = fs::current_path();
     PlayDirectory directory(fs::current_path(),
@@ -231,7 +308,7 @@ int run(int argc, char** argv) {
     int status = runGame([&](Zelmora& game, const Screen& screen) {
         reportRenderer(figures.out());
         figures.out() << (pointSprites ? "Points drawn as point sprites\n" : "Points drawn smooth (the default)\n");
-        for (int aircraft : {16, 1}) runs.push_back(playScene(game, screen, aircraft, frames, shots));
+        for (int aircraft : {16, 1}) runs.push_back(playScene(game, screen, aircraft, frames, shots, timePasses));
     });
     closeLog();
     for (const SceneRun& run : runs) report(figures.out(), run);

@@ -52,5 +52,7 @@ void main() {
     colour = mix(colour, cfog_colour, veil);
     sunStrength = 0.9 * (1.0 - veil);
     band = (0.08 + 0.16 * sunSide) * (1.0 - veil);
+    // The sky that the cloud sea hides is clipped away by a plane given in eye coordinates.
+    gl_ClipVertex = eye;
     gl_Position = ftransform();
 }

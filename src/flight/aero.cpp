@@ -1,7 +1,5 @@
 #include "flight/aero.h"
 
-#include <ode/ode.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -105,53 +103,21 @@ float Aero::aileronAngleOfAttack() const {
     return a;
 }
 
-namespace {
-// The owner's motion as the engine holds it, read once for all the wings of a step. The two
-// conversions do the engine's own arithmetic (dBodyGetRelPointVel, dBodyVectorToWorld), so the
-// wings see the same numbers to the bit.
-struct BodyMotion {
-    explicit BodyMotion(const Entity& e)
-        : rotation(dBodyGetRotation(e.body)), linear(dBodyGetLinearVel(e.body)), angular(dBodyGetAngularVel(e.body)),
-          centreOffset(e.centreOffset) {}
-    // `Entity::localPointVelocity`.
-    [[nodiscard]] vector pointVelocity(vector p) const {
-        const vector q = p + centreOffset;
-        const dReal local[4] = {q.x, q.y, q.z, 0};
-        dVector3 arm;
-        dMultiply0_331(arm, rotation, local);
-        dVector3 turn;
-        dCalcVectorCross3(turn, angular, arm);
-        const dReal out[3] = {linear[0] + turn[0], linear[1] + turn[1], linear[2] + turn[2]};
-        return fromArray(out);
-    }
-    // `Entity::localToWorldDir`.
-    [[nodiscard]] vector toWorld(vector d) const {
-        const dReal local[4] = {d.x, d.y, d.z, 0};
-        dVector3 out;
-        dMultiply0_331(out, rotation, local);
-        return fromArray(out);
-    }
-    const dReal* rotation;
-    const dReal* linear;
-    const dReal* angular;
-    vector centreOffset;
-};
-}  // namespace
-
 void Aero::computeForces() {
     totalDrag = 0.0f;
-    const BodyMotion motion(owner);
     for (Wing& wing : wings) {
-        const vector air = -motion.pointVelocity(wing.pos);
-        wing.computeForcesWorld(air, motion.toWorld(wing.effectiveNormal), airDensity);
+        const vector air = -owner.localPointVelocity(wing.pos);
+        wing.computeForcesWorld(air, owner.localToWorldDir(wing.effectiveNormal), airDensity);
         totalDrag += wing.dragMagnitude;
     }
 }
 
 void Aero::applyForces() {
     computeForces();
-    for (const Wing& wing : wings) owner.addForceAtLocalPoint(wing.lift + wing.drag, wing.pos);
-    for (const GasBag& bag : gasBags) owner.addForceAtLocalPoint(bag.force, bag.pos);
+    ForceSum sum(owner);
+    for (const Wing& wing : wings) sum.add(wing.lift + wing.drag, wing.pos);
+    for (const GasBag& bag : gasBags) sum.add(bag.force, bag.pos);
+    sum.apply();
 }
 
 void Aero::updateGasBags(float dt) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <type_traits>
 
 #include "framework/globals.h"
 
@@ -24,9 +25,12 @@ constexpr float degenerateCross = 1e-3f;
 
 }  // namespace
 
+static_assert(std::is_same_v<dReal, double>, "the body frame reads the engine's arrays as doubles");
+
 Entity::Entity() {
     assert(Globals::physics && "the physics world must exist before any entity");
     body = dBodyCreate(Globals::physics->world);
+    frame = {dBodyGetPosition(body), dBodyGetRotation(body), dBodyGetLinearVel(body), dBodyGetAngularVel(body)};
 }
 
 Entity::~Entity() { releaseOwned(); }
@@ -39,6 +43,7 @@ void Entity::releaseOwned() {
     if (body) {
         dBodyDestroy(body);
         body = nullptr;
+        frame = {};
     }
 }
 
@@ -194,8 +199,6 @@ void Entity::update(float) {}
 
 void Entity::collide(Entity&) {}
 
-vector Entity::position() const { return localToWorld({0, 0, 0}); }
-
 void Entity::setPosition(vector p) {
     if (!isFinite(p)) return;
     const vector b = p - localToWorldDir(centreOffset);
@@ -213,8 +216,6 @@ void Entity::setOrientation(vector forwardDir, vector upDir) {
     dBodySetRotation(body, r);
 }
 
-vector Entity::forward() const { return localToWorldDir({-1, 0, 0}); }
-
 void Entity::flattenOrientation(vector axis) {
     const vector f = forward().without(axis);
     const vector u = localToWorldDir({0, 1, 0}).without(axis);
@@ -229,57 +230,6 @@ void Entity::setVelocity(vector v) {
 }
 
 void Entity::setSpeed(float s) { setVelocity(localToWorldDir({-s, 0, 0})); }
-
-vector Entity::velocity() const { return localPointVelocity({0, 0, 0}); }
-
-vector Entity::angularVelocity() const { return toVector(dBodyGetAngularVel(body)); }
-
-vector Entity::localToWorld(vector p) const {
-    const vector q = p + centreOffset;
-    dVector3 out;
-    dBodyGetRelPointPos(body, q.x, q.y, q.z, out);
-    return toVector(out);
-}
-
-vector Entity::worldToLocal(vector w) const {
-    dVector3 out;
-    dBodyGetPosRelPoint(body, w.x, w.y, w.z, out);
-    return toVector(out) - centreOffset;
-}
-
-vector Entity::localPointVelocity(vector p) const {
-    const vector q = p + centreOffset;
-    dVector3 out;
-    dBodyGetRelPointVel(body, q.x, q.y, q.z, out);
-    return toVector(out);
-}
-
-vector Entity::pointVelocity(vector w) const {
-    dVector3 out;
-    dBodyGetPointVel(body, w.x, w.y, w.z, out);
-    return toVector(out);
-}
-
-vector Entity::localToWorldDir(vector d) const {
-    dVector3 out;
-    dBodyVectorToWorld(body, d.x, d.y, d.z, out);
-    return toVector(out);
-}
-
-vector Entity::worldToLocalDir(vector d) const {
-    dVector3 out;
-    dBodyVectorFromWorld(body, d.x, d.y, d.z, out);
-    return toVector(out);
-}
-
-// The rates are the velocity of a point 10 km out along an axis, relative to the origin, seen
-// in the local frame and divided by the lever: that is exactly the local angular velocity
-// crossed with the lever, whatever the centre offset, so it is computed directly.
-float Entity::pitchRate() const { return -worldToLocalDir(angularVelocity()).z; }
-
-float Entity::rollRate() const { return -worldToLocalDir(angularVelocity()).x; }
-
-float Entity::yawRate() const { return worldToLocalDir(angularVelocity()).y; }
 
 void Entity::addForceAtLocalPoint(vector f, vector p) {
     // A force beyond the float range (an absurd wing of a hand-written type) or a NaN would make
@@ -296,8 +246,6 @@ vector Entity::acceleration() {
     return force() / (cachedMass == 0 ? 1.0f : cachedMass);
 }
 
-float Entity::forwardSpeed() const { return dot(velocity(), forward()); }
-
 vector Entity::horizontalForward() const {
     vector f = forward();
     f.y = 0;
@@ -309,8 +257,6 @@ vector Entity::horizontalSide() const {
     s.y = 0;
     return normalize(s);
 }
-
-float Entity::pitchSine() const { return forward().y; }
 
 float Entity::bankSine() const { return -localToWorldDir({0, 0, -1}).y; }
 
@@ -335,5 +281,30 @@ MassData Entity::massData() const {
 }
 
 void Entity::gravityOff() { dBodySetGravityMode(body, 0); }
+
+ForceSum::ForceSum(Entity& e) : entity(e) {
+    const dReal* f = dBodyGetForce(e.body);
+    const dReal* t = dBodyGetTorque(e.body);
+    for (int i = 0; i < 3; ++i) {
+        force[i] = f[i];
+        torque[i] = t[i];
+    }
+}
+
+void ForceSum::add(vector f, vector p) {
+    // As in `Entity::addForceAtLocalPoint`, term by term as the engine adds a force at a point.
+    if (!isFinite(f) || !isFinite(p)) return;
+    const vector q = p + entity.centreOffset;
+    double arm[3];
+    entity.bodyFrame().rotate(q.x, q.y, q.z, arm);
+    const double applied[3] = {f.x, f.y, f.z};
+    for (int i = 0; i < 3; ++i) force[i] = force[i] + applied[i];
+    BodyFrame::addCross(arm, applied, torque);
+}
+
+void ForceSum::apply() {
+    dBodySetForce(entity.body, force[0], force[1], force[2]);
+    dBodySetTorque(entity.body, torque[0], torque[1], torque[2]);
+}
 
 }  // namespace zelmora

@@ -107,6 +107,85 @@ private:
     bool removing = false;
 };
 
+// A body's frames and motion, read in place from the arrays the engine keeps for it (position,
+// rotation as three rows of four, linear and angular velocity), which stay where they are for
+// the body's life. Each conversion does the engine's own arithmetic, term by term in its order
+// (dBodyGetRelPointPos and the rest), so the results are the engine's to the bit; done here it
+// spares the library call that the pilots and the flight model would make thousands of times a
+// frame. Empty (all null) without a body.
+struct BodyFrame {
+    const double* position = nullptr;
+    const double* rotation = nullptr;
+    const double* linear = nullptr;
+    const double* angular = nullptr;
+
+    // Rotation times (x, y, z): body to world.
+    void rotate(double x, double y, double z, double out[3]) const {
+        const double* r = rotation;
+        out[0] = r[0] * x + r[1] * y + r[2] * z;
+        out[1] = r[4] * x + r[5] * y + r[6] * z;
+        out[2] = r[8] * x + r[9] * y + r[10] * z;
+    }
+    // Its transpose: world to body.
+    void unrotate(double x, double y, double z, double out[3]) const {
+        const double* r = rotation;
+        out[0] = r[0] * x + r[4] * y + r[8] * z;
+        out[1] = r[1] * x + r[5] * y + r[9] * z;
+        out[2] = r[2] * x + r[6] * y + r[10] * z;
+    }
+    // out += a x b.
+    static void addCross(const double a[3], const double b[3], double out[3]) {
+        const double c0 = a[1] * b[2] - a[2] * b[1];
+        const double c1 = a[2] * b[0] - a[0] * b[2];
+        const double c2 = a[0] * b[1] - a[1] * b[0];
+        out[0] = out[0] + c0;
+        out[1] = out[1] + c1;
+        out[2] = out[2] + c2;
+    }
+    static vector toVector(const double a[3]) {
+        return {static_cast<float>(a[0]), static_cast<float>(a[1]), static_cast<float>(a[2])};
+    }
+    // A body-frame point in the world.
+    [[nodiscard]] vector pointToWorld(vector q) const {
+        double p[3];
+        rotate(q.x, q.y, q.z, p);
+        const double out[3] = {p[0] + position[0], p[1] + position[1], p[2] + position[2]};
+        return toVector(out);
+    }
+    // A world point in the body frame.
+    [[nodiscard]] vector pointToBody(vector w) const {
+        double out[3];
+        unrotate(w.x - position[0], w.y - position[1], w.z - position[2], out);
+        return toVector(out);
+    }
+    [[nodiscard]] vector directionToWorld(vector d) const {
+        double out[3];
+        rotate(d.x, d.y, d.z, out);
+        return toVector(out);
+    }
+    [[nodiscard]] vector directionToBody(vector d) const {
+        double out[3];
+        unrotate(d.x, d.y, d.z, out);
+        return toVector(out);
+    }
+    // The world velocity of a body-frame point.
+    [[nodiscard]] vector bodyPointVelocity(vector q) const {
+        double arm[3];
+        rotate(q.x, q.y, q.z, arm);
+        double out[3] = {linear[0], linear[1], linear[2]};
+        addCross(angular, arm, out);
+        return toVector(out);
+    }
+    // The world velocity of the body's point at a world place.
+    [[nodiscard]] vector worldPointVelocity(vector w) const {
+        const double arm[3] = {w.x - position[0], w.y - position[1], w.z - position[2]};
+        double out[3] = {linear[0], linear[1], linear[2]};
+        addCross(angular, arm, out);
+        return toVector(out);
+    }
+    [[nodiscard]] vector angularVelocity() const { return toVector(angular); }
+};
+
 class Entity {
 public:
     // Creates the body in the world of `Globals::physics`, which must exist.
@@ -153,13 +232,13 @@ public:
     virtual void collide(Entity& other);
 
     // ---- placement -----------------------------------------------------------------------------
-    [[nodiscard]] vector position() const;
+    [[nodiscard]] vector position() const { return localToWorld({0, 0, 0}); }
     // Puts the local origin at p; non-finite p is refused.
     virtual void setPosition(vector p);
     // Nose along forward, up as near to up as it can be. A zero forward, or one parallel to up,
     // keeps the current rotation.
     virtual void setOrientation(vector forward, vector up);
-    [[nodiscard]] vector forward() const;
+    [[nodiscard]] vector forward() const { return localToWorldDir({-1, 0, 0}); }
     // Removes the nose's and the up direction's components along the (unit) axis, so that the
     // entity can turn only about it. A nose along the axis keeps the current rotation.
     void flattenOrientation(vector axis);
@@ -169,25 +248,28 @@ public:
     // s metres per second along the nose.
     void setSpeed(float s);
     // World velocity of the local origin.
-    [[nodiscard]] vector velocity() const;
+    [[nodiscard]] vector velocity() const { return localPointVelocity({0, 0, 0}); }
     // World frame, radians per second.
-    [[nodiscard]] vector angularVelocity() const;
+    [[nodiscard]] vector angularVelocity() const { return frame.angularVelocity(); }
 
     // ---- frames (p is a model-frame point, w a world point) ------------------------------------
-    [[nodiscard]] vector localToWorld(vector p) const;
-    [[nodiscard]] vector worldToLocal(vector w) const;
-    [[nodiscard]] vector localPointVelocity(vector p) const;
-    [[nodiscard]] vector pointVelocity(vector w) const;
-    [[nodiscard]] vector localToWorldDir(vector d) const;
-    [[nodiscard]] vector worldToLocalDir(vector d) const;
+    [[nodiscard]] vector localToWorld(vector p) const { return frame.pointToWorld(p + centreOffset); }
+    [[nodiscard]] vector worldToLocal(vector w) const { return frame.pointToBody(w) - centreOffset; }
+    [[nodiscard]] vector localPointVelocity(vector p) const { return frame.bodyPointVelocity(p + centreOffset); }
+    [[nodiscard]] vector pointVelocity(vector w) const { return frame.worldPointVelocity(w); }
+    [[nodiscard]] vector localToWorldDir(vector d) const { return frame.directionToWorld(d); }
+    [[nodiscard]] vector worldToLocalDir(vector d) const { return frame.directionToBody(d); }
 
     // ---- rates, radians per second ----------------------------------------------------------------
+    // The velocity of a point 10 km out along an axis, relative to the origin, seen in the local
+    // frame and divided by the lever, is exactly the local angular velocity crossed with the
+    // lever, whatever the centre offset: so the rates read the angular velocity directly.
     // Positive when the nose rises.
-    [[nodiscard]] float pitchRate() const;
+    [[nodiscard]] float pitchRate() const { return -worldToLocalDir(angularVelocity()).z; }
     // Positive when rolling right (the left side rises).
-    [[nodiscard]] float rollRate() const;
+    [[nodiscard]] float rollRate() const { return -worldToLocalDir(angularVelocity()).x; }
     // Positive when the nose swings to the left.
-    [[nodiscard]] float yawRate() const;
+    [[nodiscard]] float yawRate() const { return worldToLocalDir(angularVelocity()).y; }
 
     // ---- forces --------------------------------------------------------------------------------------
     // A world-frame force at a model-frame point, this step; non-finite input is not applied.
@@ -198,17 +280,18 @@ public:
 
     // ---- attitude ----------------------------------------------------------------------------------
     // dot(velocity, forward): airspeed along the nose.
-    [[nodiscard]] float forwardSpeed() const;
+    [[nodiscard]] float forwardSpeed() const { return dot(velocity(), forward()); }
     [[nodiscard]] vector horizontalForward() const;
     [[nodiscard]] vector horizontalSide() const;
     // Sine of the nose's angle above the horizon.
-    [[nodiscard]] float pitchSine() const;
+    [[nodiscard]] float pitchSine() const { return forward().y; }
     // Positive when banked to the right (right side down).
     [[nodiscard]] float bankSine() const;
     // 0 level, +pi/2 on the left side, -pi/2 on the right side, pi inverted.
     [[nodiscard]] float bankAngle() const;
     [[nodiscard]] MassData massData() const;
     void gravityOff();
+    [[nodiscard]] const BodyFrame& bodyFrame() const { return frame; }
 
     // ---- fields, in the order the game names them ------------------------------------------------
     dxBody* body = nullptr;
@@ -231,9 +314,27 @@ public:
     bool missionCritical = false;
 
 private:
+    // The body's arrays, for the conversions above.
+    BodyFrame frame;
     static void adopt(std::unique_ptr<Entity> e);
     // What the base destroy releases, shared with the destructor.
     void releaseOwned();
+};
+
+// Forces added to an entity one after another exactly as as many `addForceAtLocalPoint` calls
+// would add them (each non-finite one dropped), summed here from the body's accumulators and
+// handed back to it once: the wings and gas bags of every aircraft, every step.
+class ForceSum {
+public:
+    explicit ForceSum(Entity& e);
+    void add(vector f, vector p);
+    // The sums become the body's accumulated force and torque.
+    void apply();
+
+private:
+    Entity& entity;
+    double force[3];
+    double torque[3];
 };
 
 }  // namespace zelmora

@@ -533,12 +533,30 @@ void setBodyMass(dxBody* body, const BodyMass& mass) {
     dBodySetMass(body, &m);
 }
 
+namespace {
+
+// ODE's one contact of a pair when asked for exactly one and not told that any will do: for a
+// mesh the deepest, for a ray the nearest (with the ray's closest-hit flag).
+bool bestContact(dGeomID a, dGeomID b, Contact& out) {
+    dContactGeom found;
+    if (dCollide(a, b, 1, &found, sizeof found) < 1) return false;
+    out = toContact(found);
+    return true;
+}
+
+}  // namespace
+
 Geom* PhysicsWorld::aimRay(vector start, vector direction, float length_) {
     if (!isFinite(start) || !isFinite(direction) || !std::isfinite(length_) || !(length_ > 0) ||
         zelmora::length(direction) < shortestAxis) {
         return nullptr;
     }
-    if (!rayGeom) rayGeom = Geom::ray(nullptr, length_);
+    if (!rayGeom) {
+        rayGeom = Geom::ray(nullptr, length_);
+        // Against a triangle mesh a ray otherwise reports whichever face the mesh's tree
+        // yields first, which may be the far side of an island.
+        dGeomRaySetClosestHit(rayGeom->id, 1);
+    }
     dGeomRaySetLength(rayGeom->id, length_);
     dGeomRaySet(rayGeom->id, start.x, start.y, start.z, direction.x, direction.y, direction.z);
     return rayGeom.get();
@@ -552,10 +570,10 @@ Contact PhysicsWorld::rayCast(vector start, vector direction, float length_,
     if (!ray) return nearest;
     for (Entity* e : entities) {
         if (!e || !e->geom) continue;
-        for (const Contact& c : collideGeoms(*ray, *e->geom, 1)) {
-            if (!hit || c.depth < nearest.depth) nearest = c;
-            hit = true;
-        }
+        Contact c;
+        if (!bestContact(ray->id, e->geom->id, c)) continue;
+        if (!hit || c.depth < nearest.depth) nearest = c;
+        hit = true;
     }
     return nearest;
 }
@@ -584,11 +602,15 @@ std::vector<Contact> collideGeoms(const Geom& a, const Geom& b, int maxContacts)
 
 vector collisionPoint(const Entity& a, const Entity& b, bool& hit) {
     hit = false;
-    if (!a.geom || !b.geom) return {0, 0, 0};
-    const std::vector<Contact> c = collideGeoms(*a.geom, *b.geom, 1);
-    if (c.empty()) return {0, 0, 0};
+    if (!a.geom || !b.geom || a.geom->id == b.geom->id) return {0, 0, 0};
+    // The point decides which component takes a round's hit, so any contact will not do: told
+    // that any will, ODE stops at the first triangle it meets, for a round from astern a
+    // grazing touch on the tail cone however far the round went in. Its one best contact is
+    // the deepest.
+    Contact contact;
+    if (!bestContact(a.geom->id, b.geom->id, contact)) return {0, 0, 0};
     hit = true;
-    return c.front().position;
+    return contact.position;
 }
 
 }  // namespace zelmora

@@ -1,5 +1,6 @@
 #include "pilots/variousAI.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "flight/aircraft.h"
@@ -132,9 +133,14 @@ void SimpleAutopilotAI::update(float dt) {
 
 void ClimbToSafetyAI::update(float dt) {
     const float height = aircraft.position().y;
-    if (height < -800.0f) engaged = true;
+    // Swinging the elevator from a push to a full pull takes about two seconds, and a fast dive
+    // taken over at -800 m falls further in that time, and in its pull-out, than there is above
+    // the acid: one that will pass -800 m within `lookAhead` is taken over while it still has
+    // the height, and kept until it no longer would.
+    const float reach = height + std::min(0.0f, aircraft.velocity().y) * lookAhead;
+    if (height < -800.0f || reach < -800.0f) engaged = true;
     if (!engaged) return;
-    if (height > -500.0f) engaged = false;  // this frame is still flown
+    if (height > -500.0f && reach >= -800.0f) engaged = false;  // this frame is still flown
     controls.reset();
     // Circling up round the target cannot pull out of a steep dive (the bank it asks for is
     // out of reach beyond 45 degrees of pitch, and below cruise speed the speed hold asks for
@@ -200,20 +206,41 @@ void DogFightAI::update(float dt) {
         Target::intercept(aircraft, *aircraft.cannon, ai.targetId, aircraft.resource->aimFactor);
     if (!t.valid) return;
     controls.reset();
+    // Extending while the target is within 1.5 times the extend distance and turning back
+    // beyond it flip-flops at that range against a slower enemy that follows: the faster
+    // aircraft never turns round to fight, while the other keeps it in its sights. Once an
+    // extension has run out, the turn back is flown until the target is within 60 degrees of
+    // the nose.
+    const bool offTheNose = !t.ahead(-0.5f);
+    if (!offTheNose) turningBack = false;
+    const bool extend = t.weAreFaster() && offTheNose && !turningBack &&
+                        t.distance < 1.5f * aircraft.resource->extendDistance;
+    if (extending && !extend && offTheNose) turningBack = true;
+    extending = false;
+    throttle = 1.0f;
     if (!canReach(t)) {
         climbTowards(t, -1.0f);
     } else if (t.ahead(-0.94f)) {
         aimGunsAndRoll(t);
         fireIfAimed(t);
-    } else if (t.weAreFaster() && !t.ahead(-0.5f) &&
-               t.distance < 1.5f * aircraft.resource->extendDistance) {
+        closeTo(t);
+    } else if (extend) {
         climbTowards(t, aircraft.resource->topSpeed);
+        extending = true;
     } else {
         steer(t);
     }
     finishControls();
-    throttle = 1.0f;
     applyControls(dt);
+}
+
+void DogFightAI::closeTo(const Target& t) {
+    // At full throttle an attacker settles a kilometre behind a target of its own type and
+    // closes at a metre a second, beyond its guns' reach; one that overtakes fast flies through
+    // its firing place and past the target. Behind a plane the throttle keeps it at
+    // `firingDistance`, with the overboost to close in.
+    const auto* plane = t.target->kind == "aircraft" ? static_cast<const Aircraft*>(t.target) : nullptr;
+    if (plane && plane->aircraftType == "plane") throttleToKeep(t, firingDistance);
 }
 
 void RocketAttackAI::update(float dt) {

@@ -40,7 +40,8 @@ public:
     bool holdAltitude = false;
 };
 
-// Takes over below -800 m and hands back above -500 m: wings level, lift side up, then a climb.
+// Takes over below -800 m, or in a dive that will be there within `lookAhead`, and hands back
+// above -500 m: wings level, lift side up, then a climb.
 class ClimbToSafetyAI : public LowLevelAI {
 public:
     using LowLevelAI::LowLevelAI;
@@ -49,6 +50,8 @@ public:
     bool engaged = false;
     // The climb rate asked for, as a share of forward speed.
     static constexpr float recoveryClimbRatio = 0.15f;
+    // How far ahead (s) a dive's sink is judged.
+    static constexpr float lookAhead = 1.0f;
 
 private:
     void rollUpright();
@@ -71,6 +74,16 @@ class DogFightAI : public LowLevelAI {
 public:
     using LowLevelAI::LowLevelAI;
     void update(float dt) override;
+
+    // Where the throttle holds an attacker behind a plane in its sights (m).
+    static constexpr float firingDistance = 300.0f;
+    bool extending = false;  // the last frame extended
+    // An extension ran out: the turn back is flown until the target is within 60 degrees of
+    // the nose, before another extension may start.
+    bool turningBack = false;
+
+private:
+    void closeTo(const Target& t);
 };
 
 class RocketAttackAI : public LowLevelAI {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <utility>
 
@@ -83,11 +84,45 @@ std::vector<CloudTile> cloudTiles(const HeightMap& map, float tileSize) {
     return list;
 }
 
+float skyHiddenBelow(vector camera, float heightAboveClouds, float seaLowest, float seaReach, float skyRadius) {
+    constexpr float none = -std::numeric_limits<float>::infinity();
+    if (!(heightAboveClouds >= 0) || !isFinite(camera) || !(seaReach > 0) || !(skyRadius > 0)) return none;
+    // A ray that drops more than (y - lowest) over the reach meets the sea within the reach,
+    // since the surface nowhere lies below its lowest point. A point of the sphere at height h lies
+    // at most a sky radius away across, so below y - radius * (y - lowest) / reach it is seen
+    // only along such rays.
+    const float reach = std::min(seaReach, skyRadius);
+    return camera.y - skyRadius * (camera.y - seaLowest) / reach;
+}
+
 float decayedFlash(float flash, float dt) { return std::max(flash - 0.25f * dt, 0.0f); }
 
 Environment::Environment() : clouds("new_terrain.bmp", 150000, 150000, 2000) {
     previous = published;
     published = this;
+    if (clouds.vertices.empty() || clouds.columns < 2 || clouds.rows < 2) return;
+    seaLowest = clouds.vertices.front().y;
+    seaMinX = seaMaxX = clouds.vertices.front().x;
+    seaMinZ = seaMaxZ = clouds.vertices.front().z;
+    for (const vector& v : clouds.vertices) {
+        seaLowest = std::min(seaLowest, v.y);
+        seaMinX = std::min(seaMinX, v.x);
+        seaMaxX = std::max(seaMaxX, v.x);
+        seaMinZ = std::min(seaMinZ, v.z);
+        seaMaxZ = std::max(seaMaxZ, v.z);
+    }
+    // The edge columns and rows are jittered and staggered by up to a cell: two cells in, the
+    // surface is everywhere.
+    const float cellX = clouds.sizeX / float(clouds.columns), cellZ = clouds.sizeZ / float(clouds.rows);
+    seaMinX += 2 * cellX;
+    seaMaxX -= 2 * cellX;
+    seaMinZ += 2 * cellZ;
+    seaMaxZ -= 2 * cellZ;
+}
+
+float Environment::seaReachFrom(vector p) const {
+    if (clouds.vertices.empty()) return -1;
+    return std::min(std::min(p.x - seaMinX, seaMaxX - p.x), std::min(p.z - seaMinZ, seaMaxZ - p.z));
 }
 
 Environment::~Environment() {
@@ -177,10 +212,24 @@ void Environment::drawSky(const Camera& camera) {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     // The sphere follows the camera across the world but stays centred on height 0.
+    // The cloud pass draws every tile that reaches inside the sky's radius; a kilometre less
+    // leaves room for the tiles' rounded bounds. The plane is set in world coordinates: the
+    // model-view matrix is still the camera's alone.
+    const float seaReach = std::min(seaReachFrom(camera.position), skyRadius - 1000);
+    const float hidden = clipHiddenSky && !cloudSea.empty()
+                             ? skyHiddenBelow(camera.position, heightAboveClouds, seaLowest, seaReach, skyRadius)
+                             : -std::numeric_limits<float>::infinity();
+    const bool clip = std::isfinite(hidden);
+    if (clip) {
+        const GLdouble plane[4] = {0, 1, 0, -double(hidden)};
+        glClipPlane(GL_CLIP_PLANE0, plane);
+        glEnable(GL_CLIP_PLANE0);
+    }
     glTranslatef(camera.position.x, 0, camera.position.z);
     glScalef(skyRadius, skyRadius, skyRadius);
     mesh->drawPart("");
     glPopMatrix();
+    if (clip) glDisable(GL_CLIP_PLANE0);
 }
 
 void Environment::drawClouds(const Camera& camera) {

@@ -36,6 +36,15 @@ struct CloudFog {
 // The flash after dt seconds of decay.
 [[nodiscard]] float decayedFlash(float flash, float dt);
 
+// The height below which the sky sphere (centred on height 0 under the camera, `skyRadius` round)
+// lies wholly behind the cloud sea, for a camera at `camera` that far above the surface under it
+// (negative inside the clouds), over a sea whose lowest point is `seaLowest` and which reaches at
+// least `seaReach` from the camera in every direction. Every ray from the camera that points
+// below that height on the sphere meets the sea first. Minus infinity when nothing is hidden: a
+// camera inside the clouds, off the sea or not anywhere.
+[[nodiscard]] float skyHiddenBelow(vector camera, float heightAboveClouds, float seaLowest, float seaReach,
+                                   float skyRadius);
+
 // A square piece of the cloud sea with its own display list, so that what lies behind the
 // camera or beyond the sky is not drawn.
 struct CloudTile {
@@ -84,6 +93,10 @@ public:
     CloudFog fog;
     // A camera that is nowhere leaves the last good value; the first frame counts as far above.
     float heightAboveClouds = -HeightMap::offSurface;
+    // The sky is not drawn where the cloud sea certainly covers it (see `skyHiddenBelow`): the
+    // software renderer pays for every pixel of the sphere, hidden or not. A test may turn it off
+    // to compare.
+    bool clipHiddenSky = true;
     NoisyWalk sunWalkX, sunWalkZ;
 
 private:
@@ -91,8 +104,14 @@ private:
     // only, not every frame.
     Mesh* skyMesh();
     void compileCloudSea();
+    // The horizontal distance from `p` to the edge of the sea's inner part, where every column of
+    // the map has its surface; negative outside it.
+    [[nodiscard]] float seaReachFrom(vector p) const;
     Mesh* sky = nullptr;
     bool skyAsked = false;
+    // The sea's lowest point and the inner box of its grid, x and z.
+    float seaLowest = 0;
+    float seaMinX = 0, seaMaxX = 0, seaMinZ = 0, seaMaxZ = 0;
     Environment* previous = nullptr;
 };
 

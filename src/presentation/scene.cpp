@@ -139,7 +139,7 @@ void Scene::draw(const Screen& screen, Player* player) {
     glDepthMask(GL_TRUE);
     // The colour buffer is cleared as well: wherever the sky sphere leaves a pixel uncovered
     // (a camera far above or outside it, a missing sky mesh) the last frame would show through.
-    glClear(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT);
+    measured("clear", [] { glClear(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT); });
     if (!camera) return;
     camera->apply(sceneNear, sceneFar, screen);
     if (environment) environment->prepareFog(*camera);
@@ -153,17 +153,17 @@ void Scene::drawOpaquePasses() {
     // Set every frame: otherwise the models would be fogged by whichever translucent pass last
     // set a distance, which changes with the view.
     setFogDistance(opaqueFogDistance);
-    drawIslands(islands(), *camera);
-    drawAircraft(aircraftList(), *camera);
-    drawRockets(rocketList(), *camera);
-    drawFlames();
+    measured("islands", [&] { drawIslands(islands(), *camera); });
+    measured("aircraft", [&] { drawAircraft(aircraftList(), *camera); });
+    measured("rockets", [&] { drawRockets(rocketList(), *camera); });
+    measured("flames", [] { drawFlames(); });
     // The cloud sea and the sky sphere come after the models, so that the depth test discards
     // the sky behind them; the clouds before the sky, so that the sky is not shaded where the
     // nearer clouds cover it (the picture is the same either way: all of the sea that lies
     // beyond the sphere is hidden by it).
     if (environment) {
-        environment->drawClouds(*camera);
-        environment->drawSky(*camera);
+        measured("clouds", [&] { environment->drawClouds(*camera); });
+        measured("sky", [&] { environment->drawSky(*camera); });
     }
     drawWaypoints();
 }
@@ -186,25 +186,28 @@ std::vector<Entity*> islandEntities() {
 }  // namespace
 
 void Scene::drawTranslucentPasses(const Screen& screen, Player* player) {
-    drawShadows(aircraftList(), islandEntities());
+    measured("shadows", [] { drawShadows(aircraftList(), islandEntities()); });
     // The speckles are drawn over everything, with the depth test off.
     glDisable(GL_DEPTH_TEST);
     drawPrimingPoint();
-    if (environment) environment->drawSpeckles(*camera, screen);
+    if (environment) measured("speckles", [&] { environment->drawSpeckles(*camera, screen); });
     glEnable(GL_DEPTH_TEST);
     drawPrimingLine();
-    drawLightning(*camera);
-    drawAircraftTrails(aircraftList(), *camera);
-    drawRocketTrails(rocketList(), *camera);
-    drawDetachedTrails(*camera);
-    drawBullets(*camera);
-    drawParticles(*camera);
+    measured("lightning", [&] { drawLightning(*camera); });
+    measured("trails", [&] {
+        drawAircraftTrails(aircraftList(), *camera);
+        drawRocketTrails(rocketList(), *camera);
+        drawDetachedTrails(*camera);
+    });
+    measured("bullets", [&] { drawBullets(*camera); });
+    measured("particles", [&] { drawParticles(*camera); });
     drawPrimingLine();
-    drawExhausts(aircraftList(), *camera);
-    drawExplosions(explosionList(), *camera);
+    measured("exhausts", [&] { drawExhausts(aircraftList(), *camera); });
+    measured("explosions", [&] { drawExplosions(explosionList(), *camera); });
     if (showForces) drawAllForces(aircraftList());
     // On board, whether in the cockpit or the gunsight view, the camera is the cockpit camera.
-    if (hud && showHud && player && player->aircraft()) hud->draw(*player, *camera, camera == cockpitCamera);
+    if (hud && showHud && player && player->aircraft())
+        measured("hud", [&] { hud->draw(*player, *camera, camera == cockpitCamera); });
 }
 
 void Scene::setViewedAircraft(Aircraft& aircraft) {

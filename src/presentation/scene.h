@@ -4,6 +4,7 @@
 // head-up display.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "presentation/environment.h"
@@ -55,6 +56,16 @@ public:
     bool gunsightView = false;
     bool externalCamera = true;
     bool showHud = true;
+    // Told of each pass of the frame as it starts (true) and ends (false), so that a benchmark
+    // can time the passes one by one; unset in the game.
+    std::function<void(const char* pass, bool starting)> passProbe;
+    // `draw` as one pass named `name`: the view's own passes go through it too.
+    template <class Draw>
+    void measured(const char* name, Draw&& draw) {
+        if (passProbe) passProbe(name, true);
+        draw();
+        if (passProbe) passProbe(name, false);
+    }
 
 private:
     void chooseCamera(float dt, Player* player);

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <cmath>
+#include <utility>
 
 #include "framework/camera.h"
 #include "framework/screen.h"
@@ -16,6 +17,7 @@ Speckles::Speckles() {
     basePoints.resize(pointsPerCell * 3);
     for (float& f : basePoints)
         f = static_cast<float>(presentationRandom().random()) * cellSize - cellSize / 2;
+    groupByOctant();
     vertices.reserve(basePoints.size() * cellCount);
     for (int i = -1; i <= 1; ++i)
         for (int j = -1; j <= 1; ++j)
@@ -27,10 +29,53 @@ Speckles::Speckles() {
                 }
 }
 
+namespace {
+int32_t octantOf(const float* p) { return (p[0] > 0 ? 4 : 0) + (p[1] > 0 ? 2 : 0) + (p[2] > 0 ? 1 : 0); }
+}  // namespace
+
+// The same points, each cell's eighths one after the other, so that a frame can leave out the
+// eighths it cannot see: a whole cell is too coarse for that, as the camera always sits in the
+// block and sees a good part of most cells.
+void Speckles::groupByOctant() {
+    std::vector<float> grouped;
+    grouped.reserve(basePoints.size());
+    for (int32_t octant = 0; octant < 8; ++octant) {
+        octantStarts[size_t(octant)] = int32_t(grouped.size() / 3);
+        for (size_t p = 0; p < basePoints.size(); p += 3)
+            if (octantOf(&basePoints[p]) == octant) grouped.insert(grouped.end(), &basePoints[p], &basePoints[p] + 3);
+    }
+    octantStarts[8] = int32_t(grouped.size() / 3);
+    basePoints = std::move(grouped);
+}
+
 vector speckleBlockOffset(vector position, vector forward, float cellSize) {
     const vector c = position / cellSize + forward;
     // std::round takes halves away from zero.
     return vector(std::round(c.x), std::round(c.y), std::round(c.z)) * cellSize;
+}
+
+std::vector<SpeckleRun> Speckles::visibleRuns(const Camera& camera, vector offset, float aspect) const {
+    // An eighth's points lie within its corner sphere; a mote is drawn a few metres wide at most
+    // (its size in pixels falls with distance), so a little more keeps the motes whose centre
+    // is just outside the view but whose edge shows.
+    const float half = cellSize / 2, radius = half * std::sqrt(3.0f) / 2 + 5;
+    std::vector<SpeckleRun> runs;
+    int32_t cell = 0;
+    for (int i = -1; i <= 1; ++i)
+        for (int j = -1; j <= 1; ++j)
+            for (int k = -1; k <= 1; ++k, ++cell)
+                for (int32_t octant = 0; octant < 8; ++octant) {
+                    const int32_t first = cell * pointsPerCell + octantStarts[size_t(octant)];
+                    const int32_t count = octantStarts[size_t(octant) + 1] - octantStarts[size_t(octant)];
+                    const vector side((octant & 4) ? 1.0f : -1.0f, (octant & 2) ? 1.0f : -1.0f, (octant & 1) ? 1.0f : -1.0f);
+                    const vector centre = offset + vector(float(i), float(j), float(k)) * cellSize + side * (half / 2);
+                    if (count == 0 || !insideViewSides(camera, centre, radius, aspect)) continue;
+                    if (!runs.empty() && runs.back().first + runs.back().count == first)
+                        runs.back().count += count;
+                    else
+                        runs.push_back({first, count});
+                }
+    return runs;
 }
 
 float specklePointSize(int32_t screenWidth) { return float(screenWidth) * 6 / 400; }
@@ -59,7 +104,27 @@ void Speckles::draw(const Camera& camera, const Screen& screen) {
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, buffer);
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, 12, nullptr);
-    glDrawArrays(GL_POINTS, 0, GLsizei(vertices.size() / 3));
+    // Only the cells in view, in one call: the software renderer pays for every point it is
+    // given, seen or not.
+    firsts.clear();
+    counts.clear();
+    for (const SpeckleRun& run : visibleRuns(camera, t, screen.aspect)) {
+        firsts.push_back(run.first);
+        counts.push_back(run.count);
+    }
+    // Drawn as point sprites where the driver has them, whatever the points of the other passes
+    // are: the software renderer turns each smooth point into triangles of its own, at twice
+    // the cost, and the program gives a sprite the smooth point's round edge.
+    const bool sprites = GLEW_ARB_point_sprite && !glIsEnabled(GL_POINT_SPRITE_ARB);
+    const bool smooth = sprites && glIsEnabled(GL_POINT_SMOOTH);
+    if (sprites) {
+        glEnable(GL_POINT_SPRITE_ARB);
+        glTexEnvi(GL_POINT_SPRITE_ARB, GL_COORD_REPLACE_ARB, GL_TRUE);
+    }
+    if (smooth) glDisable(GL_POINT_SMOOTH);
+    if (!firsts.empty()) glMultiDrawArrays(GL_POINTS, firsts.data(), counts.data(), GLsizei(firsts.size()));
+    if (smooth) glEnable(GL_POINT_SMOOTH);
+    if (sprites) glDisable(GL_POINT_SPRITE_ARB);
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
     glDisableClientState(GL_VERTEX_ARRAY);
     glPopMatrix();

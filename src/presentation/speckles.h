@@ -4,6 +4,7 @@
 // mote stays put in the world.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +14,12 @@ namespace zelmora {
 
 class Camera;
 struct Screen;
+
+// A stretch of the block's points in the buffer.
+struct SpeckleRun {
+    int32_t first, count;
+    bool operator==(const SpeckleRun&) const = default;
+};
 
 class Speckles {
 public:
@@ -29,11 +36,23 @@ public:
     void draw(const Camera& camera, const Screen& screen);
     // Deletes the buffer (shut-down only, with the context still current).
     void release();
+    // The stretches of the points that lie in the parts of the block, moved by `offset`, that
+    // the camera can see with a window of that aspect (width over height); neighbours in the
+    // buffer come as one stretch.
+    [[nodiscard]] std::vector<SpeckleRun> visibleRuns(const Camera& camera, vector offset, float aspect) const;
 
-    std::vector<float> basePoints;  // the 500 points of one cell, x, y, z each
+    std::vector<float> basePoints;  // the 500 points of one cell, x, y, z each, by eighths
+    // Where each eighth of a cell starts among its points (x, then y, then z, low half first),
+    // and the end.
+    std::array<int32_t, 9> octantStarts{};
     std::vector<float> vertices;    // the 27 cells, i outermost, k innermost
     float cellSize = 300;
     uint32_t buffer = 0;
+
+private:
+    void groupByOctant();
+    // This frame's stretches for the one draw call, kept to save allocations.
+    std::vector<int32_t> firsts, counts;
 };
 
 // Where the block goes: centred on the cell that holds the point one cell ahead of the camera,

@@ -145,15 +145,19 @@ void View::draw(Player* player) {
     if (postProcessing && scene->camera && !postPassIsIdentity(screen, scene->camera->fov, tunnelVision)) {
         // Made at the first frame that needs it: its target needs the window's context.
         if (!panoramicRenderer) panoramicRenderer = std::make_unique<PanoramicRenderer>(screen);
-        panoramicRenderer->render([&](const Screen& image) { scene->draw(image, player); }, *scene->camera,
-                                  tunnelVision);
+        // The scene's passes are measured inside; "post" is what the pass adds round them.
+        scene->measured("post", [&] {
+            panoramicRenderer->render([&](const Screen& image) { scene->draw(image, player); }, *scene->camera,
+                                      tunnelVision);
+        });
         // The overlays and faders draw with the fixed pipeline.
         useNoShader();
     } else {
         scene->draw(screen, player);
     }
-    if (cockpit && showOverlays && player && player->aircraft()) cockpit->draw(*player, screen);
-    if (showOverlays) gui->render(screen);
+    if (cockpit && showOverlays && player && player->aircraft())
+        scene->measured("cockpit", [&] { cockpit->draw(*player, screen); });
+    if (showOverlays) scene->measured("gui", [&] { gui->render(screen); });
     redoutFader->draw(screen);
     fader->draw(screen);
 }

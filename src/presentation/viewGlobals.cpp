@@ -109,4 +109,21 @@ bool mayBeSeen(const Camera& camera, vector centre, float radius, float far) {
     return angle - std::asin(radius / distance) <= halfDiagonal;
 }
 
+bool insideViewSides(const Camera& camera, vector centre, float radius, float aspect) {
+    if (!std::isfinite(radius) || !isFinite(centre)) return true;
+    // The frame as gluLookAt builds it from the forward and up vectors.
+    const vector f = normalize(camera.forward), right = normalize(cross(f, camera.up)), up = cross(right, f);
+    if (!isFinite(right)) return true;
+    const vector d = centre - camera.position;
+    const float ahead = dot(d, f);
+    // A side plane through the eye holds the points whose offset along `side` is `slope` times
+    // their distance ahead; the sphere is outside when its centre lies more than its radius
+    // beyond that plane.
+    auto within = [&](vector side, float slope) {
+        return dot(d, side) - slope * ahead <= radius * std::sqrt(1 + slope * slope);
+    };
+    const float vertical = std::tan(toRadians(camera.fov) / 2), horizontal = vertical * aspect;
+    return within(up, vertical) && within(-up, vertical) && within(right, horizontal) && within(-right, horizontal);
+}
+
 }  // namespace zelmora

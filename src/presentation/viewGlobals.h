@@ -60,5 +60,9 @@ void drawPrimingLine();
 // Whether a sphere may show in the camera's view cone (wide enough for any window up to twice
 // as wide as high) and before the far plane: a cheap test that never drops what shows.
 [[nodiscard]] bool mayBeSeen(const Camera& camera, vector centre, float radius, float far);
+// Whether a sphere may show inside the four side planes of the camera's view as the camera's
+// `apply` sets it up for a window of that aspect (width over height): tighter than `mayBeSeen`,
+// for passes that know their window.
+[[nodiscard]] bool insideViewSides(const Camera& camera, vector centre, float radius, float aspect);
 
 }  // namespace zelmora

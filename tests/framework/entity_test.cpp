@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -440,6 +441,88 @@ TEST_F(WorldTest, AForceThatIsNotFiniteIsDroppedAndHarmsNoNeighbour) {
     for (Entity* e : pair) {
         EXPECT_TRUE(isFinite(e->position())) << toString(e->position());
         EXPECT_TRUE(e->alive);
+    }
+}
+
+// The conversions read the body's arrays in place and do the engine's arithmetic themselves:
+// over bodies in every kind of state they must give the engine's own answers to the bit (a
+// different order of the terms would round differently and change every seeded flight).
+TEST_F(WorldTest, ConversionsAndForceSumsAreTheEnginesToTheBit) {
+    RandomGenerator dice;
+    dice.seed(11);
+    // Components of wildly different sizes, so that the terms of a product often cancel and
+    // a rounding of the engine's doubles in another order shows even in the float results.
+    const auto any = [&](float scale) {
+        vector v = dice.randomVector() * scale;
+        v.x *= std::pow(10.0f, static_cast<float>(dice.randomInt(7)) - 3.0f);
+        v.z *= std::pow(10.0f, static_cast<float>(dice.randomInt(7)) - 3.0f);
+        return v;
+    };
+    const auto doubles = [](const dReal* a) { return std::array<dReal, 3>{a[0], a[1], a[2]}; };
+    const auto bits = [](vector v) {
+        std::array<uint32_t, 3> out{};
+        std::memcpy(out.data(), &v, sizeof out);
+        return out;
+    };
+    const auto engine = [](void (*f)(dBodyID, dReal, dReal, dReal, dVector3), dBodyID b, vector v) {
+        dVector3 out;
+        f(b, v.x, v.y, v.z, out);
+        return fromArray(out);
+    };
+    Entity* e = makeEntity();
+    Entity* twin = makeEntity();
+    for (int round = 0; round < 500; ++round) {
+        const vector p = any(5000), v = any(300), w = any(20), axis = any(1);
+        e->centreOffset = twin->centreOffset = any(3);
+        dQuaternion q = {dice.random() - 0.5, axis.x, axis.y, axis.z};
+        dNormalize4(q);
+        for (Entity* body : {e, twin}) {
+            dBodySetPosition(body->body, p.x, p.y, p.z);
+            dBodySetQuaternion(body->body, q);
+            dBodySetLinearVel(body->body, v.x, v.y, v.z);
+            dBodySetAngularVel(body->body, w.x, w.y, w.z);
+            dBodySetForce(body->body, 0, 0, 0);
+            dBodySetTorque(body->body, 0, 0, 0);
+        }
+        // The products themselves, in the engine's doubles.
+        const BodyFrame& frame = e->bodyFrame();
+        const vector a = any(100), b = any(100);
+        const dReal in[4] = {a.x, a.y, a.z, 0}, other[3] = {b.x, b.y, b.z};
+        std::array<dReal, 3> ours{}, theirs{};
+        frame.rotate(in[0], in[1], in[2], ours.data());
+        dMultiply0_331(theirs.data(), dBodyGetRotation(e->body), in);
+        EXPECT_EQ(ours, theirs);
+        frame.unrotate(in[0], in[1], in[2], ours.data());
+        dMultiply1_331(theirs.data(), dBodyGetRotation(e->body), in);
+        EXPECT_EQ(ours, theirs);
+        ours = theirs;
+        BodyFrame::addCross(in, other, ours.data());
+        dAddVectorCross3(theirs.data(), in, other);
+        EXPECT_EQ(ours, theirs);
+
+        const vector local = any(10), world = p + any(10), dir = any(1);
+        const vector shifted = local + e->centreOffset;
+        EXPECT_EQ(bits(e->localToWorld(local)), bits(engine(dBodyGetRelPointPos, e->body, shifted)));
+        EXPECT_EQ(bits(e->worldToLocal(world)), bits(engine(dBodyGetPosRelPoint, e->body, world) - e->centreOffset));
+        EXPECT_EQ(bits(e->localPointVelocity(local)), bits(engine(dBodyGetRelPointVel, e->body, shifted)));
+        EXPECT_EQ(bits(e->pointVelocity(world)), bits(engine(dBodyGetPointVel, e->body, world)));
+        EXPECT_EQ(bits(e->localToWorldDir(dir)), bits(engine(dBodyVectorToWorld, e->body, dir)));
+        EXPECT_EQ(bits(e->worldToLocalDir(dir)), bits(engine(dBodyVectorFromWorld, e->body, dir)));
+        EXPECT_EQ(bits(e->angularVelocity()), bits(fromArray(dBodyGetAngularVel(e->body))));
+
+        // Three forces, one of them not finite (dropped by both).
+        ForceSum sum(*e);
+        for (int i = 0; i < 3; ++i) {
+            vector f = any(1e5f);
+            if (i == 1) f.y = nan32;
+            const vector at = any(8);
+            sum.add(f, at);
+            twin->addForceAtLocalPoint(f, at);
+        }
+        sum.apply();
+        EXPECT_EQ(doubles(dBodyGetForce(e->body)), doubles(dBodyGetForce(twin->body)));
+        EXPECT_EQ(doubles(dBodyGetTorque(e->body)), doubles(dBodyGetTorque(twin->body)));
+        if (HasFailure()) break;
     }
 }
 

@@ -503,11 +503,18 @@ TEST_F(WorldTest, RayCastOntoATriangleMeshFromATable) {
     island->geom = ownedGeom(*island, Geom::triMesh(world->space, mesh.data()), {collisionCategory::island}, {});
     Entity* other = makeBox(*world, {40, 0, 0}, {2, 2, 2});
     const std::map<int32_t, Entity*> table = {{island->id, island}, {other->id, other}};
-    bool hit = false;
-    Contact c = world->rayCast({0.2f, 0, 0.3f}, {0, -1, 0}, 50, table, hit);
-    EXPECT_TRUE(hit);
-    expectNear(c.position, {0.2f, -4, 0.3f}, 1e-4f);
-    EXPECT_NEAR(c.depth, 4, 1e-4f);
+    // The ray passes through the mesh's top and bottom: from either side the face it reaches
+    // first counts, whichever the mesh's tree yields first.
+    struct Case {
+        float startY, directionY, hitY, depth;
+    };
+    for (const Case& k : {Case{0, -1, -4, 4}, Case{-20, 1, -6, 14}}) {
+        bool hit = false;
+        Contact c = world->rayCast({0.2f, k.startY, 0.3f}, {0, k.directionY, 0}, 50, table, hit);
+        EXPECT_TRUE(hit) << "from " << k.startY;
+        expectNear(c.position, {0.2f, k.hitY, 0.3f}, 1e-4f);
+        EXPECT_NEAR(c.depth, k.depth, 1e-4f) << "from " << k.startY;
+    }
 }
 
 TEST_F(WorldTest, CollisionPointOfMainGeometries) {

@@ -3,6 +3,7 @@
 // that flies into a rock. The duels and the battles are judged over many seeds at once, so
 // that no one seed's luck decides them.
 #include <gtest/gtest.h>
+#include <ode/ode.h>
 
 #include <cmath>
 #include <iostream>
@@ -14,7 +15,10 @@
 #include "flight/cannon.h"
 #include "flight/island.h"
 #include "flight/rockets.h"
+#include "framework/physics.h"
 #include "pilots/combat.h"
+#include "pilots/target.h"
+#include "pilots/variousAI.h"
 #include "support/testing.h"
 
 namespace zelmora {
@@ -28,20 +32,19 @@ constexpr float acidTop = -1500.0f;
 
 // What the duels and the battles must reach, each a little below what the pilots reach today,
 // since any change to how they fly reshuffles the seeds. The duels' own aim is every pair
-// hitting within a minute and shooting down within three minutes in most of ten seeds; today 6
-// of the 16 pairs hit so and 6 shoot down so, 95 of the 160 duels hitting and 70 shooting down.
-// A slower type cannot catch a faster one that does not turn towards it (the Yak against the
-// jets, the Vampire against the Sukhoi), one of the same type that settles a kilometre astern,
-// beyond gun range, hardly closes, and the Meteor and the Vampire repair their wings.
-constexpr int minimumPairsHitting = 5;
-constexpr int minimumPairsShootingDown = 5;
-constexpr int minimumHits = 88;
-constexpr int minimumShotDown = 63;
+// hitting within a minute and shooting down within three minutes in most of ten seeds; today 11
+// of the 16 pairs hit so and 11 shoot down so, 119 of the 160 duels hitting and 113 shooting
+// down. A slower type seldom catches a faster one that does not turn towards it (the Yak against
+// the jets, the Meteor and the Vampire against the Sukhoi).
+constexpr int minimumPairsHitting = 10;
+constexpr int minimumPairsShootingDown = 10;
+constexpr int minimumHits = 111;
+constexpr int minimumShotDown = 105;
 // The battles' own aim is half of one side shot down within five minutes in every seed; today
-// 4 of 12 seeds see it, with 36 shot down of the better-scoring sides in all.
+// 6 of 12 seeds see it, with 42 shot down of the better-scoring sides in all.
 constexpr uint32_t battleSeeds = 12;
-constexpr int minimumBattlesDecided = 3;
-constexpr int minimumBattleShotDown = 31;
+constexpr int minimumBattlesDecided = 5;
+constexpr int minimumBattleShotDown = 38;
 
 const char* const fighterTypes[] = {"meteor", "vampire", "sukhoi", "yak"};
 
@@ -163,6 +166,51 @@ TEST(BattleTest, EightAgainstEightShootDownHalfOfOneSideInFiveMinutes) {
     EXPECT_GE(shotDown, minimumBattleShotDown) << seeds.str();
 }
 
+TEST(ExtendTest, AFasterFighterWithASlowerOneOnItsTailStopsFlipFlopping) {
+    // A Meteor with a Yak 850 m on its tail, each told to attack the other. The Meteor, the
+    // faster, extends while the Yak is within 900 m; turning back as soon as the range had
+    // opened beyond that and extending again once it closed, it flip-flopped at 900 m, five to
+    // twenty-one extensions in a minute and a half, never turning round to fight.
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        Combat combat;
+        seedRandom(seed);
+        Aircraft* fast = combat.spawn("meteor", 1, {0, 1000, 0}, {-1, 0, 0});
+        Aircraft* slow = combat.spawn("yak", 2, {850, 1000, 0}, {-1, 0, 0});
+        ASSERT_NE(fast, nullptr);
+        ASSERT_NE(slow, nullptr);
+        Combat::attack(fast, slow);
+        Combat::attack(slow, fast);
+        int extensions = 0;
+        bool wasExtending = false;
+        combat.flyFor(90, [&] {
+            const auto* fight = dynamic_cast<const DogFightAI*>(Combat::pilot(fast).behaviour.get());
+            const bool extending = fight && fight->extending;
+            extensions += extending && !wasExtending;
+            wasExtending = extending;
+            return combat.fate(fast).lost;
+        });
+        EXPECT_LE(extensions, 2) << "seed " << seed;
+    }
+}
+
+TEST(ClosingTest, AnAttackerAKilometreBehindATargetOfItsOwnTypeClosesToFire) {
+    // Each type 1000 m behind another of its own, which flies a gentle turn at full throttle.
+    // At full throttle the attacker settled there and closed at a metre a second, beyond its
+    // guns' reach, for the whole fight.
+    for (const char* type : fighterTypes) {
+        Combat combat;
+        seedRandom(1);
+        Aircraft* a = combat.spawn(type, 1, {1000, 1000, 0}, {-1, 0, 0});
+        Aircraft* b = combat.spawn(type, 2, {0, 1000, 0}, {-1, 0, 0});
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        Combat::attack(a, b);
+        Combat::pilot(b).simpleAutopilot(0.35f, 1000, 1, true);
+        combat.flyFor(60, [&] { return combat.fate(b).hitsTaken > 0 || combat.fate(a).lost; });
+        EXPECT_GT(combat.fate(b).hitsTaken, 0) << type << " never hit within a minute";
+    }
+}
+
 TEST(RockTest, AFighterThatFliesIntoARockFliesOffAgain) {
     // At 200 m/s into the side of a rock, 150 m below its top: it stops there unhurt (the
     // islands do no damage), must not be given up as going down, and flies on.
@@ -214,6 +262,30 @@ TEST(RockTest, AFighterLyingOnItsBackOnAnIslandIsGivenUpAsGoingDown) {
     // Five seconds at rest on its back, after a fall of a second or two.
     EXPECT_LT(combat.time, 8.0f);
     EXPECT_EQ(combat.fate(a).hitsTaken, 0);
+}
+
+TEST(HitPointTest, ARoundFromAsternCountsWhereItReachedNotOnTheTailCone) {
+    // A round's box along the top of a Meteor's fuselage from astern, its head 2 to 5 m short
+    // of the tail's far end: which component the hit takes follows from the point. Asked for
+    // any contact, ODE reported the same grazing touch on the tail cone for every one of them.
+    Combat combat;
+    Aircraft* target = combat.spawn("meteor", 2, {0, 1000, 0}, {-1, 0, 0});
+    ASSERT_NE(target, nullptr);
+    std::vector<float> reached;
+    for (float head : {5.0f, 4.0f, 3.0f, 2.0f}) {
+        Bullet* b = createBullet(0, 80);
+        // The box reaches 80 m back from its head along the target's nose-to-tail axis.
+        b->setPosition(target->localToWorld({head + 40, 0.6f, 0.3f}));
+        dBodySetQuaternion(b->body, dBodyGetQuaternion(target->body));
+        bool hit = false;
+        const vector p = target->worldToLocal(collisionPoint(*b, *target, hit));
+        ASSERT_TRUE(hit) << "head at " << head;
+        EXPECT_GE(p.x, head - 0.5f) << "beyond the round's head";
+        reached.push_back(p.x);
+        b->kill();
+        combat.fly();
+    }
+    EXPECT_GT(reached.front() - reached.back(), 2.0f) << "every round counted at one point";
 }
 
 TEST(RocketRunTest, EveryPairOfARunAtTheDriftingHulkStrikesItsHull) {

@@ -97,6 +97,54 @@ TEST_F(BehaviourTest, ClimbToSafetyTakesOverBelow800AndHandsBackAbove500) {
     }
 }
 
+TEST_F(BehaviourTest, ClimbToSafetyTakesOverAFastDiveWhileItHasTheHeight) {
+    // A push takes two seconds to swing to a full pull: a dive that will pass -800 m within a
+    // second is taken over at once, and kept while it still would.
+    ClimbToSafetyAI& climb = *ai().climbToSafety;
+    struct Step { float height, sink; bool flies, engagedAfter; };
+    const Step steps[] = {
+        {0, 0, false, false},     {-500, 250, false, false},  // at -750 in a second: not yet
+        {-500, 350, true, true},  {-450, 400, true, true},    // kept while -800 is in reach
+        {-450, 300, true, false},                             // flown once more, handed back
+        {-450, 300, false, false}, {-850, 0, true, true},     // below -800, as ever
+        {-600, 0, true, true},    {-300, 0, true, false},    {-300, 0, false, false},
+    };
+    for (const Step& s : steps) {
+        me()->setPosition({0, s.height, 0});
+        me()->setVelocity({-200, -s.sink, 0});
+        ai().controlsTaken = false;
+        climb.update(frameTime);
+        EXPECT_EQ(ai().controlsTaken, s.flies) << s.height << " sinking at " << s.sink;
+        EXPECT_EQ(climb.engaged, s.engagedAfter) << s.height << " sinking at " << s.sink;
+    }
+}
+
+TEST(ClimbToSafetyChase, AnAttackerDivingAfterATargetBelowPullsOutAboveTheAcid) {
+    // A Meteor at -550 m diving at 80 degrees and 270 m/s after a target 900 m below it, just
+    // past the vertical, pushes over to hold its aim. Taken over only at -800 m, it bottomed out
+    // at -1563 m, undamaged, in the acid.
+    testing::Combat combat;
+    seedRandom(7);
+    const float pitch = toRadians(80.0f);
+    const vector forward{-std::cos(pitch), -std::sin(pitch), 0};
+    Aircraft* a = combat.spawn("meteor", 1, {0, -550, 0}, {-1, 0, 0});
+    Aircraft* target = combat.spawn("yak", 2, {150, -1450, 0}, {-1, 0, 0});
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(target, nullptr);
+    a->setOrientation(forward, {-std::sin(pitch), std::cos(pitch), 0});
+    a->setSpeed(270);
+    target->setSpeed(100);
+    testing::Combat::pilot(target).simpleAutopilot(0, target->position().y, 1, true);
+    testing::Combat::attack(a, target);
+    float lowest = a->position().y;
+    combat.flyFor(30, [&] {
+        lowest = std::min(lowest, a->position().y);
+        return combat.fate(a).lost;
+    });
+    EXPECT_FALSE(combat.fate(a).lost);
+    EXPECT_GT(lowest, -1500.0f);
+}
+
 struct Dive {
     float pitchDegrees;  // below the horizon
     float bankDegrees;   // 180: inverted
@@ -224,9 +272,13 @@ TEST_F(BehaviourTest, DogFightCases) {
         if (law == "extend") reference.climbTowards(r, a->resource->topSpeed);
         if (law == "pull") reference.steer(r);
         reference.finishControls();
+        // With the target in its sights the attacker holds its firing distance behind it;
+        // otherwise it flies at full throttle.
+        reference.throttle = 1.0f;
+        if (law == "match" || law == "level") reference.throttleToKeep(r, DogFightAI::firingDistance);
         pilot.behaviour->update(frameTime);
         expectControls(pilot.behaviour->controls, reference.controls, s.what);
-        EXPECT_EQ(pilot.behaviour->throttle, 1.0f) << s.what;
+        EXPECT_EQ(pilot.behaviour->throttle, reference.throttle) << s.what;
         EXPECT_TRUE(pilot.controlsTaken) << s.what;
     }
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 
 #include "support/testing.h"
@@ -127,6 +129,35 @@ TEST_F(EnvironmentTest, TheCloudSeaSpans150KilometresFromItsImage) {
 
 namespace zelmora {
 namespace {
+
+TEST(CloudSea, HidesTheSkyBelowTheHeightItsLowestPointCovers) {
+    constexpr float none = -std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        vector camera;
+        float heightAboveClouds, seaReach, hiddenBelow;
+    };
+    const Case cases[] = {
+        // Reaching the whole sky radius, the sea hides the sphere below its own lowest point.
+        {"far from the edge", {0, 1200, 0}, 1500, 80000, -1000},
+        {"higher up", {0, 9000, 0}, 9300, 80000, -1000},
+        // Half the radius to the edge: twice the drop over the radius.
+        {"near the edge", {0, 1200, 0}, 1500, 25000, 1200 - 2 * 2200},
+        {"inside the clouds", {0, -500, 0}, -10, 80000, none},
+        {"right on the surface", {0, -1000, 0}, 0, 80000, -1000},
+        {"off the sea", {0, 1200, 0}, 1500, -30, none},
+        {"nowhere", {nan32, 1200, 0}, 1500, 80000, none},
+        {"a height not known", {0, 1200, 0}, nan32, 80000, none},
+    };
+    for (const Case& c : cases) {
+        const float h = skyHiddenBelow(c.camera, c.heightAboveClouds, -1000, c.seaReach, 50000);
+        if (std::isinf(c.hiddenBelow)) {
+            EXPECT_EQ(h, none) << c.what;
+        } else {
+            EXPECT_NEAR(h, c.hiddenBelow, 1e-2f) << c.what;
+        }
+    }
+}
 
 TEST(CloudSea, TilesHoldEveryTriangleOnceWithinTheirBounds) {
     // 33 by 33 pixels over 1.6 km: 32 by 32 cells, two triangles each.

@@ -205,6 +205,58 @@ TEST_F(WorldDrawing, ACameraThatIsNowhereKeepsAValidFrame) {
     EXPECT_EQ(environment().fog.lowFactor, before.lowFactor);
 }
 
+// The sky that the cloud sea hides is not drawn, and the picture is the same as with all of it.
+TEST_F(WorldDrawing, TheSkyBehindTheCloudSeaIsLeftOutUnseen) {
+    const float surface = environment().clouds.heightAt({0, 0, 0});
+    ASSERT_NE(surface, HeightMap::offSurface);
+    struct Case {
+        const char* what;
+        vector eye, target;
+    };
+    const Case cases[] = {
+        {"level, 1500 m above", {0, surface + 1500, 0}, {0, surface + 1500, -3000}},
+        {"down at the sea", {0, surface + 1500, 0}, {0, surface, -3000}},
+        {"high up, at the horizon", {0, 6000, 0}, {3000, 5500, -3000}},
+        {"just above the surface", {0, surface + 5, 0}, {0, surface + 5, -3000}},
+        {"near the sea's edge, looking out", {70000, 800, 0}, {73000, 600, 0}},
+        {"off the sea", {90000, 800, 0}, {93000, 600, 0}},
+    };
+    auto picture = [&](bool clip) {
+        environment().clipHiddenSky = clip;
+        begin();
+        glEnable(GL_DEPTH_TEST);  // as the scene's opaque passes leave it
+        environment().drawClouds(*camera);
+        environment().drawSky(*camera);
+        EXPECT_EQ(takeGlError(), 0u);
+        return Pixels::readBack(screen);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lookFrom(c.eye, c.target);
+        const Pixels all = picture(false), clipped = picture(true);
+        int differ = 0;
+        for (size_t p = 0; p < all.data.size(); ++p) {
+            const Pixel a = all.data[p], b = clipped.data[p];
+            differ += std::abs(a.r - b.r) > 1 || std::abs(a.g - b.g) > 1 || std::abs(a.b - b.b) > 1;
+        }
+        // Where the sea lies 30 to 50 km away, close to the sphere, the unclipped sky wins the
+        // depth test here and there along a line: a few specks of sky in the sea that the clipped
+        // picture does not have. A clip that cut away visible sky would change whole rows.
+        EXPECT_LT(differ, 100);
+    }
+    environment().clipHiddenSky = true;
+    // Drawn alone after the sea was made, the sky leaves the bottom of a level view unpainted.
+    lookFrom({0, surface + 1500, 0}, {0, surface + 1500, -3000});
+    begin();
+    environment().drawClouds(*camera);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    environment().drawSky(*camera);
+    const Pixels sky = Pixels::readBack(screen);
+    EXPECT_EQ(sky.at(160, 10).r + sky.at(160, 10).g + sky.at(160, 10).b, 0) << "the bottom edge is hidden";
+    EXPECT_GT(sky.at(160, 190).r, 100) << "the top is sky";
+}
+
 // A missing sky mesh is reported at the first frame, not at every one.
 TEST(WorldDrawingData, AMissingSkyMeshIsReportedOnce) {
     const Screen screen = openTestWindow(320, 200);

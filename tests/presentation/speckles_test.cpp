@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+
+#include "framework/camera.h"
+#include "presentation/viewGlobals.h"
 
 namespace zelmora {
 namespace {
@@ -47,6 +51,71 @@ TEST(SpeckleBlock, HoldsEveryBasePointOncePerCell) {
         }
     }
     EXPECT_EQ(s.buffer, 0u) << "no GL until the first draw";
+}
+
+TEST(ViewSides, KeepWhatReachesIntoTheWindowAndDropTheRest) {
+    Camera camera;  // at the origin, looking along -z, 90 degrees high
+    struct Case {
+        const char* what;
+        vector centre;
+        float radius, aspect;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"ahead", {0, 0, -100}, 1, 2, true},
+        {"behind", {0, 0, 100}, 1, 2, false},
+        {"round the camera", {0, 0, 5}, 10, 2, true},
+        {"to the right, inside a window twice as wide as high", {150, 0, -100}, 1, 2, true},
+        {"the same, outside a square window", {150, 0, -100}, 1, 1, false},
+        {"the same, reaching into a square window", {150, 0, -100}, 40, 1, true},
+        {"to the left, beyond the edge", {-250, 0, -100}, 1, 2, false},
+        {"above the top edge", {0, 110, -100}, 1, 2, false},
+        {"below, its rim across the bottom edge", {0, -110, -100}, 8, 2, true},
+        {"a sphere nobody measured", {0, 0, 100}, nan32, 2, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(insideViewSides(camera, c.centre, c.radius, c.aspect), c.inside) << c.what;
+}
+
+// Whether a point shows in the window: in front of the eye and within both half-angles.
+bool showsInView(const Camera& camera, vector p, float aspect) {
+    const vector d = p - camera.position;
+    const vector right = normalize(cross(camera.forward, camera.up)), up = cross(right, camera.forward);
+    const float ahead = dot(d, camera.forward), t = std::tan(toRadians(camera.fov) / 2);
+    return ahead > 0 && std::abs(dot(d, up)) < t * ahead && std::abs(dot(d, right)) < t * aspect * ahead;
+}
+
+TEST(SpeckleBlock, DrawsEveryMoteInViewAndLeavesOutCellsBehind) {
+    Speckles s;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> unit(-1, 1);
+    int32_t drawn = 0, all = 0;
+    for (int trial = 0; trial < 200; ++trial) {
+        Camera camera;
+        camera.position = vector(unit(random), unit(random), unit(random)) * 2000.0f;
+        camera.lookAlong(vector(unit(random), unit(random) * 0.5f, unit(random)));
+        camera.update(0);
+        camera.fov = 50 + 40 * (unit(random) + 1) / 2;
+        const float aspect = 1.25f + 0.35f * (unit(random) + 1);
+        const vector offset = speckleBlockOffset(camera.position, camera.forward, s.cellSize);
+        const std::vector<SpeckleRun> runs = s.visibleRuns(camera, offset, aspect);
+        std::vector<bool> inRun(s.vertices.size() / 3, false);
+        for (size_t r = 0; r < runs.size(); ++r) {
+            ASSERT_GT(runs[r].count, 0);
+            if (r > 0) {
+                ASSERT_GT(runs[r].first, runs[r - 1].first + runs[r - 1].count) << "neighbours are joined";
+            }
+            for (int32_t p = runs[r].first; p < runs[r].first + runs[r].count; ++p) inRun[size_t(p)] = true;
+            drawn += runs[r].count;
+        }
+        all += int32_t(inRun.size());
+        for (size_t p = 0; p < inRun.size(); ++p) {
+            const vector mote = fromArray(&s.vertices[p * 3]) + offset;
+            if (showsInView(camera, mote, aspect)) {
+                ASSERT_TRUE(inRun[p]) << "trial " << trial << ", mote " << p;
+            }
+        }
+    }
+    EXPECT_LT(drawn, all * 2 / 3) << "the parts out of view are left out";
 }
 
 TEST(SpeckleBlock, PointsGrowWithTheWindow) {
