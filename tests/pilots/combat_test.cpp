@@ -239,6 +239,30 @@ TEST(RockTest, AFighterThatFliesIntoARockFliesOffAgain) {
     EXPECT_GT(a->forwardSpeed(), 100.0f) << "not flying again";
 }
 
+TEST(HitPointTest, ARoundFromAsternCountsWhereItReachedNotOnTheTailCone) {
+    // A round's box along the top of a Meteor's fuselage from astern, its head 2 to 5 m short
+    // of the tail's far end: which component the hit takes follows from the point. Asked for
+    // any contact, ODE reported the same grazing touch on the tail cone for every one of them.
+    Combat combat;
+    Aircraft* target = combat.spawn("meteor", 2, {0, 1000, 0}, {-1, 0, 0});
+    ASSERT_NE(target, nullptr);
+    std::vector<float> reached;
+    for (float head : {5.0f, 4.0f, 3.0f, 2.0f}) {
+        Bullet* b = createBullet(0, 80);
+        // The box reaches 80 m back from its head along the target's nose-to-tail axis.
+        b->setPosition(target->localToWorld({head + 40, 0.6f, 0.3f}));
+        dBodySetQuaternion(b->body, dBodyGetQuaternion(target->body));
+        bool hit = false;
+        const vector p = target->worldToLocal(collisionPoint(*b, *target, hit));
+        ASSERT_TRUE(hit) << "head at " << head;
+        EXPECT_GE(p.x, head - 0.5f) << "beyond the round's head";
+        reached.push_back(p.x);
+        b->kill();
+        combat.fly();
+    }
+    EXPECT_GT(reached.front() - reached.back(), 2.0f) << "every round counted at one point";
+}
+
 TEST(RockTest, AFighterLyingOnItsBackOnAnIslandIsGivenUpAsGoingDown) {
     // Dropped on its back onto the runway island at a standstill: unhurt, but it can neither
     // roll nor fly off, and left as it was it would lie there, neither flying nor down, for
@@ -262,30 +286,6 @@ TEST(RockTest, AFighterLyingOnItsBackOnAnIslandIsGivenUpAsGoingDown) {
     // Five seconds at rest on its back, after a fall of a second or two.
     EXPECT_LT(combat.time, 8.0f);
     EXPECT_EQ(combat.fate(a).hitsTaken, 0);
-}
-
-TEST(HitPointTest, ARoundFromAsternCountsWhereItReachedNotOnTheTailCone) {
-    // A round's box along the top of a Meteor's fuselage from astern, its head 2 to 5 m short
-    // of the tail's far end: which component the hit takes follows from the point. Asked for
-    // any contact, ODE reported the same grazing touch on the tail cone for every one of them.
-    Combat combat;
-    Aircraft* target = combat.spawn("meteor", 2, {0, 1000, 0}, {-1, 0, 0});
-    ASSERT_NE(target, nullptr);
-    std::vector<float> reached;
-    for (float head : {5.0f, 4.0f, 3.0f, 2.0f}) {
-        Bullet* b = createBullet(0, 80);
-        // The box reaches 80 m back from its head along the target's nose-to-tail axis.
-        b->setPosition(target->localToWorld({head + 40, 0.6f, 0.3f}));
-        dBodySetQuaternion(b->body, dBodyGetQuaternion(target->body));
-        bool hit = false;
-        const vector p = target->worldToLocal(collisionPoint(*b, *target, hit));
-        ASSERT_TRUE(hit) << "head at " << head;
-        EXPECT_GE(p.x, head - 0.5f) << "beyond the round's head";
-        reached.push_back(p.x);
-        b->kill();
-        combat.fly();
-    }
-    EXPECT_GT(reached.front() - reached.back(), 2.0f) << "every round counted at one point";
 }
 
 TEST(RocketRunTest, EveryPairOfARunAtTheDriftingHulkStrikesItsHull) {
