@@ -1,11 +1,10 @@
 // What a frame of the real game costs at 1280 x 800: the game's own start-up, then a dogfight of
 // sixteen fighters over the island chain, seen by the player's orbit camera from beside the
-// fight, every pass of the scene on and post-processing on (the view skips the pass on frames it
-// would hand over unchanged, those without tunnel vision); then the same with one aircraft
-// alone. Each scene runs a fixed number of whole frames of the main loop (update, simulation,
-// view, drawing, buffer swap) at a fixed pace of 60 simulated frames a second, so that every run
-// flies the same fight whatever its frames cost; each frame is timed on the wall clock. Needs a
-// display (make bench starts a private one).
+// fight, every pass of the scene on and post-processing on (every frame re-mapped through the
+// pass); then the same with one aircraft alone. Each scene runs a fixed number of whole frames
+// of the main loop (update, simulation, view, drawing, buffer swap) at a fixed pace of 60
+// simulated frames a second, so that every run flies the same fight whatever its frames cost;
+// each frame is timed on the wall clock. Needs a display (make bench starts a private one).
 //
 // Runs from the run directory; plays in a temporary copy of its data tree that adds a windowed
 // "settings.txt" and the scenes' scripts. Keeps three screenshots of each scene in the run

@@ -27,9 +27,15 @@ void main() {
         fade = gl_Normal.y;
         // 57.3 degrees per radian: the point's angular size times the screen's pixels per degree.
         float pixels = size / max(distance, 0.5) * 57.2958 * pixels_per_degree;
-        colour.a *= clamp(fade, 0.0, 1.0);
+        // Smoke within a few metres of the eye thins away: seen from the cockpit the guns'
+        // smoke, half-metre puffs ten to a shot drifting back from three metres ahead, would
+        // pile up into opaque discs a sixth of the screen across.
+        float near = smoothstep(3.0, 15.0, distance);
+        colour.a *= clamp(fade, 0.0, 1.0) * near;
         softness = clamp(gl_Normal.z, 0.0, 1.0);
-        // A spent particle is shrunk away rather than drawn, however large it has grown.
+        // A spent particle is shrunk away rather than drawn, however large it has grown, and
+        // so is one too near to be seen.
+        if (near <= 0.0) fade = 0.0;
         gl_PointSize = fade > 0.0 ? clamp(pixels, 1.0, 256.0) : 0.0;
     } else if (setup_for_particles == 1) {
         softness = 1.0;

@@ -1,10 +1,12 @@
 #version 110
-// Re-maps the off-screen picture: as tunnel vision closes in, the middle of the view is
-// magnified and the rim kept, so the view narrows; with none the picture is passed as it is
-// (the view then skips the pass). The pass draws a fine grid in window pixels and the
-// re-mapping is smooth, so it is worked out here, once a grid point, and each pixel only
-// samples the picture: at 1280 by 800 that is a million fewer tangents a frame for the
-// software renderer.
+// The panoramic re-mapping of the off-screen picture. Along each axis the window's distance
+// from the middle follows tan (x b) / tan b, b three quarters of the half view angle, rather
+// than the flat picture's tangent, so that a wide view is not stretched at its edges: the
+// middle is magnified a little, the rim drawn in, and the window's edges and corners show the
+// picture's own. It is worked out here, once a point of the pass's grid; and since s follows x
+// alone and t y alone, each cell of the grid is an affine copy of part of the picture, which
+// the software renderer lays down as a plain rectangle. Tunnel vision narrows the view as well
+// as darkening its rim (which is drawn over the picture afterwards).
 uniform float s_max;
 uniform float t_max;
 uniform float aspect_ratio;
@@ -14,20 +16,13 @@ uniform vec2 texture_scale;
 uniform float tunnel_vision;
 
 varying vec2 picture_position;
-varying float rim;
 
 void main() {
     gl_Position = ftransform();
     vec2 screen = gl_Position.xy / gl_Position.w;
-    // Rectilinear tangent coordinates of this point's view direction...
-    float t = tan(vertical_fov);
-    vec2 tangent = screen * vec2(aspect_ratio * t, t);
-    // ...compressed towards the middle, exact at the left and right edges, fully from half
-    // tunnel vision on.
-    vec2 unit = screen * vec2(1.0, 1.0 / aspect_ratio);
-    float k = 0.12 * clamp(2.0 * tunnel_vision, 0.0, 1.0);
-    tangent *= (1.0 - k) + k * dot(unit, unit);
-    vec2 st = texture_centre + texture_scale * tangent;
-    picture_position = clamp(st, vec2(0.001), vec2(s_max, t_max) - vec2(0.001));
-    rim = length(screen * vec2(1.0, 0.8));
+    float bend = 0.75 * vertical_fov;
+    // The flat picture's tangent coordinates of the direction this point now shows.
+    vec2 tangent = vec2(aspect_ratio, 1.0) * tan(vertical_fov) * (1.0 - 0.15 * tunnel_vision)
+                   * vec2(tan(screen.x * bend), tan(screen.y * bend)) / tan(bend);
+    picture_position = clamp(texture_centre + texture_scale * tangent, vec2(0.0), vec2(s_max, t_max));
 }

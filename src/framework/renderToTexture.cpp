@@ -2,18 +2,25 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+
 #include "framework/log.h"
 #include "framework/utils.h"
 
 namespace zelmora {
 
-RenderTargetSize renderTargetSize(const Screen& window) {
+RenderTargetSize renderTargetSize(const Screen& window, bool anySizeOfTexture) {
     RenderTargetSize size;
-    size.textureWidth = nextPowerOfTwo(window.width);
-    size.textureHeight = nextPowerOfTwo(window.height);
+    size.textureWidth = anySizeOfTexture ? window.width : nextPowerOfTwo(window.width);
+    size.textureHeight = anySizeOfTexture ? window.height : nextPowerOfTwo(window.height);
     size.uMax = static_cast<float>(window.width) / static_cast<float>(size.textureWidth);
     size.vMax = static_cast<float>(window.height) / static_cast<float>(size.textureHeight);
     return size;
+}
+
+bool offScreenTargetsAvailable() {
+    glewExperimental = GL_TRUE;
+    return glewInit() == GLEW_OK && GLEW_EXT_framebuffer_object;
 }
 
 std::string framebufferStatusText(uint32_t status) {
@@ -34,7 +41,7 @@ std::string framebufferStatusText(uint32_t status) {
 
 RTTHandler::RTTHandler(const Screen& window) : screen(window) {
     print("Setting up framebuffer... ");
-    const RenderTargetSize size = renderTargetSize(window);
+    const RenderTargetSize size = renderTargetSize(window, GLEW_ARB_texture_non_power_of_two);
     textureWidth = size.textureWidth;
     textureHeight = size.textureHeight;
 
@@ -44,7 +51,6 @@ RTTHandler::RTTHandler(const Screen& window) : screen(window) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, textureWidth, textureHeight, 0, GL_BGRA,
                  GL_UNSIGNED_BYTE, nullptr);
 
@@ -71,8 +77,10 @@ RTTHandler::RTTHandler(const Screen& window) : screen(window) {
     vMax = size.vMax;
 }
 
-void RTTHandler::begin() {
-    glViewport(0, 0, screen.width, screen.height);
+void RTTHandler::begin() { begin(screen); }
+
+void RTTHandler::begin(const Screen& part) {
+    glViewport(0, 0, std::min(part.width, screen.width), std::min(part.height, screen.height));
     if (available) glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
 }
 

@@ -1,5 +1,6 @@
 // An off-screen target for the post-processing pass: a frame buffer object with a colour texture
-// and a 24-bit depth buffer, both at the next powers of two of the window's size.
+// and a 24-bit depth buffer, both at the window's size where the driver takes textures of any
+// size, else at the next powers of two.
 #pragma once
 
 #include <cstdint>
@@ -9,12 +10,17 @@
 
 namespace zelmora {
 
-// The size of the target for a window and the part of it the window covers.
+// The size of the target for a window and the part of it the window covers. Padding to powers
+// of two is only for drivers without non-power-of-two textures: it more than doubles the
+// memory and the pixels every frame clears at 1280 by 800.
 struct RenderTargetSize {
     int32_t textureWidth, textureHeight;
     float uMax, vMax;
 };
-RenderTargetSize renderTargetSize(const Screen& window);
+[[nodiscard]] RenderTargetSize renderTargetSize(const Screen& window, bool anySizeOfTexture);
+
+// Whether the current context has frame buffer objects (this loads the GL's entry points).
+[[nodiscard]] bool offScreenTargetsAvailable();
 
 // The status line for a frame buffer's completeness status.
 std::string framebufferStatusText(uint32_t status);
@@ -29,6 +35,8 @@ public:
 
     // From now on everything is drawn into the texture's lower-left window-sized part.
     void begin();
+    // The same into a smaller lower-left part (never more than the target's own size).
+    void begin(const Screen& part);
     // Back to the window.
     void end(const Screen& window);
     void bindTexture();

@@ -23,6 +23,7 @@
 #include "framework/mesh.h"
 #include "framework/music.h"
 #include "framework/physics.h"
+#include "framework/renderToTexture.h"
 #include "framework/screen.h"
 #include "framework/settings.h"
 #include "framework/shaders.h"
@@ -110,7 +111,16 @@ Screen openScreen() {
     } else {
         screen.set(Settings::width, Settings::height, 0.0f);
     }
+    // The view draws the scene into the post-processing pass's off-screen target, which has a
+    // depth buffer of its own, so the window needs none; and into a window without one the
+    // software renderer lays the finished picture several times faster. A driver without frame
+    // buffer objects draws the scene into the window itself, which must then have one.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     screen.openWindow("Zelmora", fullscreenMode);
+    if (!offScreenTargetsAvailable()) {
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+        screen.openWindow("Zelmora", fullscreenMode);
+    }
     return screen;
 }
 

@@ -64,18 +64,23 @@ AircraftRenderer::AircraftRenderer(Aircraft& aircraft_)
 
 AircraftRenderer::~AircraftRenderer() { stopSounds(sounds); }
 
+void applyDamageSmokeLook(ParticleEmitter& smoke) {
+    smoke.colour = {0.2f, 0.18f, 0.16f};
+    smoke.alpha = 0.45f;
+    smoke.spread = 2;
+    smoke.startSize = 0.6f;
+    smoke.endSize = 4;
+    smoke.life = 1.6f;
+    smoke.lifeRandom = 0.8f;
+    smoke.fadeStart = 0.4f;
+}
+
 void AircraftRenderer::createSmokeEmitters() {
     if (!aircraft.components) return;
     for (const auto& component : aircraft.components->components) {
         auto smoke = std::make_unique<ParticleEmitter>(component->pos, 20.0f, owner.id);
         smoke->healthSource = component.get();
-        smoke->colour = {0.3f, 0.2f, 0.1f};
-        smoke->alpha = 0.2f;
-        smoke->spread = 2;
-        smoke->startSize = 0.3f;
-        smoke->endSize = 1.3f;
-        smoke->life = 0.4f;
-        smoke->lifeRandom = 0.1f;
+        applyDamageSmokeLook(*smoke);
         emitters.push_back(std::move(smoke));
     }
 }

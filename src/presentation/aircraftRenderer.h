@@ -25,6 +25,15 @@ class Sprite;
 struct AircraftResource;
 struct PropellorData;
 
+// The look of a damaged component's smoke. Each puff is born inside the aircraft and carried on
+// at its speed (an emitter gives a particle the velocity of its point, and the drag takes only
+// half of it a second), so puffs that lived under half a second never came out of the
+// fuselage, and a brown at a fifth of full opacity was lost against the cloud sea, which is
+// nearly that colour. These live 1.6 to 2.4 s, long enough to trail a fighter at 150 m/s by
+// some 100 m, grow from 0.6 to 4 m (near a degree across at 300 m), and are a dark grey at 0.45 that
+// reads against the gold sky and the orange cloud alike.
+void applyDamageSmokeLook(ParticleEmitter& smoke);
+
 class AircraftRenderer : public Renderer, public AircraftRendererHooks, public TrailOwner {
 public:
     explicit AircraftRenderer(Aircraft& aircraft);

@@ -15,6 +15,15 @@ namespace {
 constexpr int32_t gridRows = 19;
 constexpr float widestAspect = 1.62f;
 constexpr float croppedFov = 82;
+// The re-mapping along each axis is tan (x b) / tan b with b this share of the half view angle:
+// 0 would be the flat picture, 1 equal angles for equal distances. At 90 degrees of view the
+// middle is magnified by 1.13, and the edges of a 16:10 window are stretched 2.4 times (against
+// 3.6 in the flat picture) rather than the middle.
+constexpr float bendShare = 0.75f;
+// Tunnel vision's black closes in from this far out (1 is the left and right edges)...
+constexpr float tunnelRimStart = 1.1f, tunnelRimEnd = 1.25f;
+// ...and at its fullest it narrows the view by this share.
+constexpr float tunnelNarrowing = 0.15f;
 }  // namespace
 
 Screen panoramicImageSize(const Screen& window) {
@@ -68,14 +77,31 @@ PostUniforms postUniforms(float uMax, float vMax, float imageAspect, float windo
     const float t = std::tan(fov / 2);
     u.scaleS = (uMax / 2) / (t * imageAspect);
     u.scaleT = (vMax / 2) / t;
-    u.tunnelVision = tunnelVision;
+    // The program cannot be trusted with NaN; 0 to 1 is the whole range.
+    u.tunnelVision = tunnelVision > 0 ? std::min(tunnelVision, 1.0f) : 0.0f;
     return u;
 }
 
-bool postPassIsIdentity(const Screen& window, float fovDegrees, float tunnelVision) {
-    if (!(tunnelVision <= 0)) return false;
-    const PostUniforms u = postUniforms(1, 1, window.aspect, window.aspect, fovDegrees, tunnelVision);
-    return u.verticalFov == toRadians(fovDegrees) / 2;
+PicturePoint panoramicPicturePoint(const PostUniforms& u, float x, float y) {
+    const float tangent = std::tan(u.verticalFov) * (1 - tunnelNarrowing * u.tunnelVision);
+    const float bend = bendShare * u.verticalFov;
+    const float unbend = 1 / std::tan(bend);
+    PicturePoint p;
+    p.s = u.centreS + u.scaleS * u.aspectRatio * tangent * std::tan(x * bend) * unbend;
+    p.t = u.centreT + u.scaleT * tangent * std::tan(y * bend) * unbend;
+    p.s = clamp(p.s, 0, u.sMax);
+    p.t = clamp(p.t, 0, u.tMax);
+    return p;
+}
+
+float tunnelShade(float x, float y, float tunnelVision) {
+    // NaN reads as none.
+    const float v = tunnelVision > 0 ? std::min(tunnelVision, 1.0f) : 0.0f;
+    // The rim is an ellipse a little flatter than the window.
+    const float rim = std::sqrt(x * x + 0.64f * y * y);
+    const float from = tunnelRimStart - v, to = tunnelRimEnd;
+    const float f = clamp((rim - from) / (to - from), 0, 1);
+    return v * f * f * (3 - 2 * f);
 }
 
 PanoramicRenderer::PanoramicRenderer(const Screen& window_)
@@ -105,14 +131,74 @@ void PanoramicRenderer::render(const std::function<void(const Screen&)>& drawSce
     glActiveTexture(GL_TEXTURE0);
     target->bindTexture();
     glColor4f(1, 1, 0, 1);
-    // The window's depth buffer was never cleared this frame (the scene cleared the image's),
-    // and the scene leaves the depth test and culling on: either could hide the whole grid. The
-    // picture is opaque, so blending it would only let last frame show through.
+    // A window's depth buffer, where it has one, was never cleared this frame (the scene
+    // cleared the image's), and the scene leaves the depth test and culling on: either could
+    // hide the whole grid. The picture is opaque, so blending it would only let last frame
+    // show through.
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     drawMesh();
     glEnable(GL_BLEND);
+    // Drawn over the picture rather than by the "post" program: a program that only fetches
+    // the picture is what the software renderer copies fastest, and most frames have none.
+    if (tunnelVision > 0) drawTunnelVision(tunnelVision);
+}
+
+void PanoramicRenderer::renderUnmapped(const std::function<void(const Screen&)>& drawScene) {
+    target->begin(window);
+    drawScene(window);
+    target->end(window);
+    window.setOrtho();
+    useNoShader();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    target->bindTexture();
+    glColor4f(1, 1, 1, 1);
+    const float w = static_cast<float>(window.width), h = static_cast<float>(window.height);
+    const float s = w / static_cast<float>(target->textureWidth), t = h / static_cast<float>(target->textureHeight);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(0, 0);
+    glTexCoord2f(s, 0);
+    glVertex2f(w, 0);
+    glTexCoord2f(s, t);
+    glVertex2f(w, h);
+    glTexCoord2f(0, t);
+    glVertex2f(0, h);
+    glEnd();
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+}
+
+void PanoramicRenderer::drawTunnelVision(float tunnelVision) {
+    shadeVertices.clear();
+    shadeColours.clear();
+    const float* v = mesh.vertices.data();
+    auto shadeAt = [&](size_t corner) {
+        return tunnelShade(2 * v[3 * corner] / static_cast<float>(window.width) - 1,
+                           2 * v[3 * corner + 1] / static_cast<float>(window.height) - 1, tunnelVision);
+    };
+    // Only the triangles that darken: most of the middle stays as it is.
+    for (size_t corner = 0; corner + 2 < mesh.vertices.size() / 3; corner += 3) {
+        const float a[3] = {shadeAt(corner), shadeAt(corner + 1), shadeAt(corner + 2)};
+        if (a[0] <= 0 && a[1] <= 0 && a[2] <= 0) continue;
+        for (int k = 0; k < 3; ++k) {
+            shadeVertices.insert(shadeVertices.end(), v + 3 * (corner + k), v + 3 * (corner + k) + 3);
+            shadeColours.insert(shadeColours.end(), {0, 0, 0, a[k]});
+        }
+    }
+    if (shadeVertices.empty()) return;
+    useNoShader();
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, shadeVertices.data());
+    glColorPointer(4, GL_FLOAT, 0, shadeColours.data());
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(shadeVertices.size() / 3));
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
 }
 
 void PanoramicRenderer::drawMesh() const {

@@ -45,12 +45,22 @@ struct PostUniforms {
 [[nodiscard]] PostUniforms postUniforms(float uMax, float vMax, float imageAspect, float windowAspect,
                                         float fovDegrees, float tunnelVision);
 
-// Whether the pass would hand the window the picture as the scene drew it: no tunnel vision
-// (the "post" program re-maps only as the view narrows) and no crop of the field of view. A
-// window under 1000 pixels would get it resampled from the larger image, which the re-mapping
-// needs only when there is one. Drawing such a frame straight into the window saves the
-// renderer a whole extra copy of the screen, and under 1000 pixels the larger image as well.
-[[nodiscard]] bool postPassIsIdentity(const Screen& window, float fovDegrees, float tunnelVision);
+// Where a window point takes its colour from the picture, as the "post" program re-maps it (x
+// and y run from -1 to 1, left to right and bottom to top). Along each axis the window's
+// distance from the middle follows the view angle more closely than the flat picture does, so
+// that what lies near the edges of a wide view is not stretched: the middle is magnified a
+// little and the rim drawn in, and the window's edges and corners still show the picture's
+// own, so nothing is cropped and nothing is sampled outside it. The re-mapping is separable
+// (s follows x alone, t y alone), which makes every cell of the grid an affine copy of part of
+// the picture: the software renderer then lays each cell down as a plain rectangle.
+struct PicturePoint {
+    float s = 0, t = 0;
+};
+[[nodiscard]] PicturePoint panoramicPicturePoint(const PostUniforms& u, float x, float y);
+
+// How much black tunnel vision lays over a window point (x and y as above): none in the
+// middle, closing in from the rim as tunnel vision rises from 0 to 1.
+[[nodiscard]] float tunnelShade(float x, float y, float tunnelVision);
 
 class PanoramicRenderer {
 public:
@@ -62,8 +72,13 @@ public:
 
     // drawScene draws the whole scene at the size it is given, into the image; then the image
     // goes onto the window with depth test, face culling and blending off, whatever the scene
-    // left behind.
+    // left behind, and under tunnel vision its rim is darkened.
     void render(const std::function<void(const Screen&)>& drawScene, const Camera& camera, float tunnelVision);
+    // The frame without the pass's re-mapping: the scene drawn at the window's own size into
+    // the image, which is then copied onto the window pixel for pixel. The window has no depth
+    // buffer of its own (the game opens it without one: the software renderer draws much
+    // faster into a frame buffer without), so the scene is always drawn off screen.
+    void renderUnmapped(const std::function<void(const Screen&)>& drawScene);
     void drawMesh() const;
     // The GL objects go (shut-down only).
     void release();
@@ -72,6 +87,11 @@ public:
     Screen window;
     std::unique_ptr<RTTHandler> target;
     PanoramicMesh mesh;
+
+private:
+    void drawTunnelVision(float tunnelVision);
+    // The grid's triangles that tunnel vision darkens this frame, with their colours.
+    std::vector<float> shadeVertices, shadeColours;
 };
 
 }  // namespace zelmora

@@ -142,19 +142,18 @@ void View::draw(Player* player) {
         return;
     }
     scene->showHud = showOverlays;
-    if (postProcessing && scene->camera && !postPassIsIdentity(screen, scene->camera->fov, tunnelVision)) {
-        // Made at the first frame that needs it: its target needs the window's context.
-        if (!panoramicRenderer) panoramicRenderer = std::make_unique<PanoramicRenderer>(screen);
-        // The scene's passes are measured inside; "post" is what the pass adds round them.
-        scene->measured("post", [&] {
-            panoramicRenderer->render([&](const Screen& image) { scene->draw(image, player); }, *scene->camera,
-                                      tunnelVision);
-        });
-        // The overlays and faders draw with the fixed pipeline.
-        useNoShader();
-    } else {
-        scene->draw(screen, player);
-    }
+    // Made at the first frame drawn: its target needs the window's context.
+    if (!panoramicRenderer) panoramicRenderer = std::make_unique<PanoramicRenderer>(screen);
+    const auto drawScene = [&](const Screen& image) { scene->draw(image, player); };
+    // The scene's passes are measured inside; "post" is what the pass adds round them.
+    scene->measured("post", [&] {
+        if (postProcessing && scene->camera)
+            panoramicRenderer->render(drawScene, *scene->camera, tunnelVision);
+        else
+            panoramicRenderer->renderUnmapped(drawScene);
+    });
+    // The overlays and faders draw with the fixed pipeline.
+    useNoShader();
     if (cockpit && showOverlays && player && player->aircraft())
         scene->measured("cockpit", [&] { cockpit->draw(*player, screen); });
     if (showOverlays) scene->measured("gui", [&] { gui->render(screen); });

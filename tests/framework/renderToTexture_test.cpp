@@ -8,16 +8,17 @@ namespace {
 
 struct SizeCase {
     int width, height;
+    bool anySize;
     int textureWidth, textureHeight;
     float uMax, vMax;
 };
 
 class TargetSizes : public ::testing::TestWithParam<SizeCase> {};
 
-TEST_P(TargetSizes, AreTheNextPowersOfTwoAndTheCoveredShare) {
+TEST_P(TargetSizes, AreTheWindowsOwnOrTheNextPowersOfTwoAndTheCoveredShare) {
     Screen window;
     window.set(GetParam().width, GetParam().height, 0);
-    const RenderTargetSize size = renderTargetSize(window);
+    const RenderTargetSize size = renderTargetSize(window, GetParam().anySize);
     EXPECT_EQ(size.textureWidth, GetParam().textureWidth);
     EXPECT_EQ(size.textureHeight, GetParam().textureHeight);
     EXPECT_FLOAT_EQ(size.uMax, GetParam().uMax);
@@ -25,10 +26,13 @@ TEST_P(TargetSizes, AreTheNextPowersOfTwoAndTheCoveredShare) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, TargetSizes,
-                         ::testing::Values(SizeCase{1024, 768, 1024, 1024, 1, 0.75f},
-                                           SizeCase{640, 400, 1024, 512, 0.625f, 0.78125f},
-                                           SizeCase{1280, 800, 2048, 1024, 0.625f, 0.78125f},
-                                           SizeCase{512, 512, 512, 512, 1, 1}));
+                         ::testing::Values(SizeCase{1024, 768, false, 1024, 1024, 1, 0.75f},
+                                           SizeCase{640, 400, false, 1024, 512, 0.625f, 0.78125f},
+                                           SizeCase{1280, 800, false, 2048, 1024, 0.625f, 0.78125f},
+                                           SizeCase{512, 512, false, 512, 512, 1, 1},
+                                           SizeCase{1280, 800, true, 1280, 800, 1, 1},
+                                           SizeCase{800, 500, true, 800, 500, 1, 1},
+                                           SizeCase{999, 600, true, 999, 600, 1, 1}));
 
 TEST(FramebufferStatus, EachStatusHasItsLine) {
     const std::pair<GLenum, const char*> table[] = {

@@ -40,10 +40,12 @@ TEST_F(RenderTargetWindow, DrawingBetweenBeginAndEndLandsInTheTexturesLowerLeftP
     testing::CaptureStdout out;
     RTTHandler target(window);
     EXPECT_EQ(out.take(), "Setting up framebuffer... OpenGL framebuffer setup okay\r\n");
-    EXPECT_EQ(target.textureWidth, 1024);
-    EXPECT_EQ(target.textureHeight, 512);
-    EXPECT_FLOAT_EQ(target.uMax, 0.625f);
-    EXPECT_FLOAT_EQ(target.vMax, 0.78125f);
+    // The software renderer takes textures of any size: the target is the window's, unpadded.
+    ASSERT_TRUE(GLEW_ARB_texture_non_power_of_two);
+    EXPECT_EQ(target.textureWidth, 640);
+    EXPECT_EQ(target.textureHeight, 400);
+    EXPECT_FLOAT_EQ(target.uMax, 1);
+    EXPECT_FLOAT_EQ(target.vMax, 1);
 
     target.begin();
     glClearColor(0, 1, 0, 1);
@@ -53,7 +55,7 @@ TEST_F(RenderTargetWindow, DrawingBetweenBeginAndEndLandsInTheTexturesLowerLeftP
     EXPECT_EQ(testing::readPixel(10, 10)[1], 0) << "the window was not drawn into";
 
     const std::vector<uint8_t> data = texels(target);
-    EXPECT_EQ(textureWidth, 1024);
+    EXPECT_EQ(textureWidth, 640);
     for (auto [x, y] : {std::pair{0, 0}, {639, 0}, {0, 399}, {639, 399}, {320, 200}}) {
         const auto t = texel(data, x, y);
         EXPECT_EQ(t[0], 0) << x << "," << y;
@@ -70,8 +72,8 @@ TEST_F(RenderTargetWindow, CopyingTheWindowKeepsTheTargetWhole) {
     testing::clearTestWindow(1.0f);
     target.copyFromScreen(window);
     const std::vector<uint8_t> data = texels(target);
-    EXPECT_EQ(textureWidth, 1024) << "the texture keeps its size, so uMax and vMax still hold";
-    EXPECT_EQ(textureHeight, 512);
+    EXPECT_EQ(textureWidth, 640) << "the texture keeps its size, so uMax and vMax still hold";
+    EXPECT_EQ(textureHeight, 400);
     EXPECT_EQ(texel(data, 5, 5)[0], 255);
     EXPECT_EQ(texel(data, 639, 399)[2], 255);
 

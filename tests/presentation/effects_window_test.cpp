@@ -22,6 +22,7 @@
 #include "framework/screen.h"
 #include "presentation/aircraftRenderer.h"
 #include "presentation/bulletRenderer.h"
+#include "presentation/cameras.h"
 #include "presentation/effects.h"
 #include "presentation/explosionRenderer.h"
 #include "presentation/islandRenderer.h"
@@ -53,6 +54,16 @@ protected:
         enablePointMode();
     }
 
+    // The whole scene (sky, cloud sea and light) at 800 x 500 through the test's camera.
+    void openWholeScene() {
+        screen = openTestWindow(800, 500);
+        {
+            CaptureStdout quiet;
+            scene.create(game);
+        }
+        scene.camera = camera;
+        camera->fov = 50;
+    }
     // As the translucent passes find the frame: depth writes off, the depth test on.
     void beginTranslucent() {
         begin();
@@ -240,16 +251,90 @@ TEST_F(EffectsDrawing, RocketsAreDrawnWholeWhileAnAircraftBlowsApart) {
     EXPECT_NEAR(drawn(), whole, whole / 20) << "the rocket faded with the aircraft drawn before it";
 }
 
+// A badly hit aircraft trails smoke that shows: two fighters at 150 m/s seen from the side at
+// 200 m, one against the sky and one against the cloud sea, each with a wing hit (the core is
+// whole, so its trail does not smoke). The same frame is drawn again with the smoke taken away,
+// and the smoke must darken the air behind each of them plainly.
+TEST_F(EffectsDrawing, ADamagedAircraftTrailsSmokeThatShowsAgainstSkyAndCloud) {
+    openWholeScene();
+    const vector eye{-60, 500, 200};
+    Aircraft& high = meteor({0, 540, 0}, {-1, 0, 0});
+    Aircraft& low = meteor({0, 460, 0}, {-1, 0, 0});
+    for (Aircraft* a : {&high, &low}) {
+        a->setVelocity({-150, 0, 0});
+        (*a->components)[1].health = 0.3f;
+    }
+    const int frames = 150;
+    for (int frame = 0; frame < frames; ++frame) {
+        for (Aircraft* a : {&high, &low}) a->setPosition(a->position() + a->velocity() * (1.0f / 60));
+        lookFrom(eye, {-200, 500, 0});
+        scene.update(1.0f / 60, nullptr);
+    }
+    scene.update(0, nullptr);
+    scene.draw(screen, nullptr);
+    const Pixels smoky = keepPicture(screen, "world_damage_smoke.png");
+    initParticles(particlePoolSize);
+    scene.draw(screen, nullptr);
+    const Pixels clean = Pixels::readBack(screen);
+    EXPECT_EQ(takeGlError(), 0u);
+    const auto brightness = [](Pixel p) { return int(p.r) + int(p.g) + int(p.b); };
+    for (Aircraft* a : {&high, &low}) {
+        SCOPED_TRACE(a == &high ? "against the sky" : "against the cloud");
+        // From 20 m to 120 m behind, where the trail lies.
+        const vector from = projectToPixel(*camera, screen, a->position() + vector(20, 0, 0));
+        const vector to = projectToPixel(*camera, screen, a->position() + vector(120, 0, 0));
+        int darkened = 0;
+        for (int x = int(std::min(from.x, to.x)); x <= int(std::max(from.x, to.x)); ++x)
+            for (int y = int(from.y) - 12; y <= int(from.y) + 12; ++y)
+                if (x >= 0 && y >= 0 && x < screen.width && y < screen.height)
+                    darkened += brightness(smoky.at(x, y)) < brightness(clean.at(x, y)) - 60;
+        // The trail is some 6 to 10 pixels thick over the 100 m: a good part of that plainly
+        // darker (the smoke's own look before gave none at all).
+        EXPECT_GT(darkened, int(std::abs(to.x - from.x)) * 2);
+        // The aircraft itself is where the camera says, and its smoke starts behind it.
+        const vector at = projectToPixel(*camera, screen, a->position());
+        EXPECT_GT(at.x, 0);
+        EXPECT_LT(at.x, float(screen.width));
+    }
+}
+
+// Through the gunsight the guns fire three metres ahead of the eye: their smoke must not fill
+// the view with white discs (half-metre puffs that close are a sixth of the screen across).
+TEST_F(EffectsDrawing, TheGunsSmokeDoesNotBlindTheGunsight) {
+    openWholeScene();
+    Aircraft& a = meteor({0, 500, 0}, {-1, 0, 0});
+    a.setVelocity({-150, 0, 0});
+    scene.setViewedAircraft(a);
+    scene.gunsightView = true;
+    const auto whiteCount = [](const Pixels& pixels) {
+        return countOf(pixels, [](Pixel p) { return p.r > 215 && p.g > 215 && p.b > 200; });
+    };
+    const auto fly = [&](bool firing) {
+        // The Meteor's four guns fire 20 shots a second between them, one barrel after another.
+        for (int frame = 0; frame < 24; ++frame) {
+            if (firing && frame % 3 == 0) {
+                const int barrel = frame / 3 % 4;
+                cannonFireQueue().push_back({a.id, barrel, a.cannon->barrels.at(size_t(barrel)), {-1, 0, 0}});
+            }
+            a.setPosition(a.position() + a.velocity() * (1.0f / 60));
+            scene.update(1.0f / 60, nullptr);
+        }
+        scene.draw(screen, nullptr);
+        EXPECT_EQ(takeGlError(), 0u);
+        return keepPicture(screen, firing ? "world_gunsight_firing.png" : "world_gunsight.png");
+    };
+    const int quiet = whiteCount(fly(false));
+    ASSERT_EQ(scene.camera.get(), static_cast<Camera*>(scene.cockpitCamera.get()));
+    const Pixels firing = fly(true);
+    ASSERT_EQ(scene.camera.get(), static_cast<Camera*>(scene.cockpitCamera.get()));
+    EXPECT_GT(particlePool().liveUntil, particlePool().clock) << "the guns made their smoke";
+    EXPECT_LT(whiteCount(firing) - quiet, firing.width * firing.height / 200);
+}
+
 // A dogfight's look in the whole scene from a known camera: smoke from a damaged aircraft, gun
 // smoke and flames, tracers, explosions, exhaust glows, against the sky and the cloud sea.
 TEST_F(EffectsDrawing, ADogfightInTheWholeScene) {
-    screen = openTestWindow(800, 500);
-    {
-        CaptureStdout quiet;
-        scene.create(game);
-    }
-    scene.camera = camera;
-    camera->fov = 50;
+    openWholeScene();
     Aircraft& hit = meteor({-30, 400, -120}, {-0.8f, -0.1f, -0.6f});
     hit.setVelocity(hit.localToWorldDir({-60, 0, 0}));
     (*hit.components)[0].health = 0.1f;

@@ -73,23 +73,85 @@ TEST(PanoramicNumbers, UniformsAndTheWideScreenCrop) {
     }
 }
 
-// The frames the view may draw straight into the window: the pass would change nothing.
-TEST(PanoramicNumbers, OnlyAnUntouchedPictureSkipsThePass) {
+// The re-mapping for a 1280 x 800 window at 90 degrees of view: the picture fills the window
+// exactly (edges on edges, corners on corners, middle on middle), nothing is sampled outside it,
+// and the middle is magnified while the rim is drawn in.
+TEST(PanoramicNumbers, TheReMappingFillsTheWindowFromThePictureAlone) {
+    const float sMax = 1, tMax = 1;
+    const PostUniforms u = postUniforms(sMax, tMax, 1.6f, 1.6f, 90, 0);
     struct Case {
-        int32_t width, height;
-        float fov, tunnelVision;
-        bool identity;
+        float x, y, s, t;
     };
-    for (const Case& c : {Case{1280, 800, 90, 0, true}, Case{1280, 800, 90, 0.01f, false},
-                          Case{640, 400, 90, 0, true},      // not re-mapped: no need of the larger image
-                          Case{1920, 1080, 90, 0, false},   // the wide screen crops the view
-                          Case{1920, 1080, 70, 0, true}, Case{1280, 800, 200, 0, false},
-                          Case{1280, 800, 90, std::nanf(""), false}}) {
-        Screen window;
-        window.set(c.width, c.height, 0);
-        EXPECT_EQ(postPassIsIdentity(window, c.fov, c.tunnelVision), c.identity)
-            << c.width << " " << c.fov << " " << c.tunnelVision;
+    for (Case c : {Case{0, 0, 0.5f, 0.5f}, Case{-1, 0, 0, 0.5f}, Case{1, 0, 1, 0.5f}, Case{0, -1, 0.5f, 0},
+                   Case{0, 1, 0.5f, 1}, Case{1, 1, 1, 1}, Case{-1, 1, 0, 1}, Case{-1, -1, 0, 0}}) {
+        const PicturePoint p = panoramicPicturePoint(u, c.x, c.y);
+        EXPECT_NEAR(p.s, c.s, 1e-5f) << c.x << " " << c.y;
+        EXPECT_NEAR(p.t, c.t, 1e-5f) << c.x << " " << c.y;
     }
+    // Near the middle a window step covers less of the picture than the flat 1:1 would (a
+    // magnification of tan b / b, b = 33.75 degrees), and near the edge more.
+    const float step = 0.01f;
+    const float middle = (panoramicPicturePoint(u, step, 0).s - 0.5f) / (step / 2);
+    const float edge = (1 - panoramicPicturePoint(u, 1 - step, 0).s) / (step / 2);
+    const float b = toRadians(33.75f);
+    EXPECT_NEAR(middle, b / std::tan(b), 1e-3f);
+    EXPECT_GT(edge, 1.2f);
+    // Each axis alone: s follows x whatever y is, and both rise steadily.
+    float last = -1;
+    for (int i = -10; i <= 10; ++i) {
+        const float x = static_cast<float>(i) / 10;
+        const PicturePoint low = panoramicPicturePoint(u, x, -0.7f), high = panoramicPicturePoint(u, x, 0.9f);
+        EXPECT_EQ(low.s, high.s) << x;
+        EXPECT_GT(low.s, last) << x;
+        last = low.s;
+    }
+}
+
+TEST(PanoramicNumbers, TheReMappingStaysInsideAPaddedPictureAtAnyView) {
+    // An 800 x 500 picture in a 1024 x 512 texture; views from the narrowest to the widest, on
+    // a 4:3, a 16:10 and a cropped 16:9 window.
+    struct Case {
+        float aspect, fov;
+    };
+    for (Case c : {Case{4.0f / 3, 1}, Case{1.6f, 40}, Case{1.6f, 90}, Case{1.78f, 110}, Case{1.6f, 179},
+                   Case{1.6f, 0}}) {
+        const PostUniforms u = postUniforms(800.0f / 1024, 500.0f / 512, c.aspect, c.aspect, c.fov, 0);
+        for (float x : {-1.0f, -0.5f, 0.0f, 0.999f, 1.0f})
+            for (float y : {-1.0f, 0.3f, 1.0f}) {
+                const PicturePoint p = panoramicPicturePoint(u, x, y);
+                SCOPED_TRACE(std::to_string(c.aspect) + " " + std::to_string(c.fov) + " at " + std::to_string(x) +
+                             ", " + std::to_string(y));
+                EXPECT_GE(p.s, 0);
+                EXPECT_LE(p.s, u.sMax);
+                EXPECT_GE(p.t, 0);
+                EXPECT_LE(p.t, u.tMax);
+            }
+        EXPECT_NEAR(panoramicPicturePoint(u, 1, 1).s, u.sMax, 1e-5f) << "the corner shows the picture's corner";
+    }
+}
+
+TEST(PanoramicNumbers, TunnelVisionDarkensFromTheRimInwards) {
+    struct Case {
+        float x, y, tunnelVision, low, high;
+    };
+    for (Case c : {Case{0, 0, 1, 0, 0},            // the middle never darkens
+                   Case{1, 1, 0, 0, 0},            // nor anything without tunnel vision
+                   Case{1, 1, 1, 1, 1},            // the corner is black at the fullest
+                   Case{1, 1, 0.3f, 0.3f, 0.3f},   // past the rim: as dark as tunnel vision is
+                   Case{1, 0, 0.1f, 0, 0},         // the side edges are still inside the rim
+                   Case{1, 0, 0.8f, 0.3f, 0.8f},   // until it closes in
+                   Case{0, 1, 0.3f, 0, 0},         // the rim is wider than high
+                   Case{1, 0, 0.3f, 0.05f, 0.2f}, Case{0.5f, 0, 0.8f, 0, 0.2f},
+                   Case{1, 1, 5, 1, 1},            // beyond 1 counts as 1
+                   Case{1, 1, -1, 0, 0}, Case{1, 1, std::nanf(""), 0, 0}}) {
+        const float shade = tunnelShade(c.x, c.y, c.tunnelVision);
+        EXPECT_GE(shade, c.low) << c.x << " " << c.y << " " << c.tunnelVision;
+        EXPECT_LE(shade, c.high) << c.x << " " << c.y << " " << c.tunnelVision;
+    }
+    // It narrows the view too.
+    const PostUniforms clear = postUniforms(1, 1, 1.6f, 1.6f, 90, 0), tunnel = postUniforms(1, 1, 1.6f, 1.6f, 90, 1);
+    EXPECT_LT(panoramicPicturePoint(tunnel, 1, 1).s, panoramicPicturePoint(clear, 1, 1).s);
+    EXPECT_EQ(postUniforms(1, 1, 1.6f, 1.6f, 90, std::nanf("")).tunnelVision, 0) << "the program never sees NaN";
 }
 
 }  // namespace

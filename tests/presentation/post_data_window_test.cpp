@@ -1,14 +1,20 @@
 // The data's "post" program with the uniforms the post-processing pass sets for a 640 x 400
 // window (an 800 x 500 picture in a 1024 x 512 texture, 90 degrees of view), drawn on the
-// pass's grid: the picture lands
-// the right way up and round, fills the window without its padding, and tunnel vision darkens
-// the rim but not the middle.
+// pass's grid: the picture lands the right way up and round and fills the window without its
+// padding. Then the whole pass, scene to window: each window pixel shows the part of the
+// picture that the re-mapping names, tunnel vision darkens the rim but not the middle, and
+// without the re-mapping the picture lands pixel for pixel.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "framework/camera.h"
+#include "framework/renderToTexture.h"
 #include "framework/shaders.h"
 #include "presentation/panoramicRenderer.h"
 #include "support/testWindow.h"
@@ -84,15 +90,107 @@ TEST(PostData, ThePictureFillsTheWindowTheRightWayRound) {
     glDeleteTextures(1, &texture);
 }
 
-TEST(PostData, TunnelVisionDarkensTheRimOnly) {
-    const Screen screen = testing::openTestWindow(640, 400);
-    testing::CaptureStdout quiet;
-    const GLuint texture = quadrantTexture();
-    const testing::Pixels clear = drawPost(screen, 0);
-    const testing::Pixels tunnel = drawPost(screen, 0.8f);
-    EXPECT_EQ(tunnel.at(300, 180).r, clear.at(300, 180).r) << "the middle stays as it was";
-    EXPECT_LT(tunnel.at(10, 10).r, clear.at(10, 10).r / 2) << "the corner darkens";
-    glDeleteTextures(1, &texture);
+// A picture of 100-pixel blocks, each of its own colour, drawn into whatever frame buffer is
+// bound (the pass's image), and the colour of the block under an image pixel.
+constexpr int blockSize = 100;
+testing::Pixel blockColour(int x, int y) {
+    const int bx = x / blockSize, by = y / blockSize;
+    return {static_cast<uint8_t>(30 + 25 * bx), static_cast<uint8_t>(40 + 40 * by),
+            static_cast<uint8_t>((bx + by) % 2 ? 220 : 60)};
+}
+void drawBlocks(const Screen& image) {
+    glEnable(GL_SCISSOR_TEST);
+    for (int y = 0; y < image.height; y += blockSize)
+        for (int x = 0; x < image.width; x += blockSize) {
+            const testing::Pixel c = blockColour(x, y);
+            glScissor(x, y, blockSize, blockSize);
+            glClearColor(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 0.5f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+}
+
+bool sameColour(testing::Pixel a, testing::Pixel b) {
+    return std::abs(a.r - b.r) <= 3 && std::abs(a.g - b.g) <= 3 && std::abs(a.b - b.b) <= 3;
+}
+
+class PostPass : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = testing::openTestWindow(640, 400);
+        camera.fov = 90;
+        quiet = std::make_unique<testing::CaptureStdout>();
+        post = std::make_unique<PanoramicRenderer>(window);
+    }
+    void TearDown() override { post->release(); }
+    Screen window;
+    Camera camera;
+    std::unique_ptr<testing::CaptureStdout> quiet;
+    std::unique_ptr<PanoramicRenderer> post;
+};
+
+TEST_F(PostPass, EachWindowPixelShowsThePartOfThePictureTheReMappingNames) {
+    ASSERT_EQ(post->screen.width, 800) << "a quarter larger below a thousand pixels";
+    testing::clearTestWindow(1.0f);
+    Screen drawnAt;
+    post->render([&](const Screen& image) { drawnAt = image; drawBlocks(image); }, camera, 0);
+    EXPECT_EQ(drawnAt.width, 800);
+    EXPECT_EQ(drawnAt.height, 500);
+    const testing::Pixels p = testing::keepPicture(window, "world_post_blocks.png");
+    const PostUniforms u = postUniforms(post->target->uMax, post->target->vMax, post->screen.aspect, window.aspect,
+                                        camera.fov, 0);
+    int checked = 0;
+    for (int y = 2; y < window.height; y += 9)
+        for (int x = 2; x < window.width; x += 11) {
+            const PicturePoint q = panoramicPicturePoint(u, 2 * (x + 0.5f) / window.width - 1,
+                                                         2 * (y + 0.5f) / window.height - 1);
+            const float ix = q.s / u.sMax * 800, iy = q.t / u.tMax * 500;
+            // Block edges are blurred by the sampling: only the insides are compared.
+            const float fx = std::fmod(ix, blockSize), fy = std::fmod(iy, blockSize);
+            if (fx < 3 || fx > blockSize - 3 || fy < 3 || fy > blockSize - 3) continue;
+            SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+            const testing::Pixel want = blockColour(static_cast<int>(ix), static_cast<int>(iy)), got = p.at(x, y);
+            EXPECT_TRUE(sameColour(got, want)) << int(got.r) << " " << int(got.g) << " " << int(got.b) << " for "
+                                               << int(want.r) << " " << int(want.g) << " " << int(want.b);
+            ++checked;
+        }
+    EXPECT_GT(checked, 1500);
+    // The middle is magnified: the middle block spans more window pixels than picture pixels.
+    const auto middle = blockColour(400, 250);
+    const testing::PixelBox box = testing::boxOf(p, [&](testing::Pixel c) { return sameColour(c, middle); });
+    EXPECT_GT(box.right - box.left + 1, 80 * 1.05) << "a 100-pixel block of the picture is 80 window pixels flat";
+    EXPECT_EQ(testing::takeGlError(), 0u);
+}
+
+TEST_F(PostPass, TunnelVisionDarkensTheRimOnly) {
+    const auto white = [](const Screen&) {
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClearColor(0, 0, 0, 1);
+    };
+    post->render(white, camera, 0);
+    const testing::Pixels clear = testing::Pixels::readBack(window);
+    post->render(white, camera, 0.8f);
+    const testing::Pixels tunnel = testing::keepPicture(window, "world_post_tunnel.png");
+    EXPECT_GT(clear.at(5, 5).r, 250) << "nothing darkens without tunnel vision";
+    EXPECT_GT(tunnel.at(320, 200).r, 250) << "the middle stays as it was";
+    EXPECT_LT(tunnel.at(5, 5).r, 80) << "the corner darkens";
+    EXPECT_LT(tunnel.at(635, 200).r, 200) << "and the sides";
+    EXPECT_LT(tunnel.at(635, 200).r, tunnel.at(560, 200).r) << "more towards the rim";
+}
+
+TEST_F(PostPass, WithoutTheReMappingThePictureLandsPixelForPixel) {
+    testing::clearTestWindow(1.0f);
+    Screen drawnAt;
+    post->renderUnmapped([&](const Screen& image) { drawnAt = image; drawBlocks(image); });
+    EXPECT_EQ(drawnAt.width, 640) << "drawn at the window's size";
+    const testing::Pixels p = testing::Pixels::readBack(window);
+    for (int y = 0; y < 400; y += 7)
+        for (int x = 0; x < 640; x += 13)
+            ASSERT_TRUE(sameColour(p.at(x, y), blockColour(x, y))) << x << ", " << y;
+    for (auto [x, y] : {std::pair{99, 0}, {100, 0}, {0, 99}, {0, 100}, {639, 399}})
+        EXPECT_TRUE(sameColour(p.at(x, y), blockColour(x, y))) << x << ", " << y << ": not blurred nor shifted";
 }
 
 }  // namespace
