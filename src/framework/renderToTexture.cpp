@@ -86,7 +86,10 @@ void RTTHandler::begin(const Screen& part) {
 
 void RTTHandler::end(const Screen& window) {
     glViewport(0, 0, window.width, window.height);
-    if (available) glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    if (available)
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    else
+        copyFromScreen(window);
 }
 
 void RTTHandler::bindTexture() { glBindTexture(GL_TEXTURE_2D, texture); }
