@@ -55,7 +55,10 @@ void AI::checkGoingDown(float dt) {
     if (aircraft.touchingIsland) stoppedByIsland = true;
     if (!slow) stoppedByIsland = false;
     const bool stranded = stoppedByIsland && aircraft.components->intact();
-    fallingTime = sinking && yawing && slow && !stranded ? fallingTime + dt : 0.0f;
+    // Come to rest on its back, though, it can neither roll nor fly off: it has crashed.
+    const bool onItsBack = stoppedByIsland && aircraft.localToWorldDir({0, 1, 0}).y < 0.0f;
+    const bool falling = sinking && yawing && slow && !stranded;
+    fallingTime = falling || onItsBack ? fallingTime + dt : 0.0f;
     if (fallingTime <= 5.0f) return;
     if (!goingDownAnnounced) {
         announce(aircraft.id, "going_down", 0, aircraft.score);

@@ -13,6 +13,7 @@
 #include "game/briefingStates.h"
 #include "game/zelmora.h"
 #include "game_screens.h"
+#include "playThrough.h"
 #include "support/gameProcess.h"
 #include "screenButtons.h"
 #include "support/testing.h"
@@ -26,22 +27,17 @@ using testing::GameProcess;
 constexpr int windowWidth = 1024;
 constexpr int windowHeight = 640;
 
-// The places of every button the play-throughs click.
+// The places of the buttons the play-throughs click beside the way to a mission.
 struct Places {
-    std::string missions, quit, next, startMap, startBriefing, back, mainMenu;
+    testing::MissionWay way;
+    std::string quit, mainMenu;
 };
 
 Places layOut() {
-    testing::ButtonPlaces places(windowWidth, windowHeight);
     Places p;
-    p.missions = places.centre("Missions");
+    p.way = testing::missionWay(windowWidth, windowHeight);
+    testing::ButtonPlaces places(windowWidth, windowHeight);
     p.quit = places.centre("Quit");
-    places.follow("Missions");
-    p.next = places.centre("Next");
-    p.startMap = places.centre("Start mission");
-    places.show(std::make_unique<BriefingState>(15, 25, 380, 350));
-    p.startBriefing = places.centre("Start mission");
-    p.back = places.centre("Back");
     places.show(std::make_unique<DebriefingState>());
     p.mainMenu = places.centre("Main menu");
     return p;
@@ -53,12 +49,6 @@ void keepScreenshot(const std::string& name) {
     ASSERT_EQ(std::system(("import -window root -crop " + crop + " +repage " + (testing::runDir() / name).string())
                               .c_str()),
               0);
-}
-
-size_t count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
 }
 
 class MissionsWindow : public ::testing::Test {
@@ -84,34 +74,14 @@ protected:
     std::optional<testing::TempDir> dir;
 };
 
-// Title, map, the mission's briefing written to its end, and its flight.
-void flyMission(GameProcess& game, const Places& places, int nexts, const std::string& briefingShot,
-                std::chrono::milliseconds briefingTime) {
-    ASSERT_TRUE(game.waitForLog("Finished loading resource meteor"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    clickAt(places.missions);
-    for (int i = 0; i < nexts; ++i) clickAt(places.next);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    if (nexts == 1) keepScreenshot("missions_map.png");
-    clickAt(places.startMap);
-    // The fade to black and the board's own half second, then every element's wait.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500) + briefingTime);
-    keepScreenshot(briefingShot);
-    clickAt(places.startBriefing);
-}
-
-// Lines typed at the console, which the Backquote key opens and closes.
-void typeAtConsole(const std::vector<std::string>& lines) {
-    ASSERT_EQ(std::system("xdotool key grave"), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    for (const std::string& line : lines) {
-        ASSERT_EQ(std::system(("xdotool type --delay 40 '" + line + "'").c_str()), 0);
-        ASSERT_EQ(std::system("xdotool key Return"), 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
-    ASSERT_EQ(std::system("xdotool key grave"), 0);
-    // The console slides away.
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+// From the title to the mission's flight, with the map and the briefing kept as screenshots.
+void flyMission(GameProcess& game, const testing::TempDir& dir, const Places& places, const std::string& mission,
+                const std::string& mapShot, const std::string& briefingShot) {
+    ASSERT_TRUE(game.waitForFrameLoop()) << dir.read("log.txt");
+    const bool flying = testing::flyMission(
+        dir, places.way, mission, [&] { if (!mapShot.empty()) keepScreenshot(mapShot); },
+        [&] { keepScreenshot(briefingShot); });
+    ASSERT_TRUE(flying) << dir.read("log.txt");
 }
 
 // The log's lines from the last one that holds `from` on, without their line ends.
@@ -142,14 +112,14 @@ std::vector<int> aircraftIds(const std::string& log) {
 // After a result: Escape, the debriefing written, "Main menu", the title, "Quit".
 void debriefAndQuit(GameProcess& game, const Places& places, const testing::TempDir& dir,
                     const std::string& debriefingShot) {
+    const size_t clears = testing::countOf(dir.read("log.txt"), "Clearing level...");
     ASSERT_EQ(std::system("xdotool key Escape"), 0);
-    // The fade, then the status and the four lines of losses.
-    std::this_thread::sleep_for(std::chrono::milliseconds(6000));
+    // The fade, then the status and the lines of losses.
+    ASSERT_TRUE(testing::waitForBoard(dir, clears + 1, testing::debriefingTiming())) << dir.read("log.txt");
     keepScreenshot(debriefingShot);
     clickAt(places.mainMenu);
-    ASSERT_TRUE(testing::waitUntil([&] { return count(dir.read("log.txt"), "Running script intro\r\n") == 2; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    clickAt(places.quit);
+    ASSERT_TRUE(testing::waitUntil([&] { return testing::countOf(dir.read("log.txt"), "Running script intro\r\n") == 2; }));
+    EXPECT_TRUE(testing::clickUntil(places.quit, [&] { return game.gamePid() <= 0; }, std::chrono::seconds(5)));
     EXPECT_EQ(game.waitForExit(), 0) << dir.read("log.txt");
 }
 
@@ -158,18 +128,15 @@ TEST_F(MissionsWindow, ThePatrolIsWonAndDebriefed) {
     for (int id = 1; id <= probedIds; ++id) probe += "select " + std::to_string(id) + "\n";
     withScripts({{"probe.txt", probe}});
     GameProcess game(*dir, {}, 120);
-    // The board writes ten elements in 4.9 s.
-    flyMission(game, places, 1, "missions_briefing.png", std::chrono::milliseconds(5500));
+    flyMission(game, *dir, places, "patrol", "missions_map.png", "missions_briefing.png");
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(waitForLog("Running script patrol", std::chrono::seconds(10))) << dir->read("log.txt");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    typeAtConsole({"run probe"});
+    testing::typeAtConsole({"run probe"});
     ASSERT_TRUE(waitForLog("- select " + std::to_string(probedIds), std::chrono::seconds(10)));
     // Red 1 and Red 2 first, then the three Sukhois, as the script makes them.
     const std::vector<int> ids = aircraftIds(dir->read("log.txt"));
     ASSERT_EQ(ids.size(), 5u) << dir->read("log.txt");
     EXPECT_FALSE(logged("MISSION COMPLETED"));
-    typeAtConsole({"select " + std::to_string(ids[2]), "position (-9000 -4000 1500)",
+    testing::typeAtConsole({"select " + std::to_string(ids[2]), "position (-9000 -4000 1500)",
                    "select " + std::to_string(ids[3]), "position (-9000 -4000 1700)",
                    "select " + std::to_string(ids[4]), "position (-9000 -4000 1900)"});
     ASSERT_TRUE(waitForLog("MISSION COMPLETED", std::chrono::seconds(10))) << dir->read("log.txt");
@@ -180,10 +147,8 @@ TEST_F(MissionsWindow, ThePatrolIsWonAndDebriefed) {
 
 TEST_F(MissionsWindow, TheConvoyIsLostWithOneOfItsShips) {
     GameProcess game(*dir, {}, 120);
-    // Seventeen elements in 7.6 s.
-    flyMission(game, places, 2, "missions_briefing_convoy.png", std::chrono::milliseconds(8200));
+    flyMission(game, *dir, places, "defend", "", "missions_briefing_convoy.png");
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(waitForLog("Running script convoy_defense", std::chrono::seconds(10))) << dir->read("log.txt");
     // Perelandra, the first ship the script makes, is the first with turrets.
     std::string perelandra;
     auto findPerelandra = [&] {
@@ -197,8 +162,7 @@ TEST_F(MissionsWindow, TheConvoyIsLostWithOneOfItsShips) {
         return false;
     };
     ASSERT_TRUE(testing::waitUntil(findPerelandra)) << dir->read("log.txt");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    typeAtConsole({"select " + perelandra, "position (0 -4000 -160)"});
+    testing::typeAtConsole({"select " + perelandra, "position (0 -4000 -160)"});
     ASSERT_TRUE(waitForLog("MISSION FAILED", std::chrono::seconds(10))) << dir->read("log.txt");
     keepScreenshot("missions_failed.png");
     debriefAndQuit(game, places, *dir, "missions_debriefing_failed.png");

@@ -1,13 +1,16 @@
 // Long flights of the real game as a player meets it: the binary started on an X server of its
-// own at 1280 by 800, a flight chosen on the title screen with the mouse, a battle of sixteen
-// fighters typed into the console around the player's aircraft (flown by its own computer
-// pilot), then ten minutes of the game at wall-clock speed with every pass of the view drawn.
+// own at 1280 by 800, a flight chosen with the mouse (the free flight on the title screen, a
+// mission on the map, its briefing written to its end), a battle of sixteen fighters joined by
+// the player's aircraft (flown by its own computer pilot) beside what the flight brings, then
+// ten minutes of the game at wall-clock speed with every pass of the view drawn.
 // Through the flight the game's resident memory is read from /proc, and the console's census
 // counts what the level holds (sound sources, particles, trail rows, overlays, GL textures and
 // display lists, pending GL errors, and the cost of one fixed view drawn again and again). After
 // the first minute nothing may grow, the fixed view may cost at the end at most 10 % more than at
-// the start, no GL error may be pending, and the log must hold no error line. The
-// figures and a screenshot of the battle are kept in the run directory (long_<flight>.txt, .png).
+// the start, no GL error may be pending, and the log must hold no error line; back on the title
+// screen after the flight, the counts of what comes and goes are what they were before it. The
+// figures, the game's log and a screenshot of the battle are kept in the run directory
+// (long_<flight>.txt, .log, .png).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,9 +25,12 @@
 #include <thread>
 #include <vector>
 
+#include "framework/utils.h"
+#include "game/missionStates.h"
+#include "game/playThrough.h"
+#include "game/screenButtons.h"
 #include "support/gameProcess.h"
 #include "support/privateDisplay.h"
-#include "game/screenButtons.h"
 #include "support/testing.h"
 
 namespace zelmora {
@@ -42,9 +48,10 @@ constexpr auto censusInterval = 60s;
 constexpr double memorySlackMiB = 8;
 constexpr double fixedViewTolerance = 0.10;
 
-// Around the player's aircraft, wherever the flight put it: eight of the cool side (the
-// player's first) from the east, eight raiders from the west, 3 km apart at 1200 m, every pilot
-// told to attack.
+// Run by the flight's script right after it has put the player in an aircraft, which is then
+// the current one: eight of the cool side (the player's first) from the east, eight raiders from
+// the west, 3 km apart at 1200 m over the big island, every pilot told to attack.
+constexpr const char* battleSet = "# Every fighter has its orders.";
 std::string battleScript() {
     std::string text = "# Sixteen fighters meet over the island chain.\n";
     const char* types[2][2] = {{"meteor", "vampire"}, {"sukhoi", "yak"}};
@@ -59,17 +66,32 @@ std::string battleScript() {
             text += "speed 180\npower 0.85\nattack_planes\n";
         }
     }
+    return text + battleSet + "\n";
+}
+
+// The flight's script with the battle run straight after its "inhabit".
+std::string withBattle(const std::string& script) {
+    std::string text;
+    bool placed = false;
+    for (const std::string& line : splitTextLines(script)) {
+        text += line + "\n";
+        if (!placed && line == "inhabit") {
+            text += "run long_battle\n";
+            placed = true;
+        }
+    }
+    EXPECT_TRUE(placed) << "the flight's script puts the player in no aircraft";
     return text;
 }
 
 struct Flight {
     std::string name;
-    // The buttons clicked from the title screen, in order.
+    // The buttons clicked from the title screen, in order, for a flight off the title screen.
     std::vector<std::string> menuPath;
+    // The mission picked on the map, for a mission's flight.
+    std::string mission;
     // The script the flight runs, as the log names it.
     std::string script;
-    // Why the flight cannot be flown yet; empty when it can.
-    std::string pending;
 };
 
 std::string printName(const ::testing::TestParamInfo<Flight>& info) { return info.param.name; }
@@ -78,8 +100,9 @@ void PrintTo(const Flight& flight, std::ostream* out) { *out << flight.name; }
 // A line of the log that reports a fault. Every line that says "error", "warning", "could
 // not", "cannot", "failed", "not found", "unknown", "no aircraft to apply", "not an aircraft"
 // or "nan" (any case) counts, apart from the echo of script lines ("- ..."), the census saying
-// that no GL error is pending, and the two warnings that every start prints about the sound
-// device the tests give it.
+// that no GL error is pending, a mission's result "MISSION FAILED" (a mission lost in the battle
+// is the game's to decide), and the two warnings that every start prints about the sound device
+// the tests give it.
 bool isErrorLine(const std::string& line) {
     static const std::regex fault(
         "error|warning|could not|cannot|failed|not found|unknown|no aircraft to apply|not an aircraft|\\bnan\\b",
@@ -89,6 +112,7 @@ bool isErrorLine(const std::string& line) {
     if (line.rfind("- ", 0) == 0) return false;
     for (const char* known : expected)
         if (line.rfind(known, 0) == 0) return false;
+    if (line == missionFailed) return false;
     // The census says so when no GL error is pending.
     return std::regex_search(std::regex_replace(line, std::regex("GL error none"), ""), fault);
 }
@@ -119,21 +143,10 @@ std::vector<CensusLine> censusLines(const std::string& log) {
     return lines;
 }
 
-// Opens the console, types the line and closes the console again.
-void typeCommand(const std::string& line) {
-    ASSERT_EQ(std::system("xdotool key grave"), 0);
-    std::this_thread::sleep_for(300ms);
-    ASSERT_EQ(std::system(("xdotool type --delay 30 '" + line + "'").c_str()), 0);
-    ASSERT_EQ(std::system("xdotool key Return"), 0);
-    std::this_thread::sleep_for(300ms);
-    ASSERT_EQ(std::system("xdotool key grave"), 0);
-    std::this_thread::sleep_for(300ms);
-}
-
 // Censuses a few seconds apart.
 void takeCensuses(int n) {
     for (int i = 0; i < n; ++i) {
-        typeCommand("census");
+        testing::typeAtConsole({"census"});
         std::this_thread::sleep_for(2s);
     }
 }
@@ -150,7 +163,6 @@ class LongFlight : public ::testing::TestWithParam<Flight> {};
 
 TEST_P(LongFlight, TenMinutesWithoutGrowth) {
     const Flight& flight = GetParam();
-    if (!flight.pending.empty()) GTEST_SKIP() << "Pending: " << flight.pending;
 
     testing::PrivateDisplay display;
     testing::ScopedEnvironment onDisplay("DISPLAY", display.name);
@@ -161,21 +173,29 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
     for (const auto& entry : std::filesystem::directory_iterator(testing::runDir() / "scripts"))
         std::filesystem::create_symlink(entry.path(), dir.path() / "scripts" / entry.path().filename());
     dir.write("scripts/long_battle.txt", battleScript());
+    const std::string script = "scripts/" + flight.script + ".txt";
+    const std::string flown = withBattle(dir.read(script));
+    std::filesystem::remove(dir.path() / script);
+    dir.write(script, flown);
 
     // No sound device, as every test of the game has it, whoever runs this one.
     const testing::Environment silent = {{"SDL_AUDIODRIVER", "dummy"}, {"ALSOFT_DRIVERS", "null"}};
     testing::GameProcess game(dir, silent, int(std::chrono::duration_cast<std::chrono::seconds>(flightTime + 180s).count()));
     ASSERT_TRUE(game.waitForFrameLoop()) << dir.read("stderr.txt");
-    testing::ButtonPlaces places(width, height);
-    for (const std::string& item : flight.menuPath) {
-        const std::string place = places.centre(item);
-        places.follow(item);
-        testing::clickAt(place);
+    // The title screen before the flight, to compare with the title screen after it.
+    takeCensuses(3);
+    if (flight.mission.empty()) {
+        testing::ButtonPlaces places(width, height);
+        for (const std::string& item : flight.menuPath) {
+            const std::string place = places.centre(item);
+            places.follow(item);
+            testing::clickAt(place);
+        }
+    } else {
+        ASSERT_TRUE(testing::flyMission(dir, testing::missionWay(width, height), flight.mission)) << dir.read("log.txt");
     }
     ASSERT_TRUE(game.waitForLog("Running script " + flight.script + "\r\n")) << dir.read("log.txt");
-    std::this_thread::sleep_for(3s);
-    typeCommand("run long_battle");
-    ASSERT_TRUE(game.waitForLog("- attack_planes\r\n")) << dir.read("log.txt");
+    ASSERT_TRUE(game.waitForLog(std::string("- ") + battleSet + "\r\n")) << dir.read("log.txt");
 
     const auto start = std::chrono::steady_clock::now();
     auto elapsed = [&] { return std::chrono::steady_clock::now() - start; };
@@ -200,11 +220,30 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
     }
     takeCensuses(3);
     sampleMemory();
-    typeCommand("quit");
+    // Back to the title: Escape pauses, leaves the flight, and leaves a mission's debriefing.
+    const std::string intro = "Running script intro\r\n";
+    const size_t titles = testing::countOf(dir.read("log.txt"), intro);
+    bool back = false;
+    for (int i = 0; i < 4 && !back; ++i) {
+        ASSERT_EQ(std::system("xdotool key Escape"), 0);
+        back = testing::waitUntil([&] { return testing::countOf(dir.read("log.txt"), intro) > titles; }, 6s);
+    }
+    ASSERT_TRUE(back) << dir.read("log.txt");
+    std::this_thread::sleep_for(5s);
+    takeCensuses(3);
+    testing::typeAtConsole({"quit"});
     EXPECT_EQ(game.waitForExit(), 0) << dir.read("stderr.txt");
 
     const std::string log = dir.read("log.txt");
-    const std::vector<CensusLine> lines = censusLines(log);
+    std::ofstream(testing::runDir() / ("long_" + flight.name + ".log")) << log;
+    const size_t flightStart = log.find("Running script " + flight.script + "\r\n");
+    const size_t flightEnd = log.rfind(intro);
+    ASSERT_LT(flightStart, flightEnd);
+    const std::vector<CensusLine> titleBefore = censusLines(log.substr(0, flightStart));
+    const std::vector<CensusLine> lines = censusLines(log.substr(flightStart, flightEnd - flightStart));
+    const std::vector<CensusLine> titleAfter = censusLines(log.substr(flightEnd));
+    ASSERT_EQ(titleBefore.size(), 3u);
+    ASSERT_EQ(titleAfter.size(), 3u);
     ASSERT_GE(lines.size(), 6u) << log;
     const std::vector<CensusLine> first(lines.begin(), lines.begin() + 3), last(lines.end() - 3, lines.end());
 
@@ -215,12 +254,17 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
     for (size_t i = 0; i < 6; ++i)
         figures << "  " << countNames[i] << ": " << first[0].counts[i] << " after the first minute, "
                 << last.back().counts[i] << " at the end\n";
-    figures << "  every census (aircraft, rockets, then the counts above):\n";
-    for (const CensusLine& line : lines) {
-        figures << "   " << line.aircraft << " " << line.rockets;
-        for (double count : line.counts) figures << " " << count;
-        figures << "\n";
-    }
+    auto listCensuses = [&](const char* heading, const std::vector<CensusLine>& censuses) {
+        figures << "  " << heading << " (aircraft, rockets, then the counts above):\n";
+        for (const CensusLine& line : censuses) {
+            figures << "   " << line.aircraft << " " << line.rockets;
+            for (double count : line.counts) figures << " " << count;
+            figures << "\n";
+        }
+    };
+    listCensuses("the title before the flight", titleBefore);
+    listCensuses("every census of the flight", lines);
+    listCensuses("the title after the flight", titleAfter);
     figures << "  fixed view: " << fastestFixedView(first) << " ms after the first minute, " << fastestFixedView(last)
             << " ms at the end\n";
     std::cout << figures.str();
@@ -228,19 +272,22 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
 
     for (const auto& [seconds, mib] : memory)
         EXPECT_LE(mib, memory.front().second + memorySlackMiB) << seconds << " s into the flight";
-    // The GL objects and the overlays stay as they were. What comes and goes with the fighting
-    // (sounds, particles, trails) may at the end not be above the most it was during the first
-    // half of the flight, when the battle was at its fiercest: a leak would keep growing.
+    // The GL objects and the overlays stay as they were through the flight, and the trail rows
+    // (a row for each aircraft's trail) never rise above what the battle's first half reached.
     const size_t firstHalf = std::max<size_t>(3, lines.size() / 2);
     for (const CensusLine& line : lines) {
         EXPECT_EQ(line.glError, "none");
         for (size_t i : {3, 4, 5}) EXPECT_LE(line.counts[i], first[0].counts[i]) << countNames[i];
     }
-    for (size_t i : {0, 1, 2}) {
-        double most = 0;
-        for (size_t n = 0; n < firstHalf; ++n) most = std::max(most, lines[n].counts[i]);
-        EXPECT_LE(last.back().counts[i], most) << countNames[i];
-    }
+    double mostRows = 0;
+    for (size_t n = 0; n < firstHalf; ++n) mostRows = std::max(mostRows, lines[n].counts[2]);
+    EXPECT_LE(last.back().counts[2], mostRows) << countNames[2];
+    // Sounds and particles come and go with the fighting (a damaged aircraft that smokes for the
+    // rest of the flight fills a thousand slots of the pool), so they are counted where nothing
+    // fights: back on the title screen, with its fly-by as before, everything the flight made has
+    // gone with it.
+    for (size_t i : {0, 1, 2, 3})
+        EXPECT_EQ(titleAfter.back().counts[i], titleBefore.back().counts[i]) << countNames[i] << " on the title";
     // Slower is what a flight that gathers work would be; faster only means the machine's other
     // users left it more time.
     EXPECT_LE(fastestFixedView(last), (1 + fixedViewTolerance) * fastestFixedView(first));
@@ -252,16 +299,12 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
     }
 }
 
-// The mission flights landed as this test was finished: the way to them (the map, the briefing
-// written to its end, its "Start mission") is still to be clicked through here.
-const char* missionsPending = "the way through the map and the briefing to the mission's flight is not clicked yet";
-
 INSTANTIATE_TEST_SUITE_P(Flights, LongFlight,
-                         ::testing::Values(Flight{"FreeFlight", {"Free flight", "Meteor"}, "Meteorflight", ""},
-                                           Flight{"TargetPractise", {}, "targetpractise", missionsPending},
-                                           Flight{"Patrol", {}, "patrol", missionsPending},
-                                           Flight{"ConvoyDefense", {}, "convoy_defense", missionsPending},
-                                           Flight{"Escort", {}, "escort", missionsPending}),
+                         ::testing::Values(Flight{"FreeFlight", {"Free flight", "Meteor"}, "", "Meteorflight"},
+                                           Flight{"TargetPractise", {}, "practise", "targetpractise"},
+                                           Flight{"Patrol", {}, "patrol", "patrol"},
+                                           Flight{"ConvoyDefense", {}, "defend", "convoy_defense"},
+                                           Flight{"Escort", {}, "escort", "escort"}),
                          printName);
 
 // The rule for the log's error lines, on lines a flight prints.
@@ -275,6 +318,8 @@ TEST(LongFlightLog, ErrorLinesAreThoseThatReportAFault) {
         {"Error, could not find script scripts/x.txt", true},
         {"Could not load sound file sound/x.wav", true},
         {"No aircraft to apply the command to", true},
+        {"MISSION FAILED", false},
+        {"MISSION FAILED to load", true},
         {"Mesh x loaded, with nan triangles", true},
         {"Census: aircraft 16, rockets 0, sound sources 3, particles 0, trail rows 12, overlays 9, textures 30, display lists 80, GL error none, fixed view 9.10 ms", false},
         {"Census: aircraft 16, rockets 0, sound sources 3, particles 0, trail rows 12, overlays 9, textures 30, display lists 80, GL error 0x0502, fixed view 9.10 ms", true},

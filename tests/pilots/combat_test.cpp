@@ -263,6 +263,31 @@ TEST(HitPointTest, ARoundFromAsternCountsWhereItReachedNotOnTheTailCone) {
     EXPECT_GT(reached.front() - reached.back(), 2.0f) << "every round counted at one point";
 }
 
+TEST(RockTest, AFighterLyingOnItsBackOnAnIslandIsGivenUpAsGoingDown) {
+    // Dropped on its back onto the runway island at a standstill: unhurt, but it can neither
+    // roll nor fly off, and left as it was it would lie there, neither flying nor down, for
+    // the rest of the flight.
+    Combat combat;
+    seedRandom(1);
+    {
+        testing::CaptureStdout quiet;
+        ASSERT_NE(createIsland("island_large", {0, 0, 0}), nullptr);
+    }
+    Aircraft* a = combat.spawn("meteor", 1, {450, 8, 0}, {-1, 0, 0});
+    Aircraft* enemy = combat.spawn("sukhoi", 2, {-4000, 1000, 0}, {-1, 0, 0});
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(enemy, nullptr);
+    a->setOrientation({-1, 0, 0}, {0, -1, 0});
+    a->setSpeed(0);
+    Combat::pilot(enemy).autopilot();
+    Combat::attack(a, enemy);
+    combat.flyFor(15, [&] { return Combat::pilot(a).announcedGoingDown(); });
+    EXPECT_TRUE(Combat::pilot(a).announcedGoingDown()) << "left lying on its back";
+    // Five seconds at rest on its back, after a fall of a second or two.
+    EXPECT_LT(combat.time, 8.0f);
+    EXPECT_EQ(combat.fate(a).hitsTaken, 0);
+}
+
 TEST(RocketRunTest, EveryPairOfARunAtTheDriftingHulkStrikesItsHull) {
     // The training flight's first lesson: a Vampire at 150 m/s, 1.5 km off the old airship hulk
     // that drifts at 8 m/s, fires its four pairs at it. Aimed at a point fixed 100 m ahead of the

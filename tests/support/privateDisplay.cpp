@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -22,6 +23,22 @@ bool displayFree(int n) {
            !fs::exists("/tmp/.X11-unix/X" + std::to_string(n), error);
 }
 
+// The first line written to `fd` within `milliseconds`, without its end; empty when the
+// writer closed its end or took longer.
+std::string readLine(int fd, int milliseconds) {
+    std::string line;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd ready{fd, POLLIN, 0};
+        if (left.count() <= 0 || poll(&ready, 1, int(left.count())) != 1) return {};
+        char c = 0;
+        if (read(fd, &c, 1) != 1) return {};
+        if (c == '\n') return line;
+        line += c;
+    }
+}
+
 // Starts Xvfb on display n; its pid, with the number it answered through `-displayfd` (empty
 // when it did not answer within 10 s).
 pid_t startServer(int n, std::string& answered) {
@@ -37,14 +54,11 @@ pid_t startServer(int n, std::string& answered) {
         _exit(127);
     }
     close(ends[1]);
-    pollfd ready{ends[0], POLLIN, 0};
-    char text[32] = {};
-    if (pid > 0 && poll(&ready, 1, 10000) == 1) {
-        const ssize_t got = read(ends[0], text, sizeof text - 1);
-        if (got > 0) answered.assign(text, size_t(got));
-    }
+    // The server writes its number and then, apart, the line end; closing the pipe between the
+    // two makes its second write fail, and the server ends itself over it. So the whole line
+    // is read before the pipe is closed.
+    if (pid > 0) answered = readLine(ends[0], 10000);
     close(ends[0]);
-    while (!answered.empty() && (answered.back() == '\n' || answered.back() == '\r')) answered.pop_back();
     return pid;
 }
 
