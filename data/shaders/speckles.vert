@@ -1,30 +1,23 @@
 #version 110
-// Dust motes round the camera, in the current colour; nearer motes are drawn larger. Drawn as
-// smooth points or as point sprites: a sprite's coordinates replace gl_TexCoord[0], which is
-// otherwise the disc's centre.
+// Dust motes round the camera, in the current colour; nearer motes are drawn larger.
 uniform vec4 c1;
 uniform vec4 c2;
 uniform vec4 c3;
 uniform vec4 c4;
 
 varying vec4 colour;
-// Half the point's width in pixels.
-varying float halfSize;
+varying float distance;
 
 void main() {
     vec4 eye = gl_ModelViewMatrix * gl_Vertex;
-    float distance = length(eye.xyz);
+    distance = length(eye.xyz);
     vec3 world = (mat4(c1, c2, c3, c4) * eye).xyz;
     colour = gl_Color;
     // Motes right at the camera would fill the screen: they fade in from 3 m.
     colour.a *= clamp((distance - 3.0) / 10.0, 0.0, 1.0) * (world.y < -900.0 ? 0.5 : 1.0);
-    // The fog, the same over the whole mote.
-    colour.a *= exp(-distance * gl_Fog.density);
     // Far motes shrink with their distance as near ones grow, down to a few pixels: a mote a
     // fog length away adds little but its cost.
-    // One pixel more than the mote, for the half-pixel rim round it that a smooth point has.
-    gl_PointSize = gl_Point.size * clamp(90.0 / max(distance, 1.0), 0.15, 2.5) + 1.0;
-    halfSize = 0.5 * gl_PointSize;
+    gl_PointSize = gl_Point.size * clamp(90.0 / max(distance, 1.0), 0.15, 2.5);
     gl_TexCoord[0] = vec4(0.5, 0.5, 0.0, 1.0);
     gl_Position = gl_ProjectionMatrix * eye;
 }

@@ -184,7 +184,6 @@ void Aircraft::destroy() {
     disposeRenderer();
     renderer.reset();
     geom2.reset();
-    avoidanceGeom.reset();
     undercarriage->removeWheels();
     trapezes.clear();
     // During a level clear a turret may already be unregistered.

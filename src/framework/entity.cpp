@@ -39,7 +39,6 @@ void Entity::releaseOwned() {
     renderer.reset();
     geom.reset();
     geom2.reset();
-    avoidanceGeom.reset();
     if (body) {
         dBodyDestroy(body);
         body = nullptr;

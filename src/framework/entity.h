@@ -223,7 +223,7 @@ public:
     [[nodiscard]] static int32_t nextEntityId();
 
     // ---- virtual operations ------------------------------------------------------------------
-    // Releases renderer, geom, geom2, avoidanceGeom, then the body.
+    // Releases renderer, geom, geom2, then the body.
     virtual void destroy();
     virtual void enable();
     virtual void disable();
@@ -297,7 +297,6 @@ public:
     dxBody* body = nullptr;
     std::unique_ptr<Geom> geom;           // main geometry
     std::unique_ptr<Geom> geom2;          // bounding sphere of aircraft and rockets
-    std::unique_ptr<Geom> avoidanceGeom;  // made by the collision-avoidance space
     std::unique_ptr<Renderer> renderer;
     vector centreOffset{0, 0, 0};
     float radius = nan32;  // metres; each subclass sets it

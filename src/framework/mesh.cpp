@@ -97,7 +97,6 @@ Mesh::Mesh(const std::string& name, const std::string& objText) : name(name) {
     for (const Line& line : lines) countLine(line);
     positionCount = static_cast<int32_t>(positions.size());
     normalCount = static_cast<int32_t>(normals.size());
-    collisionVertices = positions;
     // Sized once from the count, which bounds what the faces can make (bad faces make less),
     // so the building pass never grows them and never writes past them.
     triangleVertices.reserve(size_t(cornerCount) * 3);
@@ -265,7 +264,7 @@ Mesh::Submesh* Mesh::part(const std::string& partName) const {
 }
 
 void Mesh::drawArrays(int32_t first, int32_t count) const {
-    if (count <= 0) return;
+    if (count <= 0 || arraysReleased) return;
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
@@ -279,6 +278,10 @@ void Mesh::drawArrays(int32_t first, int32_t count) const {
 }
 
 void Mesh::Submesh::compile() {
+    if (mesh.arraysReleased) {
+        compiled = true;
+        return;
+    }
     // A recompile (the exhaust glow changes its colours) reuses the list name instead of
     // leaking the old list.
     if (displayList == 0) displayList = glGenLists(1);
@@ -287,6 +290,17 @@ void Mesh::Submesh::compile() {
     mesh.drawArrays(firstTriangle, triangleCount);
     glEndList();
     compiled = true;
+    mesh.releaseArraysOnceListed();
+}
+
+void Mesh::releaseArraysOnceListed() {
+    for (const auto& [partName, part] : parts)
+        if (!part->compiled) return;
+    // Empty vectors assigned, not empty lists: only that gives the storage back.
+    triangleVertices = std::vector<float>();
+    triangleNormals = std::vector<float>();
+    triangleColours = std::vector<float>();
+    arraysReleased = true;
 }
 
 void Mesh::Submesh::draw() {
@@ -328,7 +342,7 @@ dxTriMeshData* Mesh::makeTriMeshData() const {
         return nullptr;
     }
     dTriMeshDataID data = dGeomTriMeshDataCreate();
-    dGeomTriMeshDataBuildSingle(data, collisionVertices.data(), sizeof(vector), positionCount,
+    dGeomTriMeshDataBuildSingle(data, positions.data(), sizeof(vector), positionCount,
                                 triangleIndices.data() + size_t(first) * 3, 3 * count,
                                 3 * sizeof(int32_t));
     return data;

@@ -1,6 +1,7 @@
 // Wavefront meshes: every solid shape of the game, read from "meshes/<name>.obj" and its ".mtl",
 // flattened into per-corner arrays, divided into named parts and handed to ODE as triangle
-// meshes. Parsing needs no GL context; each part compiles its display list on its first draw.
+// meshes. Parsing needs no GL context; each part compiles its display list on its first draw,
+// and once every part has its list the per-corner arrays are given back (the lists hold copies).
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,7 @@ struct dxTriMeshData;
 
 namespace zelmora {
 
-// ODE reads `collisionVertices` as packed float triples with a 12-byte stride.
+// ODE reads `positions` as packed float triples with a 12-byte stride.
 static_assert(sizeof(vector) == 12 && alignof(vector) == 4);
 
 struct Material {
@@ -30,6 +31,8 @@ public:
     public:
         Submesh(Mesh& mesh, int32_t firstTriangle) : firstTriangle(firstTriangle), mesh(mesh) {}
         // Builds (or rebuilds, under the same list name) the display list; needs a GL context.
+        // Once the mesh has given its arrays back there is nothing to build from, and an
+        // existing list is kept as it is.
         void compile();
         void draw();
         // Deletes the display list (shut-down only, with the context still current); a later
@@ -52,7 +55,10 @@ public:
     // nothing. Leaves the vertex, normal and colour arrays disabled.
     void drawPart(const std::string& partName);
     // The same from the arrays, without display lists; the empty name draws the whole mesh.
+    // Draws nothing once the arrays are given back.
     void drawPartDirect(const std::string& partName);
+    // True once every part has its list and the per-corner arrays are freed.
+    [[nodiscard]] bool drawingArraysReleased() const { return arraysReleased; }
     // ODE triangle-mesh data of the part "main", or of the whole mesh when there is no such
     // part; none when that holds no triangle. The caller owns the data and destroys it after
     // its geometry (dGeomTriMeshDataDestroy); it points into this mesh, which must outlive it.
@@ -66,12 +72,14 @@ public:
     [[nodiscard]] Submesh* part(const std::string& partName) const;
     [[nodiscard]] const std::string& meshName() const { return name; }
 
+    // The "v" list, also what collisions are made of.
     std::vector<vector> positions;
     std::vector<vector> normals;
+    // Three corners a triangle, until every part has its display list.
     std::vector<float> triangleVertices;
     std::vector<float> triangleNormals;
     std::vector<float> triangleColours;
-    std::vector<vector> collisionVertices;
+    // Indices into `positions`, three a triangle, kept for collisions.
     std::vector<int32_t> triangleIndices;
     int32_t positionCount = 0;
     int32_t normalCount = 0;
@@ -91,11 +99,13 @@ private:
     void addTriangle(const int32_t (&p)[3], const int32_t (&n)[3]);
     void warn(const Line& line, const std::string& what) const;
     void drawArrays(int32_t first, int32_t count) const;
+    void releaseArraysOnceListed();
 
     std::string name;
     Material current;
     std::string currentPart;
     bool warnedUnsetColour = false;
+    bool arraysReleased = false;
 };
 
 // The cached mesh of that name, loading it on a miss; none when it cannot be loaded (failures

@@ -286,6 +286,10 @@ bool CollisionPass::isSwept(dxSpace* space) {
 
 PhysicsWorld::PhysicsWorld(float stepSize_) : registry(std::make_unique<EntityRegistry>()), stepSize(stepSize_) {
     initPhysicsEngine();
+    // The solver reorders its constraints by ODE's own random generator, which a world shares
+    // with every world before it: without a fresh seed a seeded flight would depend on what had
+    // flown earlier in the process.
+    dRandSetSeed(0);
     world = dWorldCreate();
     dWorldSetGravity(world, 0, gravity, 0);
     // Sweep and prune: sorting the boxes along one axis costs little more for a few hundred

@@ -1,13 +1,12 @@
 #include "pilots/avoidanceSpace.h"
 
-#include <ode/ode.h>
-
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <limits>
 
 #include "flight/aircraft.h"
 #include "framework/entity.h"
-#include "framework/physics.h"
 #include "pilots/ai.h"
 
 namespace zelmora {
@@ -30,27 +29,61 @@ void AvoidanceSpace::collide() {
     }
 }
 
-void AvoidanceSpace::findPairs() {
-    // Sweep and prune along X over the boxes the engine computes for the capsules: mostly a
-    // few hundred metres long, they overlap far less often than they are near one another.
-    byLeftEdge.clear();
-    for (size_t i = 0; i < members.size(); ++i) {
-        if (members[i].swept) byLeftEdge.push_back(i);
+std::array<double, 6> capsuleBox(vector a, vector b, float radius) {
+    // As the geometry has it: placed at the middle (in single precision), its length the span's
+    // in single precision, its axis the span's direction in double; the box reaches half the
+    // axis times the length beyond the middle along each world axis, plus the radius.
+    const vector middle = (a + b) * 0.5f;
+    const vector span = a - b;
+    const float len = length(span);
+    const double along[3] = {span.x, span.y, span.z};
+    const double norm = std::sqrt(along[0] * along[0] + along[1] * along[1] + along[2] * along[2]);
+    const double centre[3] = {middle.x, middle.y, middle.z};
+    std::array<double, 6> box{};
+    for (size_t i = 0; i < 3; ++i) {
+        const double reach = (norm > 0 ? std::fabs(along[i] / norm * len) * 0.5 : 0.0) + radius;
+        box[2 * i] = centre[i] - reach;
+        box[2 * i + 1] = centre[i] + reach;
     }
-    std::sort(byLeftEdge.begin(), byLeftEdge.end(),
-              [&](size_t a, size_t b) { return members[a].box[0] < members[b].box[0]; });
-    pairs.clear();
-    for (size_t k = 0; k < byLeftEdge.size(); ++k) {
-        const std::array<double, 6>& a = members[byLeftEdge[k]].box;
-        for (size_t l = k + 1; l < byLeftEdge.size(); ++l) {
-            const std::array<double, 6>& b = members[byLeftEdge[l]].box;
+    return box;
+}
+
+void AvoidanceSpace::findPairs() {
+    // Sweep and prune along X: the capsules are mostly a few hundred metres long, and their boxes
+    // overlap far less often than they are near one another.
+    sweep.clear();
+    for (size_t i = 0; i < members.size(); ++i) {
+        if (members[i].swept) sweep.push_back({members[i].box, i});
+    }
+    std::sort(sweep.begin(), sweep.end(), [](const Swept& a, const Swept& b) { return a.box[0] < b.box[0]; });
+    // Most boxes that overlap along X miss along Y or Z, in no order a branch could guess: each
+    // candidate is written, and kept by counting it only when the boxes overlap.
+    size_t count = 0;
+    for (size_t k = 0; k < sweep.size(); ++k) {
+        const std::array<double, 6>& a = sweep[k].box;
+        for (size_t l = k + 1; l < sweep.size(); ++l) {
+            const std::array<double, 6>& b = sweep[l].box;
             if (b[0] > a[1]) break;
+            if (found.size() <= count) found.resize(2 * count + 16);
+            found[count] = {std::min(sweep[k].member, sweep[l].member), std::max(sweep[k].member, sweep[l].member)};
             // Touching boxes overlap, as in the engine's own broad phases.
-            if (b[2] > a[3] || a[2] > b[3] || b[4] > a[5] || a[4] > b[5]) continue;
-            pairs.emplace_back(std::min(byLeftEdge[k], byLeftEdge[l]), std::max(byLeftEdge[k], byLeftEdge[l]));
+            count += static_cast<size_t>(!(b[2] > a[3]) & !(a[2] > b[3]) & !(b[4] > a[5]) & !(a[4] > b[5]));
         }
     }
-    std::sort(pairs.begin(), pairs.end());
+    found.resize(count);
+    // Into the order of the pairs' indices: counted out by the second index, then (keeping that
+    // order within each first index) by the first.
+    countingSort(found, members.size(), &std::pair<size_t, size_t>::second, bySecond);
+    countingSort(bySecond, members.size(), &std::pair<size_t, size_t>::first, pairs);
+}
+
+void AvoidanceSpace::countingSort(const std::vector<std::pair<size_t, size_t>>& from, size_t keys,
+                                  size_t std::pair<size_t, size_t>::*key, std::vector<std::pair<size_t, size_t>>& to) {
+    counts.assign(keys + 1, 0);
+    for (const auto& pair : from) ++counts[pair.*key + 1];
+    for (size_t i = 1; i < counts.size(); ++i) counts[i] += counts[i - 1];
+    to.resize(from.size());
+    for (const auto& pair : from) to[counts[pair.*key]++] = pair;
 }
 
 void AvoidanceSpace::add(Entity& e) {
@@ -61,32 +94,16 @@ void AvoidanceSpace::add(Entity& e) {
     }
     const vector p = e.position();
     // The sweep adds in id order; an entity added out of it takes no part in the pairs.
-    const bool inOrder = members.empty() || members.back().id < e.id;
-    if (inOrder) members.push_back({e.id, &e, pilot, p, false, {}});
+    if (!members.empty() && members.back().id >= e.id) return;
+    members.push_back({e.id, &e, pilot, p, false, {}});
     const vector v = e.velocity();
-    const bool usable = e.alive && e.active && isFinite(p) && isFinite(v) && e.radius > 0.0f;
-    if (!e.avoidanceGeom) {
-        if (!usable) return;
-        e.avoidanceGeom = Geom::capsule(nullptr, 1.0f, 1.0f);
-        e.avoidanceGeom->addCategory(1);
-        e.avoidanceGeom->addCollides(1);
-        e.avoidanceGeom->setEntity(&e);
-    }
-    Geom& capsule = *e.avoidanceGeom;
     // A wreck (disabled where it died) or a body that blew up to NaN takes no part.
-    if (!usable) {
-        capsule.disable();
-        return;
-    }
-    capsule.enable();
+    if (!e.alive || !e.active || !isFinite(p) || !isFinite(v) || !(e.radius > 0.0f)) return;
     vector end = p + v * avoidanceLookAhead;
-    // A parked or hovering entity sweeps a sphere: equal ends keep the capsule's last rotation
-    // instead of asking for the direction of a zero-length axis.
+    // A parked or hovering entity sweeps a sphere.
     if (length(end - p) < 1e-3f) end = p;
-    capsule.setCapsuleBetween(p, end, e.radius);
-    if (!inOrder) return;
     Member& m = members.back();
-    dGeomGetAABB(capsule.id, m.box.data());
+    m.box = capsuleBox(p, end, e.radius);
     m.swept = true;
 }
 

@@ -1,6 +1,5 @@
-// Once a frame every avoidable entity's path for the next 5 seconds becomes a capsule (in no
-// collision space: the capsules never make contacts), and the pairs of capsules whose boxes
-// overlap become neighbours; the pilots' reflex then times only those pairs. Each pilot keeps
+// Once a frame every avoidable entity's path for the next 5 seconds becomes a capsule, and the
+// pairs of capsules whose boxes overlap become neighbours; the pilots' reflex then times only those pairs. Each pilot keeps
 // only its nearest few: when many aircraft crowd one place every pair overlaps, and lists of all
 // of them would grow with the square of their number.
 #pragma once
@@ -27,7 +26,8 @@ public:
     // The per-frame sweep, after every entity has updated: every avoidable entity in id order,
     // then the pairs.
     virtual void collide();
-    // Places the entity's capsule for this sweep and clears its pilot's neighbours.
+    // Places the entity's capsule for this sweep (the box around it) and clears its pilot's
+    // neighbours.
     virtual void add(Entity& e);
     // The owner's pilot takes the other in among its nearest neighbours.
     virtual void addNeighbour(Entity& owner, Entity& other);
@@ -52,9 +52,25 @@ private:
     // index first, in the order of the pairs' indices.
     void findPairs();
     std::vector<Member> members;  // in id order
-    std::vector<size_t> byLeftEdge;
+    // The swept boxes by their left edges, each with its member's index.
+    struct Swept {
+        std::array<double, 6> box;
+        size_t member;
+    };
+    std::vector<Swept> sweep;
+    // Stable: `to` holds the pairs of `from` by rising `key` (below `keys`).
+    void countingSort(const std::vector<std::pair<size_t, size_t>>& from, size_t keys,
+                      size_t std::pair<size_t, size_t>::*key, std::vector<std::pair<size_t, size_t>>& to);
+    // The pairs as the sweep finds them, by their second index, and in order; the counts of the sort.
+    std::vector<std::pair<size_t, size_t>> found;
+    std::vector<std::pair<size_t, size_t>> bySecond;
     std::vector<std::pair<size_t, size_t>> pairs;
+    std::vector<size_t> counts;
 };
+
+// The box (min x, max x, min y, max y, min z, max z) of the capsule spanning a-b with that
+// radius, as the engine computes it for a capsule geometry placed with `Geom::setCapsuleBetween`.
+[[nodiscard]] std::array<double, 6> capsuleBox(vector a, vector b, float radius);
 
 inline constexpr float avoidanceLookAhead = 5.0f;  // s of path swept by each capsule
 inline constexpr size_t maxNeighbours = 8;          // nearest kept per pilot

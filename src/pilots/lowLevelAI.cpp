@@ -54,7 +54,11 @@ constexpr float steerFineRollGain = 20.0f;
 constexpr float steerFineRollLimit = 10.0f;
 constexpr float rollDamping = 10.0f;
 constexpr float steerPitchGain = 1500.0f;
-constexpr float turnAroundElevator = -45.0f;
+// A target behind gets a steady pull. At -45 the game's fighters pull 10 to 20 g round after
+// it and spend less of a fight with the enemy in their sights: over 36 battles of eight against
+// eight, 19 saw half of one side shot down in five minutes; at -30 (where a hard roll no longer
+// eases it) 35 did, with 194 shot down against 138.
+constexpr float turnAroundElevator = -30.0f;
 
 // Aiming the guns: damping only once the target is this near the gun line sideways and
 // vertically; the elevator's gain; the aileron's while pulling and while pushing; the rudder

@@ -16,7 +16,9 @@
 #include "framework/sprite.h"
 #include "framework/mesh.h"
 #include "framework/sound.h"
+#include "presentation/scene.h"
 #include "presentation/soundManagers.h"
+#include "presentation/viewGlobals.h"
 
 namespace zelmora {
 
@@ -212,6 +214,11 @@ void drawAircraft(const std::vector<Aircraft*>& list, Camera& camera) {
         AircraftRenderer* renderer = visibleAircraftRenderer(*a);
         if (!renderer) continue;
         const ExplosionLook look = explosionLook(a->explosionTime, a->explosionDuration);
+        // Out of view it is not drawn at all: the software renderer pays for every triangle of
+        // it, seen or not. Its pieces fly out as it blows apart, and its centre of mass need
+        // not be the mesh's.
+        const float reach = a->radius + length(a->centreOffset) + std::max(look.distance, 0.0f);
+        if (!mayBeSeen(camera, a->position(), reach, sceneFar)) continue;
         shader->setVec3("tint", renderer->tint);
         shader->setFloat("alpha", look.alpha);
         shader->setFloat("explosion_distance", look.distance);

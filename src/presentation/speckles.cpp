@@ -104,27 +104,16 @@ void Speckles::draw(const Camera& camera, const Screen& screen) {
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, buffer);
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, 12, nullptr);
-    // Only the cells in view, in one call: the software renderer pays for every point it is
-    // given, seen or not.
+    // Only the parts of the block in view, in one call: the software renderer pays for every
+    // point it is given, seen or not, and most dearly for smooth ones, each of which it turns
+    // into triangles of its own.
     firsts.clear();
     counts.clear();
     for (const SpeckleRun& run : visibleRuns(camera, t, screen.aspect)) {
         firsts.push_back(run.first);
         counts.push_back(run.count);
     }
-    // Drawn as point sprites where the driver has them, whatever the points of the other passes
-    // are: the software renderer turns each smooth point into triangles of its own, at twice
-    // the cost, and the program gives a sprite the smooth point's round edge.
-    const bool sprites = GLEW_ARB_point_sprite && !glIsEnabled(GL_POINT_SPRITE_ARB);
-    const bool smooth = sprites && glIsEnabled(GL_POINT_SMOOTH);
-    if (sprites) {
-        glEnable(GL_POINT_SPRITE_ARB);
-        glTexEnvi(GL_POINT_SPRITE_ARB, GL_COORD_REPLACE_ARB, GL_TRUE);
-    }
-    if (smooth) glDisable(GL_POINT_SMOOTH);
     if (!firsts.empty()) glMultiDrawArrays(GL_POINTS, firsts.data(), counts.data(), GLsizei(firsts.size()));
-    if (smooth) glEnable(GL_POINT_SMOOTH);
-    if (sprites) glDisable(GL_POINT_SPRITE_ARB);
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
     glDisableClientState(GL_VERTEX_ARRAY);
     glPopMatrix();

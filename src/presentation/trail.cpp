@@ -41,12 +41,21 @@ void setColour(VertexData& v, const TrailColour& c) {
 }
 
 void drawLines(const std::vector<VertexData>& vertices) {
-    if (vertices.empty()) return;
-    glVertexPointer(3, GL_FLOAT, sizeof(VertexData), &vertices[0].x);
-    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(VertexData), &vertices[0].r);
-    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(vertices.size()));
+    // Kept from trail to trail and frame to frame, to save allocations (main thread only).
+    static std::vector<VertexData> shown;
+    collectShownSegments(vertices, shown);
+    if (shown.empty()) return;
+    glVertexPointer(3, GL_FLOAT, sizeof(VertexData), &shown[0].x);
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(VertexData), &shown[0].r);
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(shown.size()));
 }
 }  // namespace
+
+void collectShownSegments(const std::vector<VertexData>& segments, std::vector<VertexData>& shown) {
+    shown.clear();
+    for (size_t i = 0; i + 1 < segments.size(); i += 2)
+        if (segments[i].a > 0 || segments[i + 1].a > 0) shown.insert(shown.end(), {segments[i], segments[i + 1]});
+}
 
 Trail::Trail(const Entity& owner, const AircraftResource& type)
     : points(type.trailPoints),

@@ -31,6 +31,12 @@ struct VertexData {
 };
 static_assert(sizeof(VertexData) == 16, "the trail's arrays are handed to GL with a stride of 16");
 
+// The segments (pairs of ends) of `segments` that show, into `shown`, which is emptied first: a
+// segment with both ends clear adds nothing to the picture, and most of a ring is clear (faded,
+// or laid down clear where a wing was not stalling) while the software renderer pays for every
+// wide line it is given.
+void collectShownSegments(const std::vector<VertexData>& segments, std::vector<VertexData>& shown);
+
 using TrailColour = std::array<uint8_t, 4>;
 // Every point of a trail whose owner's core is badly damaged draws in this.
 inline constexpr TrailColour trailSmokeColour{80, 30, 0, 128};

@@ -229,13 +229,11 @@ TEST_F(WorldTest, BaseDestroyReleasesRendererGeometriesAndBody) {
     Entity* e = makeEntity();
     e->geom = Geom::box(world->space, 1, 1, 1);
     e->geom2 = Geom::sphere(world->space, 1);
-    e->avoidanceGeom = Geom::capsule(nullptr, 1, 1);
     e->renderer = std::make_unique<Renderer>(*e);
     EXPECT_EQ(dSpaceGetNumGeoms(world->space), 2);
     e->destroy();
     EXPECT_EQ(e->geom, nullptr);
     EXPECT_EQ(e->geom2, nullptr);
-    EXPECT_EQ(e->avoidanceGeom, nullptr);
     EXPECT_EQ(e->renderer, nullptr);
     EXPECT_EQ(e->body, nullptr);
     EXPECT_EQ(dSpaceGetNumGeoms(world->space), 0);

@@ -180,6 +180,34 @@ TEST_F(MeshWindow, RecompilingKeepsTheListName) {
     EXPECT_GT(testing::boxOf(pixels, yellow).count(), 0);
 }
 
+// The lists hold copies of the corners: once every part has one, the mesh gives its per-corner
+// arrays back, keeps what collisions need, and draws as before; recompiling keeps the lists.
+TEST_F(MeshWindow, OnceEveryPartIsListedTheCornerArraysAreGivenBack) {
+    look({0, 0, 4}, {0, 0, 0});
+    const std::vector<int32_t> indices = mesh->triangleIndices;
+    const size_t positions = mesh->positions.size();
+    mesh->drawPart("front");
+    EXPECT_FALSE(mesh->drawingArraysReleased()) << "a part is still to be listed";
+    EXPECT_FALSE(mesh->triangleColours.empty());
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    mesh->drawPart("");
+    const auto before = testing::Pixels::readBack(screen);
+    ASSERT_TRUE(mesh->drawingArraysReleased());
+    EXPECT_EQ(mesh->triangleVertices.capacity() + mesh->triangleNormals.capacity() + mesh->triangleColours.capacity(), 0u);
+    EXPECT_EQ(mesh->triangleIndices, indices);
+    EXPECT_EQ(mesh->positions.size(), positions);
+    for (Mesh::Submesh* part : mesh->partOrder) part->compile();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    mesh->drawPart("");
+    mesh->drawPartDirect("");
+    const auto after = testing::Pixels::readBack(screen);
+    EXPECT_EQ(testing::boxOf(after, red).count(), testing::boxOf(before, red).count());
+    EXPECT_GT(testing::boxOf(after, red).count(), 0);
+    EXPECT_EQ(testing::boxOf(after, green).count(), testing::boxOf(before, green).count());
+    EXPECT_TRUE(testing::boxOf(after, blue).empty()) << "the faces outside every part stay undrawn";
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(MeshWindow, ShutDownDeletesTheCachedMeshesListsAndEmptiesTheCache) {
     dir.write("meshes/cached_squares.obj", squares);
     dir.write("meshes/cached_squares.mtl", colours);

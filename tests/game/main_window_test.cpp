@@ -9,6 +9,7 @@
 #include "flight/aircraft.h"
 #include "game/main.h"
 #include "game/zelmora.h"
+#include "playThrough.h"
 #include "support/gameProcess.h"
 #include "support/testing.h"
 
@@ -110,8 +111,9 @@ TEST(GameWindow, ConsolePanelShowsOnScreenWhileOpen) {
     GameProcess game(dir);
     ASSERT_TRUE(game.waitForFrameLoop()) << dir.read("stderr.txt");
     int red = -1;
-    // Under the panel lies the view's frame, the live sky: the panel darkens it while open.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Under the panel lies the view's frame, the live sky: the panel darkens it while open. The
+    // sky is read once the title's fade-in is over, however slowly the frames come.
+    ASSERT_TRUE(testing::waitForGameTime(2));
     const int frameRed = testing::screenRedAt(5, 5);
     auto differs = [&](bool far) {
         return testing::waitUntil([&] {

@@ -366,10 +366,14 @@ INSTANTIATE_TEST_SUITE_P(EveryMission, MissionEngaged, ::testing::ValuesIn(missi
                          [](const auto& info) { return std::string(info.param.mission); });
 
 // Winning: each mission's rule sees the score it needs, in most seeds. The training flight needs a
-// rocket into the hulk and the drone shot down. The three fights are not won yet: our two
-// fighters must shoot down every one of three to five enemies within the four minutes, and in
-// the patrol and the escort the faster side, extending at top speed, settles a kilometre ahead
-// of its pursuer and is never caught; run them with --gtest_also_run_disabled_tests.
+// rocket into the hulk and the drone shot down, within its four minutes. The fights need every
+// enemy shot down (the scores of all but one add up to no more than the rule asks), which two
+// fighters and the convoy's gunners do against five raiders in 2 of 5 seeds within four minutes
+// and in 3 of 5 within eight, the longest these flights are given. The patrol and the escort
+// are not won yet (1 and 0 of 5 within eight minutes): the patrol's Sukhois are faster than our
+// Meteors and take some forty hits for every few they give; the escort's Meteors, faster than
+// the Yaks, run from whichever Yak is on their tail (each re-think takes a tail threat as the
+// new target) and are shot at as they go. Run them with --gtest_also_run_disabled_tests.
 class MissionWon : public MissionOverSeeds {};
 
 TEST_P(MissionWon, TheRuleSeesTheScoreItNeedsToBeWonInMostSeeds) {
@@ -387,10 +391,14 @@ TEST_P(MissionWon, TheRuleSeesTheScoreItNeedsToBeWonInMostSeeds) {
     EXPECT_TRUE(most(won)) << figure;
 }
 
+const Case fightsToTheEnd[] = {Case{"patrol", "attack_planes", 8}, Case{"defend", "attack_planes", 8},
+                               Case{"escort", "attack_planes", 8}};
+
 INSTANTIATE_TEST_SUITE_P(TheTrainingFlight, MissionWon, ::testing::Values(missionCases[0]),
                          [](const auto& info) { return std::string(info.param.mission); });
-INSTANTIATE_TEST_SUITE_P(DISABLED_TheFights, MissionWon,
-                         ::testing::Values(missionCases[1], missionCases[2], missionCases[3]),
+INSTANTIATE_TEST_SUITE_P(TheConvoy, MissionWon, ::testing::Values(fightsToTheEnd[1]),
+                         [](const auto& info) { return std::string(info.param.mission); });
+INSTANTIATE_TEST_SUITE_P(DISABLED_TheFights, MissionWon, ::testing::Values(fightsToTheEnd[0], fightsToTheEnd[2]),
                          [](const auto& info) { return std::string(info.param.mission); });
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "game/briefingStates.h"
+#include "game/main.h"
 #include "game/missions.h"
 #include "screenButtons.h"
 #include "support/gameProcess.h"
@@ -79,6 +81,24 @@ inline bool waitForStillScreen(std::chrono::milliseconds quiet, std::chrono::mil
     return false;
 }
 
+// Waits until the game has run at least `seconds` of its own time on a screen that moves (the
+// title and the map, with the fly-by behind them): that long on the wall clock, and a changed
+// picture for every longest step a frame can take, however slowly the frames come (a loaded
+// machine, the checked build). False when the picture stood still for `limit`.
+inline bool waitForGameTime(float seconds, std::chrono::seconds limit = std::chrono::seconds(60)) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(1000 * seconds));
+    const int changes = int(std::ceil(seconds / maxFrameTime));
+    std::string last = screenDigest();
+    for (int seen = 0; seen < changes;) {
+        std::string now;
+        if (!waitUntil([&] { return (now = screenDigest()) != last; }, limit)) return false;
+        last = now;
+        ++seen;
+    }
+    std::this_thread::sleep_until(end);
+    return true;
+}
+
 // A board (briefing or debriefing) that a level clear brought on: after the clear that makes
 // `clears` of them in the log, waits until the whole board is written. A board writes in game
 // time, which runs slower than the wall clock when frames take longer than the game's longest
@@ -126,7 +146,10 @@ inline int mapIndex(const std::string& mission) {
 inline bool flyMission(const TempDir& dir, const MissionWay& way, const std::string& mission,
                        const std::function<void()>& atMap = {}, const std::function<void()>& atBriefing = {}) {
     const size_t clears = countOf(dir.read("log.txt"), "Clearing level...");
+    // Each screen fades in before its buttons take a click.
+    if (!waitForGameTime(2)) return false;
     clickAt(way.missions);
+    if (!waitForGameTime(1)) return false;
     for (int i = 0; i < mapIndex(mission); ++i) clickAt(way.next);
     if (atMap) atMap();
     clickAt(way.startMap);

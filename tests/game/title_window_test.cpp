@@ -130,8 +130,10 @@ TEST(TitleWindow, HowToFlyPagesThroughTheLessonBackToTheTitle) {
         }
     }
     // The way back shows no page; then the title screen is there again and takes the click.
-    EXPECT_TRUE(testing::waitUntil([] { return pageClear("lesson_binary_back.png"); }));
-    ASSERT_TRUE(testing::waitUntil([] { return titleShown("lesson_binary_title_again.png"); }));
+    // The camera's flight back takes its time in the game's own time, which a slow build's
+    // frames stretch.
+    EXPECT_TRUE(testing::waitUntil([] { return pageClear("lesson_binary_back.png"); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(testing::waitUntil([] { return titleShown("lesson_binary_title_again.png"); }, std::chrono::seconds(60)));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     clickAt(quit);
     EXPECT_EQ(game.waitForExit(), 0) << dir.read("log.txt");

@@ -189,6 +189,7 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
         for (const std::string& item : flight.menuPath) {
             const std::string place = places.centre(item);
             places.follow(item);
+            ASSERT_TRUE(testing::waitForGameTime(2));
             testing::clickAt(place);
         }
     } else {
@@ -251,6 +252,9 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
     figures << flight.name << ": resident memory " << memory.front().second << " MiB after the first minute, "
             << std::max_element(memory.begin(), memory.end(), [](auto& a, auto& b) { return a.second < b.second; })->second
             << " MiB at most, " << memory.back().second << " MiB at the end\n";
+    figures << "  resident memory every " << memoryInterval.count() << " s (MiB):";
+    for (const auto& [seconds, mib] : memory) figures << " " << mib;
+    figures << "\n";
     for (size_t i = 0; i < 6; ++i)
         figures << "  " << countNames[i] << ": " << first[0].counts[i] << " after the first minute, "
                 << last.back().counts[i] << " at the end\n";

@@ -38,6 +38,29 @@ struct HeadOn {
     Aircraft* b;
 };
 
+// The sweep computes the capsules' boxes itself; they must be the boxes the engine gives a
+// capsule geometry placed on the same path, or pairs at the edge would come and go.
+TEST(AvoidanceSpace, CapsuleBoxesAreTheEnginesOwn) {
+    PilotWorld sky;  // the engine set up
+    RandomGenerator dice;
+    dice.seed(3);
+    std::unique_ptr<Geom> capsule = Geom::capsule(nullptr, 1, 1);
+    for (int round = 0; round < 300; ++round) {
+        const vector a = dice.randomVector() * 4000.0f;
+        // Along every kind of direction, axes included, and still (a sphere).
+        vector path = dice.randomVector() * 1000.0f;
+        if (round % 5 == 1) path = {0, 0, 0};
+        if (round % 5 == 2) path = {path.x, 0, 0};
+        if (round % 5 == 3) path = {0, 0, path.z};
+        const float radius = 1.0f + 20.0f * static_cast<float>(dice.random());
+        capsule->setCapsuleBetween(a, a + path, radius);
+        std::array<double, 6> engine{};
+        dGeomGetAABB(capsule->id, engine.data());
+        const std::array<double, 6> ours = capsuleBox(a, a + path, radius);
+        for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(ours[i], engine[i], 1e-12 * (1 + std::fabs(engine[i]))) << round << " " << i;
+    }
+}
+
 TEST(AvoidanceSpace, CrossingPathsMakeNeighboursBothWays) {
     HeadOn pair(300);
     pair.sky.avoidance->collide();
@@ -160,7 +183,13 @@ TEST(AvoidanceSpace, WrecksParkedAircraftAndBrokenEntitiesDoNotUpsetTheSweep) {
     EXPECT_FALSE(neighbours(a, wreck));
     EXPECT_TRUE(neighbours(a, parked));
     EXPECT_TRUE(neighbours(a, blownUp));
-    EXPECT_EQ(odd->avoidanceGeom, nullptr);
+    // The entity without a radius sweeps nothing: nobody meets it.
+    for (const auto& [id, e] : Entity::entityRegistry()) {
+        const AI* pilot = pilotOf(*e);
+        if (pilot) {
+            EXPECT_EQ(std::count(pilot->neighbourIds.begin(), pilot->neighbourIds.end(), odd->id), 0);
+        }
+    }
     // A body whose velocity went to NaN leaves the search until it is sound again.
     const float nan = std::numeric_limits<float>::quiet_NaN();
     dBodySetLinearVel(blownUp->body, nan, 0, 0);

@@ -30,21 +30,22 @@ using testing::Fate;
 // The acid eats a core below this height; nothing undamaged may go so low.
 constexpr float acidTop = -1500.0f;
 
-// What the duels and the battles must reach, each a little below what the pilots reach today,
-// since any change to how they fly reshuffles the seeds. The duels' own aim is every pair
-// hitting within a minute and shooting down within three minutes in most of ten seeds; today 11
-// of the 16 pairs hit so and 11 shoot down so, 119 of the 160 duels hitting and 113 shooting
-// down. A slower type seldom catches a faster one that does not turn towards it (the Yak against
-// the jets, the Meteor and the Vampire against the Sukhoi).
+// What the duels and the battles must reach. The duels' own aim is every pair hitting within a
+// minute and shooting down within three minutes in most of ten seeds; today 11 of the 16 pairs
+// hit so and 11 shoot down so, 119 of the 160 duels hitting and 112 shooting down, and the
+// bounds sit a little below that, since any change to how the pilots fly reshuffles the seeds.
+// A slower type seldom catches a faster one that does not turn towards it (the Yak against the
+// jets, the Meteor and the Vampire against the Sukhoi).
 constexpr int minimumPairsHitting = 10;
 constexpr int minimumPairsShootingDown = 10;
 constexpr int minimumHits = 111;
 constexpr int minimumShotDown = 105;
 // The battles' own aim is half of one side shot down within five minutes in every seed; today
-// 6 of 12 seeds see it, with 42 shot down of the better-scoring sides in all.
+// all 12 seeds see it, with 62 shot down of the better-scoring sides in all; one seed's luck is
+// allowed for.
 constexpr uint32_t battleSeeds = 12;
-constexpr int minimumBattlesDecided = 5;
-constexpr int minimumBattleShotDown = 38;
+constexpr int minimumBattlesDecided = 11;
+constexpr int minimumBattleShotDown = 56;
 
 const char* const fighterTypes[] = {"meteor", "vampire", "sukhoi", "yak"};
 
@@ -164,6 +165,47 @@ TEST(BattleTest, EightAgainstEightShootDownHalfOfOneSideInFiveMinutes) {
     std::cout << "of one side shot down:" << seeds.str() << " decided " << decided << "\n";
     EXPECT_GE(decided, minimumBattlesDecided) << seeds.str();
     EXPECT_GE(shotDown, minimumBattleShotDown) << seeds.str();
+}
+
+// Where every aircraft of a seeded fight of six, and of two that collide, is after 40 s.
+std::vector<vector> flySeededFight() {
+    Combat combat;
+    seedRandom(5);
+    std::vector<Aircraft*> fighters;
+    for (int i = 0; i < 6; ++i) {
+        const float angle = 2 * pi * static_cast<float>(i) / 6;
+        const vector p{800 * std::cos(angle), 1000, 800 * std::sin(angle)};
+        Aircraft* a = combat.spawn(fighterTypes[i % 4], 1 + i % 2, p, normalize(vector(-p.x, 0, -p.z)));
+        if (!a) return {};
+        Combat::attackPlanes(a);
+        fighters.push_back(a);
+    }
+    // Two more that fly into each other, whose contact the solver resolves.
+    for (float x : {-30.0f, 30.0f}) {
+        Aircraft* a = combat.spawn("yak", 0, {x, 1500, 0}, {x < 0 ? 1.0f : -1.0f, 0, 0});
+        if (!a) return {};
+        fighters.push_back(a);
+    }
+    combat.flyFor(40, [] { return false; });
+    std::vector<vector> places;
+    for (Aircraft* a : fighters) places.push_back(a->position());
+    return places;
+}
+
+TEST(SeededFightTest, AFightFlownAgainInTheSameProcessIsTheSameFight) {
+    // The solver's constraint order comes from the physics engine's own random generator; left
+    // running from one world to the next, a seeded duel or battle came out differently after
+    // others had been flown before it.
+    const std::vector<vector> first = flySeededFight();
+    for (int i = 0; i < 1000; ++i) dRand();  // what the solver draws in a battle flown in between
+    const std::vector<vector> again = flySeededFight();
+    ASSERT_EQ(first.size(), 8u);
+    ASSERT_EQ(again.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(first[i].x, again[i].x) << i;
+        EXPECT_EQ(first[i].y, again[i].y) << i;
+        EXPECT_EQ(first[i].z, again[i].z) << i;
+    }
 }
 
 TEST(ExtendTest, AFasterFighterWithASlowerOneOnItsTailStopsFlipFlopping) {

@@ -231,9 +231,9 @@ TEST_F(LowLevelAITest, SteeringCases) {
         // Rolling alone would never bring the nose round.
         {"well off to the left and high: roll and pull", {-600, 300, 700}, -50 * 700 / 969.54f,
          -1500 * 300 / 969.54f},
-        {"off to the left and behind: roll and pull hard", {600, 0, 800}, -40, -45},
+        {"off to the left and behind: roll and pull hard", {600, 0, 800}, -40, -30},
         {"nearly ahead and a little high: pull", {-995, 50, 0}, 0, -1500 * 50 / 996.25f},
-        {"behind, a little to the left: hard pull", {600, 0, 100}, -20 * 100 / 608.28f, -45},
+        {"behind, a little to the left: hard pull", {600, 0, 100}, -20 * 100 / 608.28f, -30},
     };
     Aircraft* a = me();
     for (const Case& c : cases) {

@@ -102,6 +102,40 @@ TEST_F(Shadows, LeaveFaceCullingAsTheyFoundIt) {
     EXPECT_FALSE(boxOf(drawShadowsOnIsland(), shaded).empty()) << "no shadow was drawn at all";
 }
 
+// What the driver is handed for the aircraft pass: the triangles of every aircraft drawn.
+class AircraftCulling : public AircraftDrawing {
+protected:
+    GLuint primitivesOfAircraftPass() {
+        scene.update(0, nullptr);
+        camera->apply(sceneNear, sceneFar, screen);
+        GLuint query = 0, count = 0;
+        glGenQueries(1, &query);
+        glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+        drawAircraft(aircraftList(), *camera);
+        glEndQuery(GL_PRIMITIVES_GENERATED);
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
+        glDeleteQueries(1, &query);
+        EXPECT_EQ(takeGlError(), 0u);
+        return count;
+    }
+};
+
+TEST_F(AircraftCulling, OnlyAircraftThatMayShowAreHandedToTheDriver) {
+    lookFrom({0, 0, 0}, {0, 0, -100});
+    Aircraft& a = makeAircraft({0, 0, -60}, {1, 0, 0});
+    const GLuint one = primitivesOfAircraftPass();
+    ASSERT_GT(one, 0u) << "ahead: drawn";
+    a.setPosition({0, 0, 60});
+    EXPECT_EQ(primitivesOfAircraftPass(), 0u) << "behind the camera";
+    a.setPosition({0, 0, 5});
+    EXPECT_EQ(primitivesOfAircraftPass(), one) << "round the camera";
+    // Blowing apart behind the camera, its pieces flung out far enough to reach the view.
+    a.setPosition({0, 0, 60});
+    a.explosionDuration = 10;
+    a.explosionTime = 4;
+    EXPECT_EQ(primitivesOfAircraftPass(), one);
+}
+
 // Below the painted aircraft's right side (+z, seen from above): the gear fairing (white, part
 // "undercarriage") and a wheel (magenta, part "wheel", modelled in place); a rack of two rocket
 // pairs beside them (orange blocks); a turret (cyan block) on top.

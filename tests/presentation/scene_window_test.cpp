@@ -207,7 +207,7 @@ TEST_F(RealAircraft, TheYakIsWhereTheCameraSaysItIs) {
     const Mesh::Submesh& main = *mesh.part("main");
     PixelBox expected{screen.width, screen.height, -1, -1};
     for (int32_t i = main.firstTriangle * 3; i < (main.firstTriangle + main.triangleCount) * 3; ++i) {
-        const vector p = projectToPixel(*camera, screen, a->localToWorld(fromArray(&mesh.triangleVertices[size_t(i) * 3])));
+        const vector p = projectToPixel(*camera, screen, a->localToWorld(mesh.positions[size_t(mesh.triangleIndices[size_t(i)])]));
         expected.left = std::min(expected.left, int32_t(std::floor(p.x)));
         expected.right = std::max(expected.right, int32_t(std::floor(p.x)));
         expected.bottom = std::min(expected.bottom, int32_t(std::floor(p.y)));

@@ -19,6 +19,37 @@ const std::string trailLines =
     "trail_point (0 0 6) 4\n"
     "trail_point (2 0 0) -1\n";
 
+TEST(TrailNumbers, OnlySegmentsWithAnEndThatShowAreDrawn) {
+    auto end = [](float x, uint8_t a) {
+        VertexData v;
+        v.x = x;
+        v.a = a;
+        return v;
+    };
+    struct Case {
+        const char* what;
+        std::vector<VertexData> segments;
+        std::vector<float> kept;  // the x of each end kept, in order
+    };
+    const Case cases[] = {
+        {"none", {}, {}},
+        {"clear at both ends", {end(1, 0), end(2, 0)}, {}},
+        {"newer end showing", {end(1, 40), end(2, 0)}, {1, 2}},
+        {"older end showing", {end(1, 0), end(2, 1)}, {1, 2}},
+        {"the clear between two that show",
+         {end(1, 9), end(2, 9), end(3, 0), end(4, 0), end(5, 255), end(6, 0)},
+         {1, 2, 5, 6}},
+        {"an odd end left over", {end(1, 9), end(2, 9), end(3, 9)}, {1, 2}},
+    };
+    std::vector<VertexData> shown{end(99, 255)};  // emptied first
+    for (const Case& c : cases) {
+        collectShownSegments(c.segments, shown);
+        std::vector<float> kept;
+        for (const VertexData& v : shown) kept.push_back(v.x);
+        EXPECT_EQ(kept, c.kept) << c.what;
+    }
+}
+
 class TrailTest : public ::testing::Test {
 protected:
     void SetUp() override { installAircraftRenderer(); }
