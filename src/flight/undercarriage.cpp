@@ -33,11 +33,25 @@ Wheel::Wheel(const WheelData& data, Aircraft& aircraft_)
     // The wheel's local frame is the aircraft's model frame, so the aircraft's mesh part can be
     // drawn with the wheel's own transform.
     centreOffset = -pos;
+    // The gear starts up.
+    renewBodyIn(Globals::physics->parking);
+}
+
+void Wheel::renewBodyIn(dxWorld* world) {
+    renewBody(world);
     dMass m;
-    dMassSetSphere(&m, 1, data.radius);
-    dMassAdjust(&m, data.mass);
+    dMassSetSphere(&m, 1, radius);
+    dMassAdjust(&m, mass);
     dBodySetMass(body, &m);
     dBodySetAngularDamping(body, 0.01);
+}
+
+void Wheel::park() {
+    joint = nullptr;
+    if (dBodyGetWorld(body) != Globals::physics->parking) renewBodyIn(Globals::physics->parking);
+    // After the renewal: a fresh body is enabled, and an enabled body is one the step links to
+    // the others (`PhysicsWorld::joinFreeBodies`), which must never reach into another world.
+    disable();
 }
 
 void Wheel::destroy() {
@@ -71,6 +85,9 @@ void Wheel::followAircraft() {
 vector Wheel::aircraftPointVelocity(vector w) const { return aircraft.pointVelocity(w); }
 
 void Wheel::attach(Aircraft& carrier, dxJointGroup* group) {
+    // A body fresh from the engine in the stepped world, as the wheel's first body was: the
+    // suspension and the motion below set everything else it has.
+    if (dBodyGetWorld(body) != Globals::physics->world) renewBodyIn(Globals::physics->world);
     followAircraft();
     const vector p = carrier.localToWorld(pos);
     joint = dJointCreateHinge2(Globals::physics->world, group);
@@ -109,7 +126,7 @@ Wheel* createWheel(const WheelData& data, Aircraft& aircraft, const AircraftReso
     Wheel* wheel = owned.get();
     Entity::registerEntity(std::move(owned));
     wheel->createGeometry();
-    wheel->disable();  // the gear starts up
+    wheel->park();  // the gear starts up
     wheel->renderer = std::make_unique<Renderer>(*wheel);
     wheel->renderer->mesh = resource.mesh;
     wheel->renderer->partName = data.part;
@@ -159,10 +176,7 @@ void Undercarriage::raise() {
 
 void Undercarriage::detachWheels() {
     if (jointGroup) dJointGroupEmpty(jointGroup);
-    for (Wheel* wheel : wheels) {
-        wheel->joint = nullptr;
-        wheel->disable();
-    }
+    for (Wheel* wheel : wheels) wheel->park();
     lowered = false;
 }
 

@@ -10,6 +10,7 @@
 
 struct dxJoint;
 struct dxJointGroup;
+struct dxWorld;
 
 namespace zelmora {
 
@@ -27,6 +28,8 @@ public:
     void createGeometry();
     // Puts the wheel where the aircraft carries it and joins it by a new suspension joint.
     void attach(Aircraft& aircraft, dxJointGroup* group);
+    // Switches the wheel off; its body waits in the parking world until the next `attach`.
+    void park();
     // The axle motor's target speed is 0, so its maximum torque is a brake of that strength.
     void setBrake(float torque);
     // Moves the wheel with its aircraft (position, rotation, velocity) without a new joint.
@@ -41,6 +44,10 @@ public:
     float brakeTorque = 0;
     // The undercarriage that lists this wheel; none once it has let the wheel go.
     Undercarriage* undercarriage = nullptr;
+
+private:
+    // A fresh body in that world with the wheel's mass and damping.
+    void renewBodyIn(dxWorld* world);
 };
 
 class Undercarriage {

@@ -27,10 +27,28 @@ constexpr float degenerateCross = 1e-3f;
 
 static_assert(std::is_same_v<dReal, double>, "the body frame reads the engine's arrays as doubles");
 
+namespace {
+BodyFrame frameOf(dBodyID body) {
+    return {dBodyGetPosition(body), dBodyGetRotation(body), dBodyGetLinearVel(body), dBodyGetAngularVel(body)};
+}
+}  // namespace
+
 Entity::Entity() {
     assert(Globals::physics && "the physics world must exist before any entity");
     body = dBodyCreate(Globals::physics->world);
-    frame = {dBodyGetPosition(body), dBodyGetRotation(body), dBodyGetLinearVel(body), dBodyGetAngularVel(body)};
+    frame = frameOf(body);
+}
+
+void Entity::renewBody(dxWorld* world) {
+    assert(body && dBodyGetNumJoints(body) == 0 && "only a body without joints can be renewed");
+    dBodyID fresh = dBodyCreate(world);
+    for (Geom* g : {geom.get(), geom2.get()}) {
+        if (g && dGeomGetBody(g->id) == body) g->setBody(fresh);
+    }
+    dBodyDestroy(body);
+    body = fresh;
+    frame = frameOf(body);
+    cachedMass = 0;
 }
 
 Entity::~Entity() { releaseOwned(); }

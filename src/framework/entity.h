@@ -44,6 +44,7 @@
 #include "framework/utils.h"
 
 struct dxBody;
+struct dxWorld;
 
 namespace zelmora {
 
@@ -311,6 +312,13 @@ public:
     std::function<void()> onDestroy;
     float score = 0;
     bool missionCritical = false;
+
+protected:
+    // Puts a fresh body made in `world` (the physics world's own or its parking world) in place
+    // of the current one, which must have no joints: the geometries on the old body ride the new
+    // one, and the old one is destroyed. The new body has the engine's defaults; the caller gives
+    // it its mass and motion.
+    void renewBody(dxWorld* world);
 
 private:
     // The body's arrays, for the conversions above.

@@ -292,6 +292,7 @@ PhysicsWorld::PhysicsWorld(float stepSize_) : registry(std::make_unique<EntityRe
     dRandSetSeed(0);
     world = dWorldCreate();
     dWorldSetGravity(world, 0, gravity, 0);
+    parking = dWorldCreate();
     // Sweep and prune: sorting the boxes along one axis costs little more for a few hundred
     // geometries, from bullets 80 m long to islands kilometres across, than for a handful, where
     // a hash space hashes every box into every cell level above its own.
@@ -319,6 +320,8 @@ void PhysicsWorld::shutDown() {
     dJointGroupDestroy(freeBodyGroup);
     dSpaceDestroy(space);
     dWorldDestroy(world);
+    dWorldDestroy(parking);
+    parking = nullptr;
     contactGroup = nullptr;
     freeBodyGroup = nullptr;
     space = nullptr;

@@ -252,6 +252,10 @@ public:
     std::unique_ptr<EntityRegistry> registry;
 
     dxWorld* world = nullptr;
+    // A world that is never stepped, for the bodies of entities that are out of the simulation
+    // for a long while (the wheels of a raised undercarriage): a disabled body still costs every
+    // step of `world` its share of the engine's walks over all bodies.
+    dxWorld* parking = nullptr;
     dxSpace* space = nullptr;
     dxJointGroup* contactGroup = nullptr;
     std::vector<std::string> specialKinds;

@@ -1,11 +1,13 @@
 #include "flight/undercarriage.h"
 
 #include <gtest/gtest.h>
+#include <ode/ode.h>
 
 #include "flight/aircraft.h"
 #include "flight/engine.h"
 #include "flight/island.h"
 #include "flight/resources.h"
+#include "framework/globals.h"
 #include "weapons_world.h"
 
 namespace zelmora {
@@ -135,6 +137,42 @@ TEST_F(UndercarriageTest, SetDownOnAnIslandItComesToRestAndTakesOffAtFullThrottl
     EXPECT_NEAR(a->position().z, 0, 20);  // the locked steering holds it near its line
     EXPECT_GT(-a->velocity().x, 30.0f);
     EXPECT_TRUE(isFinite(a->position()));
+}
+
+// Raised wheels cost the stepped world nothing: their bodies wait in the parking world, and a
+// lowered wheel gets a body in the stepped world that carries its geometry, mass and motion.
+TEST_F(UndercarriageTest, RaisedWheelsWaitOutsideTheSteppedWorldAndWorkAgainWhenLowered) {
+    createIsland("island", {0, -10, 0});
+    Aircraft* a = spawn("testplane", {600, 500, 0});
+    Undercarriage& u = *a->undercarriage;
+    const auto expectWorld = [&](dWorldID expected, const char* when) {
+        for (const Wheel* w : u.wheels) {
+            EXPECT_EQ(dBodyGetWorld(w->body), expected) << when;
+            EXPECT_EQ(dGeomGetBody(w->geom->id), w->body) << when;
+            EXPECT_NEAR(w->massData().mass, w->mass, 1e-3f) << when;
+            // A parked body that was enabled would be linked into the stepped world's islands.
+            EXPECT_EQ(dBodyIsEnabled(w->body) != 0, expected == Globals::physics->world) << when;
+        }
+    };
+    const PhysicsWorld& physics = *Globals::physics;
+    expectWorld(physics.parking, "new");
+    u.lower();
+    expectWorld(physics.world, "lowered");
+    frame(1.5f);
+    u.raise();
+    expectWorld(physics.parking, "raised");
+    frame(1.5f);
+    // Set down again after a cycle, at rest and level as a new aircraft would be: the renewed
+    // bodies stand on the island as the first did.
+    a->setOrientation({-1, 0, 0}, {0, 1, 0});
+    a->setVelocity({0, 0, 0});
+    dBodySetAngularVel(a->body, 0, 0, 0);
+    u.placeOnGround({600, 0, 0});
+    expectWorld(physics.world, "lowered again");
+    run(3);
+    EXPECT_NEAR(a->position().y, 2.5f, 0.1f);
+    EXPECT_LT(length(a->velocity()), 0.05f);
+    expectWheelsAttached(*a);
 }
 
 // A wreck stays where it was destroyed: the gear of a destroyed aircraft no longer moves, for
