@@ -51,8 +51,11 @@ RTTHandler::RTTHandler(const Screen& window) : screen(window) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, textureWidth, textureHeight, 0, GL_BGRA,
-                 GL_UNSIGNED_BYTE, nullptr);
+    // Unsized, with data in blue-green-red-alpha order: the driver then keeps the texture in
+    // that order, its own, and the software renderer lays it onto the window in its fast path,
+    // at half the cost of the sized GL_RGBA8's red-first texels.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, textureWidth, textureHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                 nullptr);
 
     // Without the extension its entry points are null: say so rather than crash, and let the
     // pass draw straight to the window.
@@ -86,7 +89,10 @@ void RTTHandler::begin(const Screen& part) {
 
 void RTTHandler::end(const Screen& window) {
     glViewport(0, 0, window.width, window.height);
-    if (available) glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    if (available)
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    else
+        copyFromScreen(window);
 }
 
 void RTTHandler::bindTexture() { glBindTexture(GL_TEXTURE_2D, texture); }

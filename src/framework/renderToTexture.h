@@ -37,7 +37,8 @@ public:
     void begin();
     // The same into a smaller lower-left part (never more than the target's own size).
     void begin(const Screen& part);
-    // Back to the window.
+    // Back to the window. Without frame buffer objects the picture was drawn in the window,
+    // and is copied into the texture now, so that whoever draws the texture shows it.
     void end(const Screen& window);
     void bindTexture();
     // The window's current picture becomes the lower-left part of the texture.
@@ -53,7 +54,8 @@ public:
     int32_t textureHeight = 0;
     float uMax = 0;
     float vMax = 0;
-    // False when the driver has no frame buffer objects: begin and end then draw to the window.
+    // False when the driver has no frame buffer objects: begin and end then draw to the window
+    // and copy from it.
     bool available = false;
 };
 

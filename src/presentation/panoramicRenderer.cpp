@@ -105,7 +105,9 @@ float tunnelShade(float x, float y, float tunnelVision) {
 }
 
 PanoramicRenderer::PanoramicRenderer(const Screen& window_)
-    : screen(panoramicImageSize(window_)),
+    // Without frame buffer objects the scene is drawn in the window and copied from there,
+    // so the image can be no larger.
+    : screen(GLEW_EXT_framebuffer_object ? panoramicImageSize(window_) : window_),
       window(window_),
       target(std::make_unique<RTTHandler>(screen)),
       mesh(buildPanoramicMesh(window_.width, window_.height, gridRows)) {}

@@ -85,5 +85,29 @@ TEST_F(RenderTargetWindow, CopyingTheWindowKeepsTheTargetWhole) {
     target.release();
 }
 
+// A driver without frame buffer objects: the picture is drawn in the window itself and the
+// target takes a copy of it at the end.
+TEST_F(RenderTargetWindow, WithoutFrameBufferObjectsTheWindowsPictureIsCopiedAtTheEnd) {
+    testing::CaptureStdout out;
+    RTTHandler target(window);
+    out.take();
+    target.available = false;
+    target.begin();
+    glClearColor(1, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearColor(0, 0, 0, 1);
+    EXPECT_EQ(testing::readPixel(10, 10)[0], 255) << "drawn in the window";
+    target.end(window);
+    const std::vector<uint8_t> data = texels(target);
+    for (auto [x, y] : {std::pair{0, 0}, {639, 399}, {320, 200}}) {
+        const auto t = texel(data, x, y);
+        EXPECT_EQ(t[0], 255) << x << "," << y;
+        EXPECT_EQ(t[1], 0) << x << "," << y;
+    }
+    EXPECT_EQ(testing::takeGlError(), 0u);
+    target.available = true;
+    target.release();
+}
+
 }  // namespace
 }  // namespace zelmora
