@@ -51,11 +51,8 @@ RTTHandler::RTTHandler(const Screen& window) : screen(window) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    // Unsized, with data in blue-green-red-alpha order: the driver then keeps the texture in
-    // that order, its own, and the software renderer lays it onto the window in its fast path,
-    // at half the cost of the sized GL_RGBA8's red-first texels.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, textureWidth, textureHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                 nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, textureWidth, textureHeight, 0, GL_BGRA,
+                 GL_UNSIGNED_BYTE, nullptr);
 
     // Without the extension its entry points are null: say so rather than crash, and let the
     // pass draw straight to the window.
