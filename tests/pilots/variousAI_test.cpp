@@ -119,6 +119,16 @@ TEST_F(BehaviourTest, ClimbToSafetyTakesOverAFastDiveWhileItHasTheHeight) {
     }
 }
 
+// The lowest height an aircraft reaches in a flight of the given length, cut short if it is lost.
+float lowestUntilLost(testing::Combat& combat, Aircraft* a, float seconds) {
+    float lowest = a->position().y;
+    combat.flyFor(seconds, [&] {
+        lowest = std::min(lowest, a->position().y);
+        return combat.fate(a).lost;
+    });
+    return lowest;
+}
+
 TEST(ClimbToSafetyChase, AnAttackerDivingAfterATargetBelowPullsOutAboveTheAcid) {
     // A Meteor at -550 m diving at 80 degrees and 270 m/s after a target 900 m below it, just
     // past the vertical, pushes over to hold its aim. Taken over only at -800 m, it bottomed out
@@ -136,11 +146,7 @@ TEST(ClimbToSafetyChase, AnAttackerDivingAfterATargetBelowPullsOutAboveTheAcid) 
     target->setSpeed(100);
     testing::Combat::pilot(target).simpleAutopilot(0, target->position().y, 1, true);
     testing::Combat::attack(a, target);
-    float lowest = a->position().y;
-    combat.flyFor(30, [&] {
-        lowest = std::min(lowest, a->position().y);
-        return combat.fate(a).lost;
-    });
+    const float lowest = lowestUntilLost(combat, a, 30);
     EXPECT_FALSE(combat.fate(a).lost);
     EXPECT_GT(lowest, -1500.0f);
 }
@@ -174,11 +180,7 @@ TEST_P(ClimbToSafetyDive, PullsOutBeforeTheAcidEatsTheCore) {
     a->setSpeed(250);
     testing::Combat::pilot(target).autopilot();
     testing::Combat::attack(a, target);
-    float lowest = a->position().y;
-    combat.flyFor(40, [&] {
-        lowest = std::min(lowest, a->position().y);
-        return combat.fate(a).lost;
-    });
+    const float lowest = lowestUntilLost(combat, a, 40);
     EXPECT_FALSE(combat.fate(a).lost);
     EXPECT_GT(lowest, -1500.0f);
     EXPECT_GT(a->position().y, -500.0f) << "did not climb back";
