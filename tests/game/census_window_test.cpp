@@ -6,12 +6,18 @@
 #include <memory>
 #include <regex>
 
+#include "flight/aircraft.h"
+#include "flight/engine.h"
+#include "flight/undercarriage.h"
 #include "framework/gui.h"
 #include "framework/overlay.h"
 #include "framework/parser.h"
 #include "framework/screenFader.h"
 #include "game/census.h"
+#include "game/state.h"
 #include "game/zelmora.h"
+#include "pilots/player.h"
+#include "presentation/effects.h"
 #include "presentation/particles.h"
 #include "presentation/trail.h"
 #include "presentation/view.h"
@@ -67,6 +73,35 @@ TEST_F(CensusWindow, EachCountFollowsWhatItCounts) {
     glDeleteLists(list, 1);
     EXPECT_EQ(takeCensus(game, false).textures, before.textures);
     EXPECT_EQ(takeCensus(game, false).displayLists, before.displayLists);
+}
+
+// A level's meshes have every list they can draw from its first frame on: a part first seen
+// later (the propeller's blades once the throttle drops, the wheels let down, a muzzle flame)
+// makes none of its own, which a long flight would count as growth.
+TEST_F(CensusWindow, PartsFirstDrawnLateMakeNoDisplayList) {
+    {
+        testing::CaptureStdout quiet;
+        game.state = std::make_unique<State>();
+        game.state->init(game);
+        game.clearLevel();
+        game.runScript("Yakflight");
+    }
+    Aircraft* yak = game.player->aircraft();
+    ASSERT_NE(yak, nullptr);
+    ASSERT_NE(yak->undercarriage, nullptr);
+    yak->engine->throttle = 1;
+    yak->undercarriage->lowered = false;
+    game.draw();
+    const Census flying = takeCensus(game, false);
+    ASSERT_EQ(flying.glError, 0u);
+
+    yak->engine->throttle = 0;
+    yak->undercarriage->lowered = true;
+    addFlame(*yak, {-4.5f, 0, 0});
+    game.draw();
+    const Census landing = takeCensus(game, false);
+    EXPECT_EQ(landing.glError, 0u);
+    EXPECT_EQ(landing.displayLists, flying.displayLists);
 }
 
 TEST_F(CensusWindow, TheCommandPrintsEveryCountAndTheFixedViewsCost) {
