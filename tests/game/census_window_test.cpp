@@ -60,6 +60,7 @@ TEST_F(CensusWindow, EachCountFollowsWhatItCounts) {
     addParticle(puff);
     game.view->gui->add(std::make_shared<Overlay>(), 0, 0);
     glMatrixMode(0);  // an invalid enum, left pending for the census
+    auto block = std::make_unique<char[]>(8u << 20);
 
     const Census after = takeCensus(game, false);
     EXPECT_EQ(after.textures, before.textures + 1);
@@ -67,10 +68,14 @@ TEST_F(CensusWindow, EachCountFollowsWhatItCounts) {
     EXPECT_EQ(after.particles, before.particles + 1);
     EXPECT_EQ(after.overlays, before.overlays + 1);
     EXPECT_EQ(after.glError, uint32_t(GL_INVALID_ENUM));
+    EXPECT_GE(after.heapInUseKiB, before.heapInUseKiB + 8192);
+    EXPECT_GE(after.heapHeldKiB, after.heapInUseKiB);
     EXPECT_EQ(takeCensus(game, false).glError, 0u) << "every pending error is taken";
 
     glDeleteTextures(1, &texture);
     glDeleteLists(list, 1);
+    block.reset();
+    EXPECT_LT(takeCensus(game, false).heapInUseKiB, before.heapInUseKiB + 8192);
     EXPECT_EQ(takeCensus(game, false).textures, before.textures);
     EXPECT_EQ(takeCensus(game, false).displayLists, before.displayLists);
 }
@@ -112,10 +117,13 @@ TEST_F(CensusWindow, TheCommandPrintsEveryCountAndTheFixedViewsCost) {
     const std::string line = out.take();
     const std::regex form(
         "Census: aircraft \\d+, rockets \\d+, sound sources \\d+, particles \\d+, trail rows \\d+, overlays \\d+, textures \\d+, "
-        "display lists \\d+, GL error none, fixed view (\\d+\\.\\d\\d) ms\r\n");
+        "display lists \\d+, GL error none, fixed view (\\d+\\.\\d\\d) ms, "
+        "heap (\\d+) KiB in use of (\\d+) KiB\r\n");
     std::smatch match;
     ASSERT_TRUE(std::regex_match(line, match, form)) << line;
     EXPECT_GT(std::stod(match[1]), 0.0);
+    EXPECT_GT(std::stoul(match[2]), 0u);
+    EXPECT_GE(std::stoul(match[3]), std::stoul(match[2]));
 }
 
 }  // namespace
