@@ -369,9 +369,9 @@ INSTANTIATE_TEST_SUITE_P(EveryMission, MissionEngaged, ::testing::ValuesIn(missi
 // rocket into the hulk and the drone shot down, within its four minutes. The fights need every
 // enemy shot down (the scores of all but one add up to no more than the rule asks), within eight
 // minutes, the longest these flights are given. Flown to the end, the patrol's two Meteors shoot
-// down the three Sukhois in 3 of 5 seeds. The convoy and the escort are not won in most seeds
+// down the three Sukhois in 5 of 5 seeds. The convoy and the escort are not won in most seeds
 // yet: in the convoy two fighters and the gunners hit the five raiders well over a hundred times
-// but leave one or two of them flying in 4 of 5 seeds; the escort's Meteors, faster than the
+// but leave one or more of them flying in 3 of 5 seeds; the escort's Meteors, faster than the
 // Yaks, run from whichever Yak is on their tail (each re-think takes a tail threat as the new
 // target) and are shot at as they go, and it is won in none. Run them with
 // --gtest_also_run_disabled_tests; each prints what its flights looked like.
