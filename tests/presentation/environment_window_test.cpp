@@ -5,6 +5,8 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "flight/aircraft.h"
@@ -107,6 +109,59 @@ TEST_F(WorldDrawing, SpecklesAreFaintWarmMotesOverEverything) {
         ASSERT_LE(p.b, p.g + 1);
         ASSERT_LT(p.r, 60) << "faint";
     }
+}
+
+// The motes drawn as sprites, rounded by the program, against the driver's own smooth points:
+// at full strength in white, so that any difference of shape shows, at 640 by 400, where the
+// nearest motes are tens of pixels wide and the farthest two or three.
+TEST_F(WorldDrawing, SpriteMotesLookLikeTheDriversSmoothPoints) {
+    screen = openTestWindow(640, 400);
+    lookFrom({10, 200, 10}, {10, 200, -1000});
+    Speckles& speckles = environment().speckles;
+    const auto draw = [&](bool sprites, const char* file) {
+        begin();
+        glDisable(GL_DEPTH_TEST);
+        glColor4f(1, 1, 1, 1);
+        // Points are smooth in the game's frame (its point mode), and take their size from the
+        // program.
+        glEnable(GL_POINT_SMOOTH);
+        glEnable(GL_VERTEX_PROGRAM_POINT_SIZE_ARB);
+        speckles.drawAsSprites = sprites;
+        speckles.draw(*camera, screen);
+        speckles.drawAsSprites = true;
+        glDisable(GL_POINT_SMOOTH);
+        glDisable(GL_VERTEX_PROGRAM_POINT_SIZE_ARB);
+        glEnable(GL_DEPTH_TEST);
+        EXPECT_EQ(takeGlError(), 0u);
+        return keepPicture(screen, file);
+    };
+    const Pixels sprites = draw(true, "world_speckles_sprites.png");
+    const Pixels smooth = draw(false, "world_speckles_smooth.png");
+    double spriteLight = 0, smoothLight = 0;
+    for (size_t i = 0; i < sprites.data.size(); ++i) {
+        spriteLight += sprites.data[i].r;
+        smoothLight += smooth.data[i].r;
+        // The colour stays the mote's: white.
+        ASSERT_EQ(sprites.data[i].g, sprites.data[i].r);
+    }
+    EXPECT_NEAR(spriteLight / smoothLight, 1, 0.06) << "as much light in all";
+    // Pixel for pixel the smallest motes may round to a neighbouring pixel: the light is
+    // compared in blocks of 8 by 8, and every mote of some size is the same disc.
+    int lit = 0, differing = 0;
+    for (int by = 0; by < screen.height; by += 8)
+        for (int bx = 0; bx < screen.width; bx += 8) {
+            int a = 0, b = 0;
+            for (int y = by; y < by + 8; ++y)
+                for (int x = bx; x < bx + 8; ++x) {
+                    a += sprites.at(x, y).r;
+                    b += smooth.at(x, y).r;
+                }
+            if (a + b == 0) continue;
+            ++lit;
+            differing += std::abs(a - b) > std::max(a, b) / 4 + 255;
+        }
+    ASSERT_GT(lit, 1000) << "motes large and small all over the view";
+    EXPECT_LT(differing, lit / 50) << "of " << lit << " blocks with motes";
 }
 
 TEST_F(WorldDrawing, LightningShowsAlongItsBolt) {
