@@ -1,11 +1,13 @@
 // The world's backdrop and weather drawn for real under the test display, each pass alone
 // against black where that shows the fault: the sky, the cloud sea seen only from above, the
-// speckles, the lightning and the islands, then the opaque passes' own fog, the flash in the
-// light state, a camera that is nowhere, and the whole scene kept as "world_scene.png".
+// speckles (as sprites, against the driver's smooth points), a distant aircraft's coarse copy,
+// the lightning and the islands, then the opaque passes' own fog, the flash in the light
+// state, a camera that is nowhere, and the whole scene kept as "world_scene.png".
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -15,6 +17,7 @@
 #include "flight/resources.h"
 #include "framework/camera.h"
 #include "framework/game.h"
+#include "framework/mesh.h"
 #include "framework/shaders.h"
 #include "presentation/aircraftRenderer.h"
 #include "presentation/environment.h"
@@ -162,6 +165,66 @@ TEST_F(WorldDrawing, SpriteMotesLookLikeTheDriversSmoothPoints) {
         }
     ASSERT_GT(lit, 1000) << "motes large and small all over the view";
     EXPECT_LT(differing, lit / 50) << "of " << lit << " blocks with motes";
+}
+
+// A Meteor far off is drawn from its model's coarse copy, which shows the same aircraft: as
+// many pixels, in the same place, in the same colours; nearer, the model itself.
+TEST_F(WorldDrawing, DistantAircraftTakeTheCoarseCopyThatLooksTheSame) {
+    screen = openTestWindow(640, 400);
+    const AircraftResource* meteor = getAircraftResource("meteor");
+    ASSERT_NE(meteor, nullptr);
+    ASSERT_NE(meteor->mesh->part("far"), nullptr);
+    ASSERT_LT(meteor->mesh->part("far")->triangleCount, meteor->mesh->part("main")->triangleCount / 2);
+    Aircraft* a = createAircraft(*meteor);
+    ASSERT_NE(a, nullptr);
+    a->setOrientation({-0.6f, -0.2f, -1}, {0.2f, 1, 0});
+    a->setPosition({0, 500, -300});
+    auto* renderer = dynamic_cast<AircraftRenderer*>(a->renderer.get());
+    ASSERT_NE(renderer, nullptr);
+    camera->fov = 40;
+    // Just inside the coarse copy's reach, and just outside it.
+    const float pixelsPerDegree = 640.0f / 40;
+    const auto at = [&](float pixels) {
+        const float distance = a->radius / std::tan(toRadians(pixels / pixelsPerDegree));
+        lookFrom(a->position() + normalize(vector(0.3f, 0.8f, 1)) * distance, a->position());
+        camera->update(0);
+    };
+    const auto draw = [&](bool chosen) {
+        begin();
+        if (chosen) {
+            drawAircraft(aircraftList(), *camera);
+        } else {
+            renderer->coarse = false;
+            useWholeAircraftProgram(*camera);
+            renderer->render();
+        }
+        EXPECT_EQ(takeGlError(), 0u);
+        return Pixels::readBack(screen);
+    };
+    at(coarseBelowPixels + 2);
+    draw(true);
+    EXPECT_FALSE(renderer->coarse);
+    at(coarseBelowPixels - 1);
+    const Pixels coarse = draw(true);
+    EXPECT_TRUE(renderer->coarse);
+    keepPicture(screen, "world_aircraft_coarse.png");
+    const Pixels model = draw(false);
+    keepPicture(screen, "world_aircraft_model.png");
+    const int coarseCount = countOf(coarse, lit), modelCount = countOf(model, lit);
+    ASSERT_GT(modelCount, 100);
+    EXPECT_NEAR(double(coarseCount) / modelCount, 1, 0.1) << coarseCount << " pixels against " << modelCount;
+    const PixelBox c = boxOf(coarse, lit), m = boxOf(model, lit);
+    for (auto [p, q] : {std::pair{c.left, m.left}, {c.right, m.right}, {c.bottom, m.bottom}, {c.top, m.top}})
+        EXPECT_LE(std::abs(p - q), 1);
+    // Where both show the aircraft, the colours agree but for the odd facet.
+    int both = 0, unlike = 0;
+    for (size_t i = 0; i < coarse.data.size(); ++i) {
+        const Pixel p = coarse.data[i], q = model.data[i];
+        if (!lit(p) || !lit(q)) continue;
+        ++both;
+        unlike += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 60;
+    }
+    EXPECT_LT(unlike, both / 8) << "of " << both;
 }
 
 TEST_F(WorldDrawing, LightningShowsAlongItsBolt) {
