@@ -57,6 +57,7 @@ void Scene::create(Game& game_) {
 
 void Scene::reset() {
     initEffectQueues();
+    loadEffectSounds();
     initParticles(particlePoolSize);
     clearTrails();
     clearFlames();
