@@ -32,16 +32,20 @@ constexpr float acidTop = -1500.0f;
 
 // What the duels and the battles must reach. The duels' own aim is every pair hitting within a
 // minute and shooting down within three minutes in most of ten seeds; today 11 of the 16 pairs
-// hit so and 11 shoot down so, 119 of the 160 duels hitting and 112 shooting down, and the
+// hit so and 12 shoot down so, 120 of the 160 duels hitting and 116 shooting down, and the
 // bounds sit a little below that, since any change to how the pilots fly reshuffles the seeds.
-// A slower type seldom catches a faster one that does not turn towards it (the Yak against the
-// jets, the Meteor and the Vampire against the Sukhoi).
+// A slower type seldom catches a faster one that does not turn towards it: the Yak, 50 to
+// 90 m/s slower than the jets, hits only in the seeds where its target's turn first brings it
+// across the Yak's nose, and never from behind; the Meteor and the Vampire, 5 to 15 m/s
+// slower than the Sukhoi, catch it where its turn is tight enough to cut inside within the
+// fight, not where its circle is 40 km across.
 constexpr int minimumPairsHitting = 10;
-constexpr int minimumPairsShootingDown = 10;
-constexpr int minimumHits = 111;
-constexpr int minimumShotDown = 105;
+constexpr int minimumPairsShootingDown = 11;
+constexpr int minimumHits = 112;
+constexpr int minimumShotDown = 109;
 // The battles' own aim is half of one side shot down within five minutes in every seed; today
-// all 12 seeds see it, with 62 shot down of the better-scoring sides in all; one seed's luck is
+// all 12 seeds see it, with 79 shot down of the better-scoring sides in all (62 to 79 as the
+// pilots' laws changed; over 72 seeds, 30 to 35 of each 36 are decided); one seed's luck is
 // allowed for.
 constexpr uint32_t battleSeeds = 12;
 constexpr int minimumBattlesDecided = 11;
@@ -250,6 +254,29 @@ TEST(ClosingTest, AnAttackerAKilometreBehindATargetOfItsOwnTypeClosesToFire) {
         Combat::pilot(b).simpleAutopilot(0.35f, 1000, 1, true);
         combat.flyFor(60, [&] { return combat.fate(b).hitsTaken > 0 || combat.fate(a).lost; });
         EXPECT_GT(combat.fate(b).hitsTaken, 0) << type << " never hit within a minute";
+    }
+}
+
+TEST(CutOffTest, ASlowerFighterCutsInsideTheSteadyTurnOfAFasterOne) {
+    // A Meteor 1.3 km behind a Sukhoi, the faster type, that flies a steady turn at full
+    // throttle. Chasing it at the guns' lead, the Meteor followed it round the turn and was
+    // still 900 m behind after three minutes, never in reach of its guns.
+    for (float bank : {0.66f, -0.5f}) {
+        Combat combat;
+        seedRandom(1);
+        Aircraft* a = combat.spawn("meteor", 1, {1300, 1000, 0}, {-1, 0, 0});
+        Aircraft* b = combat.spawn("sukhoi", 2, {0, 1000, 0}, {-1, 0, 0});
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        Combat::attack(a, b);
+        Combat::pilot(b).simpleAutopilot(bank, 1000, 1, true);
+        float nearest = 1e9f;
+        combat.flyFor(120, [&] {
+            nearest = std::min(nearest, length(b->position() - a->position()));
+            return combat.fate(b).hitsTaken > 0 || combat.fate(a).lost;
+        });
+        EXPECT_LT(nearest, a->resource->gunRange) << "bank " << bank;
+        EXPECT_GT(combat.fate(b).hitsTaken, 0) << "bank " << bank << ": never hit within two minutes";
     }
 }
 
