@@ -1,5 +1,7 @@
 #version 110
-// Dust motes round the camera, in the current colour; nearer motes are drawn larger.
+// Dust motes round the camera, in the current colour; nearer motes are drawn larger. Drawn as
+// point sprites, whose coordinates then replace gl_TexCoord[0], or as smooth points, which
+// leave it at the disc's middle.
 uniform vec4 c1;
 uniform vec4 c2;
 uniform vec4 c3;
@@ -14,9 +16,7 @@ void main() {
     colour = gl_Color;
     // Motes right at the camera would fill the screen: they fade in from 3 m.
     colour.a *= clamp((distance - 3.0) / 10.0, 0.0, 1.0) * (world.y < -900.0 ? 0.5 : 1.0);
-    // The fog is the same over the whole of a mote, so it is worked out here: every value a
-    // fragment shader reads costs the software renderer memory for each triangle it bins, and
-    // a smooth mote is two triangles.
+    // The fog, the same over the whole mote.
     colour.a *= exp(-distance * gl_Fog.density);
     // Far motes shrink with their distance as near ones grow, down to a few pixels: a mote a
     // fog length away adds little but its cost.

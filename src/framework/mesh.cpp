@@ -303,6 +303,11 @@ void Mesh::releaseArraysOnceListed() {
     arraysReleased = true;
 }
 
+void Mesh::compileParts() {
+    for (Submesh* each : partOrder)
+        if (!each->compiled) each->compile();
+}
+
 void Mesh::Submesh::draw() {
     if (!compiled) compile();
     glCallList(displayList);
@@ -362,6 +367,11 @@ std::unordered_map<std::string, std::unique_ptr<Mesh>>& meshCache() {
     static std::unordered_map<std::string, std::unique_ptr<Mesh>> cache;
     return cache;
 }
+// Meshes loaded and not yet handed to `compileLoadedMeshes`.
+std::vector<Mesh*>& uncompiledMeshes() {
+    static std::vector<Mesh*> meshes;
+    return meshes;
+}
 }  // namespace
 
 Mesh* getMesh(const std::string& name) {
@@ -369,7 +379,14 @@ Mesh* getMesh(const std::string& name) {
     if (auto found = cache.find(name); found != cache.end()) return found->second.get();
     std::unique_ptr<Mesh> mesh = loadMesh(name);
     if (!mesh) return nullptr;
-    return (cache[name] = std::move(mesh)).get();
+    Mesh* loaded = (cache[name] = std::move(mesh)).get();
+    uncompiledMeshes().push_back(loaded);
+    return loaded;
+}
+
+void compileLoadedMeshes() {
+    for (Mesh* mesh : uncompiledMeshes()) mesh->compileParts();
+    uncompiledMeshes().clear();
 }
 
 void shutdownMeshes() {
@@ -377,6 +394,7 @@ void shutdownMeshes() {
         for (auto& [partName, part] : mesh->parts) part->release();
     }
     meshCache().clear();
+    uncompiledMeshes().clear();
 }
 
 }  // namespace zelmora

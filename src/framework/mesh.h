@@ -1,7 +1,9 @@
 // Wavefront meshes: every solid shape of the game, read from "meshes/<name>.obj" and its ".mtl",
 // flattened into per-corner arrays, divided into named parts and handed to ODE as triangle
-// meshes. Parsing needs no GL context; each part compiles its display list on its first draw,
-// and once every part has its list the per-corner arrays are given back (the lists hold copies).
+// meshes. Parsing needs no GL context; the view compiles every part of a loaded mesh before its
+// next frame (a part first drawn late in a flight, such as a propeller's blades, would otherwise
+// make a display list then), and once every part has its list the per-corner arrays are given
+// back (the lists hold copies).
 #pragma once
 
 #include <cstdint>
@@ -57,6 +59,8 @@ public:
     // The same from the arrays, without display lists; the empty name draws the whole mesh.
     // Draws nothing once the arrays are given back.
     void drawPartDirect(const std::string& partName);
+    // Compiles every part that has no list yet; needs a GL context.
+    void compileParts();
     // True once every part has its list and the per-corner arrays are freed.
     [[nodiscard]] bool drawingArraysReleased() const { return arraysReleased; }
     // ODE triangle-mesh data of the part "main", or of the whole mesh when there is no such
@@ -111,6 +115,9 @@ private:
 // The cached mesh of that name, loading it on a miss; none when it cannot be loaded (failures
 // are not cached, so every later request tries again).
 Mesh* getMesh(const std::string& name);
+// Compiles every part of each mesh loaded since the last call (cheap when none was); needs a GL
+// context.
+void compileLoadedMeshes();
 // Deletes every cached mesh's display lists and empties the cache: the shut-down's, with the
 // context still current and after every geometry built on a mesh is gone.
 void shutdownMeshes();

@@ -1,10 +1,11 @@
 #include "game/census.h"
 
 #include <GL/glew.h>
+#include <malloc.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -69,7 +70,15 @@ uint32_t firstGlError() {
 // cloud sea ahead: the same picture whenever nothing flies through it.
 constexpr vector fixedViewPosition{1500, 1500, 1500};
 constexpr vector fixedViewTarget{0, 0, 0};
-constexpr int fixedViewFrames = 15;
+constexpr int fixedViewFrames = 31;
+
+// The processor time of the whole process (the renderer's worker threads included): unlike
+// the wall clock it does not count the time the machine's other users hold the processors.
+double processorMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
+}
 
 float fixedViewMilliseconds(Zelmora& game) {
     Scene& scene = *game.view->scene;
@@ -78,16 +87,18 @@ float fixedViewMilliseconds(Zelmora& game) {
     fixed->position = fixedViewPosition;
     fixed->lookAlong(fixedViewTarget - fixedViewPosition);
     scene.camera = fixed;
-    std::vector<float> times;
+    std::vector<double> times;
     for (int i = 0; i < fixedViewFrames; ++i) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = processorMilliseconds();
         scene.draw(game.view->screen, game.player.get());
         glFinish();
-        times.push_back(std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(processorMilliseconds() - start);
     }
     scene.camera = camera;
-    // The fastest: on a machine that others share, the frame least disturbed by them.
-    return *std::min_element(times.begin(), times.end());
+    // The median: a frame that another process's load or a page fault slowed moves it little,
+    // while a view that costs more every frame moves it all the way.
+    std::nth_element(times.begin(), times.begin() + fixedViewFrames / 2, times.end());
+    return float(times[fixedViewFrames / 2]);
 }
 
 std::string hex(uint32_t value) {
@@ -117,6 +128,11 @@ Census takeCensus(Zelmora& game, bool drawFixedView) {
     census.displayLists = glNamesInUse([] { return glGenLists(1); }, glIsList,
                                        [](GLuint name) { glDeleteLists(name, 1); });
     if (drawFixedView && game.view) census.fixedViewMilliseconds = fixedViewMilliseconds(game);
+    // Every arena of the allocator, the renderer's threads' included; large blocks are mapped
+    // on their own.
+    const struct mallinfo2 heap = mallinfo2();
+    census.heapInUseKiB = (heap.uordblks + heap.hblkhd) / 1024;
+    census.heapHeldKiB = (heap.arena + heap.hblkhd) / 1024;
     return census;
 }
 
@@ -124,9 +140,10 @@ std::string censusLine(const Census& c) {
     char text[300];
     std::snprintf(text, sizeof text,
                   "Census: aircraft %zu, rockets %zu, sound sources %zu, particles %zu, trail rows %zu, overlays %zu, textures %zu, "
-                  "display lists %zu, GL error %s, fixed view %.2f ms",
+                  "display lists %zu, GL error %s, fixed view %.2f ms, heap %zu KiB in use of %zu KiB",
                   c.aircraft, c.rockets, c.soundSources, c.particles, c.trailRows, c.overlays, c.textures, c.displayLists,
-                  c.glError ? hex(c.glError).c_str() : "none", static_cast<double>(c.fixedViewMilliseconds));
+                  c.glError ? hex(c.glError).c_str() : "none", static_cast<double>(c.fixedViewMilliseconds), c.heapInUseKiB,
+                  c.heapHeldKiB);
     return text;
 }
 

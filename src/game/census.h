@@ -1,7 +1,8 @@
 // What a level holds that must not grow through a long flight, counted for the developers'
 // console command "census" that the long test flights type: sound sources, particles, trail rows,
-// overlays, GL textures and display lists, the first pending GL error, and the cost of drawing
-// one fixed view of the world, so that a flight's start and end can be compared.
+// overlays, GL textures and display lists, the first pending GL error, the cost of drawing one
+// fixed view of the world and the allocator's heap, so that a flight's start and end can be
+// compared.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +25,11 @@ struct Census {
     size_t textures = 0;   // texture names the GL context holds
     size_t displayLists = 0;
     uint32_t glError = 0;  // the first one pending, 0 for none
-    float fixedViewMilliseconds = 0;  // the fastest of several draws
+    float fixedViewMilliseconds = 0;  // processor time, the median of several draws
+    // The allocator's: handed out, and taken from the system (the difference is free blocks
+    // it keeps).
+    size_t heapInUseKiB = 0;
+    size_t heapHeldKiB = 0;
 };
 
 // Counts what the game holds now; draws the fixed view (into the back buffer, which the next

@@ -1,5 +1,6 @@
 #include "pilots/target.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "flight/aircraft.h"
@@ -60,6 +61,34 @@ Target Target::intercept(Entity& observer, const Cannon& cannon, int targetId, f
     if (!t.valid) return t;
     const float lead = leadTime(t.range, cannon.muzzleSpeed);
     t.compute((t.target->velocity() - observer.velocity()) * lead * leadFactor);
+    return t;
+}
+
+vector turningDisplacement(vector velocity, vector angularVelocity, float time) {
+    const float rate = length(angularVelocity);
+    if (!(rate * time > 1e-4f)) return velocity * time;
+    const vector axis = angularVelocity / rate;
+    const vector along = axis * dot(velocity, axis);
+    const vector across = velocity - along;
+    const float angle = rate * time;
+    return along * time + across * (std::sin(angle) / rate) +
+           cross(axis, velocity) * ((1.0f - std::cos(angle)) / rate);
+}
+
+float cutOffTime(float distance, float speed) {
+    return std::min(distance / std::max(speed, 1.0f), 30.0f);
+}
+
+Target Target::cutOff(Entity& observer, int targetId) {
+    Target t;
+    t.setup(observer, targetId);
+    if (!t.valid) return t;
+    // The time to the target's present place, then to where it will be by then.
+    const float speed = length(observer.velocity());
+    const vector v = t.target->velocity();
+    const vector w = t.target->angularVelocity();
+    const vector first = turningDisplacement(v, w, cutOffTime(t.range, speed));
+    t.compute(turningDisplacement(v, w, cutOffTime(length(t.relative + first), speed)));
     return t;
 }
 

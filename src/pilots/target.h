@@ -42,6 +42,9 @@ struct Target {
     // (range / muzzle speed, at most 2 s), scaled by leadFactor.
     [[nodiscard]] static Target intercept(Entity& observer, const Cannon& cannon, int targetId,
                                           float leadFactor);
+    // Where the target will be, flying on in its present turn, by the time we could be there
+    // at our present speed (`cutOffTime`).
+    [[nodiscard]] static Target cutOff(Entity& observer, int targetId);
     // Where the rack's rockets meet the target: its centre moved by the relative velocity over
     // the rockets' flight time, and raised by what they fall in that time.
     [[nodiscard]] static Target rocketIntercept(Entity& observer, const RocketRack& rack, int targetId);
@@ -54,6 +57,11 @@ struct Target {
 // Bullet flight time for the lead: range / muzzle speed, capped at 2 s; a gun without a usable
 // muzzle speed (0 or not a number) gets the cap instead of poisoning the aim with NaN.
 [[nodiscard]] float leadTime(float range, float muzzleSpeed);
+// The time (s) to cover `distance` at `speed`, at most 30 s.
+[[nodiscard]] float cutOffTime(float distance, float speed);
+// How far a body flying `velocity` and turning at `angularVelocity` (world axes, rad/s) moves in
+// `time` seconds, its turn held steady.
+[[nodiscard]] vector turningDisplacement(vector velocity, vector angularVelocity, float time);
 // Flight time (s) of a rocket that leaves its launcher at `launchSpeed` and gains
 // `acceleration` m/s every second, until it is `distance` metres from the launcher; the cap of
 // `leadTime` where it never gets there.

@@ -202,9 +202,10 @@ void FormationAI::update(float dt) {
 
 void DogFightAI::update(float dt) {
     if (!aircraft.cannon) return;
-    const Target t =
+    Target t =
         Target::intercept(aircraft, *aircraft.cannon, ai.targetId, aircraft.resource->aimFactor);
     if (!t.valid) return;
+    if (worthCuttingOff(t)) t = Target::cutOff(aircraft, ai.targetId);
     controls.reset();
     // Extending while the target is within 1.5 times the extend distance and turning back
     // beyond it flip-flops at that range against a slower enemy that follows: the faster
@@ -232,6 +233,22 @@ void DogFightAI::update(float dt) {
     }
     finishControls();
     applyControls(dt);
+}
+
+bool DogFightAI::worthCuttingOff(const Target& t) const {
+    // Chased at the guns' lead, a faster target that runs is never caught: on a steady turn the
+    // attacker follows it round at the distance it started from for minutes on end, beyond
+    // its guns' reach. Beyond that reach, while the target runs from us and holds its turn,
+    // the pursuit aims where the target will be by the time we could be there, and so cuts
+    // inside the turn; one coming our way is met by the guns' lead, and one turning hard
+    // would be somewhere else by then.
+    if (t.target->kind != "aircraft") return false;
+    const auto& them = static_cast<const Aircraft&>(*t.target);
+    if (them.resource->topSpeed <= aircraft.resource->topSpeed) return false;
+    if (t.distance <= aircraft.resource->gunRange) return false;
+    if (dot(them.velocity(), t.relative) < 0.0f) return false;
+    const float time = cutOffTime(t.range, length(aircraft.velocity()));
+    return length(them.angularVelocity()) * time < steadyTurn;
 }
 
 void DogFightAI::closeTo(const Target& t) {

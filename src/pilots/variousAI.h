@@ -82,8 +82,13 @@ public:
     // the nose, before another extension may start.
     bool turningBack = false;
 
+    // A target this many radians of turn away from flying on steadily over the time to cut it
+    // off turns too hard for its path to be foreseen.
+    static constexpr float steadyTurn = 0.6f;
+
 private:
     void closeTo(const Target& t);
+    [[nodiscard]] bool worthCuttingOff(const Target& t) const;
 };
 
 class RocketAttackAI : public LowLevelAI {

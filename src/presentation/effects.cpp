@@ -239,9 +239,14 @@ Mesh* exhaustMesh() {
 
 }  // namespace
 
+void loadEffectMeshes() {
+    effectMeshes().flame.get();
+    exhaustMesh();
+}
+
 void drawExhausts(const std::vector<Aircraft*>& aircraft, const Camera& camera) {
-    // The mesh and the program are fetched at the first glow to draw: a world of propeller
-    // aircraft needs neither.
+    // The program is fetched at the first glow to draw: a world of propeller aircraft needs
+    // none.
     Mesh* mesh = nullptr;
     Shader* shader = nullptr;
     for (Aircraft* a : aircraft) {

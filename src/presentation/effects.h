@@ -51,6 +51,9 @@ void clearFlames();
 void expireFlames(float dt);
 // The "flame" mesh at every flame's muzzle, without a program.
 void drawFlames();
+// The flame and the exhaust glow, loaded once a level before its first frame so that their
+// display lists exist before the first shot or the first jet.
+void loadEffectMeshes();
 
 // One glow at one exhaust point of an aircraft, flickering every frame with the throttle.
 class Exhaust {

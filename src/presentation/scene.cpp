@@ -13,6 +13,7 @@
 #include "framework/camera.h"
 #include "framework/entity.h"
 #include "framework/game.h"
+#include "framework/mesh.h"
 #include "framework/screen.h"
 #include "framework/shaders.h"
 #include "pilots/player.h"
@@ -141,6 +142,10 @@ void Scene::draw(const Screen& screen, Player* player) {
     // (a camera far above or outside it, a missing sky mesh) the last frame would show through.
     measured("clear", [] { glClear(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT); });
     if (!camera) return;
+    // Every list a mesh of the level can draw is made now, not when a part is first seen
+    // minutes into the flight.
+    loadEffectMeshes();
+    compileLoadedMeshes();
     camera->apply(sceneNear, sceneFar, screen);
     if (environment) environment->prepareFog(*camera);
     drawOpaquePasses();

@@ -6,12 +6,18 @@
 #include <memory>
 #include <regex>
 
+#include "flight/aircraft.h"
+#include "flight/engine.h"
+#include "flight/undercarriage.h"
 #include "framework/gui.h"
 #include "framework/overlay.h"
 #include "framework/parser.h"
 #include "framework/screenFader.h"
 #include "game/census.h"
+#include "game/state.h"
 #include "game/zelmora.h"
+#include "pilots/player.h"
+#include "presentation/effects.h"
 #include "presentation/particles.h"
 #include "presentation/trail.h"
 #include "presentation/view.h"
@@ -54,6 +60,7 @@ TEST_F(CensusWindow, EachCountFollowsWhatItCounts) {
     addParticle(puff);
     game.view->gui->add(std::make_shared<Overlay>(), 0, 0);
     glMatrixMode(0);  // an invalid enum, left pending for the census
+    auto block = std::make_unique<char[]>(8u << 20);
 
     const Census after = takeCensus(game, false);
     EXPECT_EQ(after.textures, before.textures + 1);
@@ -61,12 +68,45 @@ TEST_F(CensusWindow, EachCountFollowsWhatItCounts) {
     EXPECT_EQ(after.particles, before.particles + 1);
     EXPECT_EQ(after.overlays, before.overlays + 1);
     EXPECT_EQ(after.glError, uint32_t(GL_INVALID_ENUM));
+    EXPECT_GE(after.heapInUseKiB, before.heapInUseKiB + 8192);
+    EXPECT_GE(after.heapHeldKiB, after.heapInUseKiB);
     EXPECT_EQ(takeCensus(game, false).glError, 0u) << "every pending error is taken";
 
     glDeleteTextures(1, &texture);
     glDeleteLists(list, 1);
+    block.reset();
+    EXPECT_LT(takeCensus(game, false).heapInUseKiB, before.heapInUseKiB + 8192);
     EXPECT_EQ(takeCensus(game, false).textures, before.textures);
     EXPECT_EQ(takeCensus(game, false).displayLists, before.displayLists);
+}
+
+// A level's meshes have every list they can draw from its first frame on: a part first seen
+// later (the propeller's blades once the throttle drops, the wheels let down, a muzzle flame)
+// makes none of its own, which a long flight would count as growth.
+TEST_F(CensusWindow, PartsFirstDrawnLateMakeNoDisplayList) {
+    {
+        testing::CaptureStdout quiet;
+        game.state = std::make_unique<State>();
+        game.state->init(game);
+        game.clearLevel();
+        game.runScript("Yakflight");
+    }
+    Aircraft* yak = game.player->aircraft();
+    ASSERT_NE(yak, nullptr);
+    ASSERT_NE(yak->undercarriage, nullptr);
+    yak->engine->throttle = 1;
+    yak->undercarriage->lowered = false;
+    game.draw();
+    const Census flying = takeCensus(game, false);
+    ASSERT_EQ(flying.glError, 0u);
+
+    yak->engine->throttle = 0;
+    yak->undercarriage->lowered = true;
+    addFlame(*yak, {-4.5f, 0, 0});
+    game.draw();
+    const Census landing = takeCensus(game, false);
+    EXPECT_EQ(landing.glError, 0u);
+    EXPECT_EQ(landing.displayLists, flying.displayLists);
 }
 
 TEST_F(CensusWindow, TheCommandPrintsEveryCountAndTheFixedViewsCost) {
@@ -77,10 +117,13 @@ TEST_F(CensusWindow, TheCommandPrintsEveryCountAndTheFixedViewsCost) {
     const std::string line = out.take();
     const std::regex form(
         "Census: aircraft \\d+, rockets \\d+, sound sources \\d+, particles \\d+, trail rows \\d+, overlays \\d+, textures \\d+, "
-        "display lists \\d+, GL error none, fixed view (\\d+\\.\\d\\d) ms\r\n");
+        "display lists \\d+, GL error none, fixed view (\\d+\\.\\d\\d) ms, "
+        "heap (\\d+) KiB in use of (\\d+) KiB\r\n");
     std::smatch match;
     ASSERT_TRUE(std::regex_match(line, match, form)) << line;
     EXPECT_GT(std::stod(match[1]), 0.0);
+    EXPECT_GT(std::stoul(match[2]), 0u);
+    EXPECT_GE(std::stoul(match[3]), std::stoul(match[2]));
 }
 
 }  // namespace

@@ -122,6 +122,7 @@ struct CensusLine {
     std::vector<double> counts;  // sound sources, particles, trail rows, overlays, textures, display lists
     std::string glError;
     double fixedViewMs = 0;
+    double heapInUseKiB = 0, heapHeldKiB = 0;
 };
 
 const char* countNames[] = {"sound sources", "particles", "trail rows", "overlays", "textures", "display lists"};
@@ -129,7 +130,7 @@ const char* countNames[] = {"sound sources", "particles", "trail rows", "overlay
 std::vector<CensusLine> censusLines(const std::string& log) {
     static const std::regex form(
         "Census: aircraft (\\d+), rockets (\\d+), sound sources (\\d+), particles (\\d+), trail rows (\\d+), overlays (\\d+), textures (\\d+), "
-        "display lists (\\d+), GL error (\\S+), fixed view ([0-9.]+) ms");
+        "display lists (\\d+), GL error (\\S+), fixed view ([0-9.]+) ms, heap (\\d+) KiB in use of (\\d+) KiB");
     std::vector<CensusLine> lines;
     for (auto it = std::sregex_iterator(log.begin(), log.end(), form); it != std::sregex_iterator(); ++it) {
         CensusLine line;
@@ -138,6 +139,8 @@ std::vector<CensusLine> censusLines(const std::string& log) {
         for (int i = 3; i <= 8; ++i) line.counts.push_back(std::stod((*it)[i]));
         line.glError = (*it)[9];
         line.fixedViewMs = std::stod((*it)[10]);
+        line.heapInUseKiB = std::stod((*it)[11]);
+        line.heapHeldKiB = std::stod((*it)[12]);
         lines.push_back(line);
     }
     return lines;
@@ -259,10 +262,11 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
         figures << "  " << countNames[i] << ": " << first[0].counts[i] << " after the first minute, "
                 << last.back().counts[i] << " at the end\n";
     auto listCensuses = [&](const char* heading, const std::vector<CensusLine>& censuses) {
-        figures << "  " << heading << " (aircraft, rockets, then the counts above):\n";
+        figures << "  " << heading << " (aircraft, rockets, the counts above, fixed view ms, heap in use / held MiB):\n";
         for (const CensusLine& line : censuses) {
             figures << "   " << line.aircraft << " " << line.rockets;
             for (double count : line.counts) figures << " " << count;
+            figures << "  " << line.fixedViewMs << "  " << line.heapInUseKiB / 1024 << " / " << line.heapHeldKiB / 1024;
             figures << "\n";
         }
     };
@@ -325,8 +329,8 @@ TEST(LongFlightLog, ErrorLinesAreThoseThatReportAFault) {
         {"MISSION FAILED", false},
         {"MISSION FAILED to load", true},
         {"Mesh x loaded, with nan triangles", true},
-        {"Census: aircraft 16, rockets 0, sound sources 3, particles 0, trail rows 12, overlays 9, textures 30, display lists 80, GL error none, fixed view 9.10 ms", false},
-        {"Census: aircraft 16, rockets 0, sound sources 3, particles 0, trail rows 12, overlays 9, textures 30, display lists 80, GL error 0x0502, fixed view 9.10 ms", true},
+        {"Census: aircraft 16, rockets 0, sound sources 3, particles 0, trail rows 12, overlays 9, textures 30, display lists 80, GL error none, fixed view 9.10 ms, heap 9000 KiB in use of 12000 KiB", false},
+        {"Census: aircraft 16, rockets 0, sound sources 3, particles 0, trail rows 12, overlays 9, textures 30, display lists 80, GL error 0x0502, fixed view 9.10 ms, heap 9000 KiB in use of 12000 KiB", true},
     };
     for (auto [line, error] : cases) EXPECT_EQ(isErrorLine(line), error) << line;
 }

@@ -14,6 +14,7 @@
 
 #include "flight/cannon.h"
 #include "flight/island.h"
+#include "flight/undercarriage.h"
 #include "flight/rockets.h"
 #include "framework/physics.h"
 #include "pilots/combat.h"
@@ -32,16 +33,20 @@ constexpr float acidTop = -1500.0f;
 
 // What the duels and the battles must reach. The duels' own aim is every pair hitting within a
 // minute and shooting down within three minutes in most of ten seeds; today 11 of the 16 pairs
-// hit so and 11 shoot down so, 119 of the 160 duels hitting and 112 shooting down, and the
+// hit so and 12 shoot down so, 120 of the 160 duels hitting and 116 shooting down, and the
 // bounds sit a little below that, since any change to how the pilots fly reshuffles the seeds.
-// A slower type seldom catches a faster one that does not turn towards it (the Yak against the
-// jets, the Meteor and the Vampire against the Sukhoi).
+// A slower type seldom catches a faster one that does not turn towards it: the Yak, 50 to
+// 90 m/s slower than the jets, hits only in the seeds where its target's turn first brings it
+// across the Yak's nose, and never from behind; the Meteor and the Vampire, 5 to 15 m/s
+// slower than the Sukhoi, catch it where its turn is tight enough to cut inside within the
+// fight, not where its circle is 40 km across.
 constexpr int minimumPairsHitting = 10;
-constexpr int minimumPairsShootingDown = 10;
-constexpr int minimumHits = 111;
-constexpr int minimumShotDown = 105;
+constexpr int minimumPairsShootingDown = 11;
+constexpr int minimumHits = 112;
+constexpr int minimumShotDown = 109;
 // The battles' own aim is half of one side shot down within five minutes in every seed; today
-// all 12 seeds see it, with 62 shot down of the better-scoring sides in all; one seed's luck is
+// all 12 seeds see it, with 79 shot down of the better-scoring sides in all (62 to 79 as the
+// pilots' laws changed; over 72 seeds, 30 to 35 of each 36 are decided); one seed's luck is
 // allowed for.
 constexpr uint32_t battleSeeds = 12;
 constexpr int minimumBattlesDecided = 11;
@@ -253,6 +258,29 @@ TEST(ClosingTest, AnAttackerAKilometreBehindATargetOfItsOwnTypeClosesToFire) {
     }
 }
 
+TEST(CutOffTest, ASlowerFighterCutsInsideTheSteadyTurnOfAFasterOne) {
+    // A Meteor 1.3 km behind a Sukhoi, the faster type, that flies a steady turn at full
+    // throttle. Chasing it at the guns' lead, the Meteor followed it round the turn and was
+    // still 900 m behind after three minutes, never in reach of its guns.
+    for (float bank : {0.66f, -0.5f}) {
+        Combat combat;
+        seedRandom(1);
+        Aircraft* a = combat.spawn("meteor", 1, {1300, 1000, 0}, {-1, 0, 0});
+        Aircraft* b = combat.spawn("sukhoi", 2, {0, 1000, 0}, {-1, 0, 0});
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        Combat::attack(a, b);
+        Combat::pilot(b).simpleAutopilot(bank, 1000, 1, true);
+        float nearest = 1e9f;
+        combat.flyFor(120, [&] {
+            nearest = std::min(nearest, length(b->position() - a->position()));
+            return combat.fate(b).hitsTaken > 0 || combat.fate(a).lost;
+        });
+        EXPECT_LT(nearest, a->resource->gunRange) << "bank " << bank;
+        EXPECT_GT(combat.fate(b).hitsTaken, 0) << "bank " << bank << ": never hit within two minutes";
+    }
+}
+
 TEST(RockTest, AFighterThatFliesIntoARockFliesOffAgain) {
     // At 200 m/s into the side of a rock, 150 m below its top: it stops there unhurt (the
     // islands do no damage), must not be given up as going down, and flies on.
@@ -328,6 +356,38 @@ TEST(RockTest, AFighterLyingOnItsBackOnAnIslandIsGivenUpAsGoingDown) {
     // Five seconds at rest on its back, after a fall of a second or two.
     EXPECT_LT(combat.time, 8.0f);
     EXPECT_EQ(combat.fate(a).hitsTaken, 0);
+}
+
+TEST(RockTest, AFighterStoppedUprightOnTheRunwayIslandTakesOffAgain) {
+    // Come down on its belly with the gear up, unhurt, after a dive at an enemy low over the
+    // runway island: the rock's grip held it at full throttle, and it stood there, not given up
+    // and never flying, for the rest of the flight. (A Yak, on a tail wheel, tips onto its nose
+    // on the run.)
+    for (const char* type : {"vampire", "meteor", "sukhoi"}) {
+        Combat combat;
+        seedRandom(1);
+        {
+            testing::CaptureStdout quiet;
+            ASSERT_NE(createIsland("island_large", {0, 0, 0}), nullptr);
+        }
+        // At the runway's east end, where the take-off run is the runway's length.
+        Aircraft* a = combat.spawn(type, 1, {650, 3, 0}, {-1, 0, 0});
+        Aircraft* enemy = combat.spawn("bomber", 2, {-4000, 1000, 0}, {-1, 0, 0});
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(enemy, nullptr);
+        ASSERT_FALSE(a->undercarriage->lowered);
+        a->setSpeed(0);
+        Combat::pilot(enemy).autopilot();
+        Combat::attack(a, enemy);
+        float highest = -1e9f;
+        combat.flyFor(90, [&] {
+            highest = std::max(highest, a->position().y);
+            return combat.fate(a).lost || highest > 200.0f;
+        });
+        EXPECT_GT(highest, 200.0f) << type << " never took off again";
+        EXPECT_FALSE(Combat::pilot(a).announcedGoingDown()) << type;
+        EXPECT_FALSE(a->undercarriage->lowered) << type << " flies on with its wheels down";
+    }
 }
 
 TEST(RocketRunTest, EveryPairOfARunAtTheDriftingHulkStrikesItsHull) {

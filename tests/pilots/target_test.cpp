@@ -1,6 +1,7 @@
 #include "pilots/target.h"
 
 #include <gtest/gtest.h>
+#include <ode/ode.h>
 
 #include <cmath>
 
@@ -142,6 +143,70 @@ TEST_F(TargetTest, InterceptLeadsByTheRelativeMotion) {
         EXPECT_NEAR(offset.x, c.aimOffset.x, 1e-3f) << c.range;
         EXPECT_NEAR(offset.z, c.aimOffset.z, 1e-3f) << c.range << " " << c.factor;
     }
+}
+
+TEST(TurningDisplacement, FollowsTheTurnItIsGiven) {
+    // 100 m/s turning at 0.1 rad/s about the vertical: a circle of 1 km, the nose swinging from
+    // +X towards -Z.
+    const float quarter = 0.5f * pi / 0.1f;
+    struct Case { vector velocity, rate; float time; vector moved; };
+    const Case cases[] = {
+        {{100, 0, 0}, {0, 0, 0}, 10, {1000, 0, 0}},                   // no turn
+        {{100, 0, 0}, {0.3f, 0, 0}, 10, {1000, 0, 0}},                // a roll about its path
+        {{100, 0, 0}, {0, 0.1f, 0}, quarter, {1000, 0, -1000}},       // a quarter of the circle
+        {{100, 0, 0}, {0, 0.1f, 0}, 2 * quarter, {0, 0, -2000}},      // half of it
+        {{100, 0, 0}, {0, 0.1f, 0}, 4 * quarter, {0, 0, 0}},          // round and back
+        {{100, 0, 0}, {0, -0.1f, 0}, quarter, {1000, 0, 1000}},       // the other way round
+        {{100, 10, 0}, {0, 0.1f, 0}, quarter, {1000, 10 * quarter, -1000}},  // climbing
+    };
+    for (const Case& c : cases) {
+        const vector d = turningDisplacement(c.velocity, c.rate, c.time);
+        EXPECT_NEAR(d.x, c.moved.x, 0.05f) << c.time;
+        EXPECT_NEAR(d.y, c.moved.y, 0.05f) << c.time;
+        EXPECT_NEAR(d.z, c.moved.z, 0.05f) << c.time;
+    }
+}
+
+TEST(TurningDisplacement, MatchesTheTurnFlownInSmallSteps) {
+    // A tilted turn about an axis that is neither along the path nor square to it.
+    const vector rate{0.02f, 0.05f, -0.03f};
+    vector v{80, 20, -150};
+    vector flown{0, 0, 0};
+    const float dt = 0.001f;
+    for (int i = 0; i < 12000; ++i) {
+        const vector next = v + cross(rate, v) * dt;
+        flown = flown + (v + next) * (0.5f * dt);
+        v = next * (length(vector(80, 20, -150)) / length(next));
+    }
+    const vector d = turningDisplacement({80, 20, -150}, rate, 12.0f);
+    EXPECT_NEAR(d.x, flown.x, 1.0f);
+    EXPECT_NEAR(d.y, flown.y, 1.0f);
+    EXPECT_NEAR(d.z, flown.z, 1.0f);
+}
+
+TEST_F(TargetTest, CutOffAimsWhereATurningTargetWillBeByTheTimeWeGetThere) {
+    // The target circles us 2 km out at 100 m/s; at 200 m/s we need 10 s to anywhere on its
+    // circle, by which time it has come half a radian round.
+    Entity* me = body({0, 0, 0}, {-200, 0, 0});
+    Entity* it = body({-2000, 0, 0}, {0, 0, 100});
+    dBodySetAngularVel(it->body, 0, 0.05f, 0);
+    const Target t = Target::cutOff(*me, it->id);
+    ASSERT_TRUE(t.valid);
+    EXPECT_NEAR(t.distance, 2000.0f, 1.0f);
+    EXPECT_NEAR(t.range, 2000.0f, 1e-3f);
+    EXPECT_NEAR(std::atan2(t.worldDelta.z, -t.worldDelta.x), 0.5f, 1e-3f);
+    // Flying straight on: 10 s to its present place, by when it is 1 km on; then the time to
+    // there, 11.2 s, gives the point.
+    dBodySetAngularVel(it->body, 0, 0, 0);
+    const Target straight = Target::cutOff(*me, it->id);
+    EXPECT_NEAR(straight.worldDelta.x, -2000.0f, 1e-2f);
+    EXPECT_NEAR(straight.worldDelta.z, 100.0f * length(vector(2000, 0, 1000)) / 200.0f, 0.1f);
+}
+
+TEST(CutOffTime, TheTimeToGetThereWithinHalfAMinute) {
+    EXPECT_FLOAT_EQ(cutOffTime(2000, 200), 10.0f);
+    EXPECT_FLOAT_EQ(cutOffTime(20000, 200), 30.0f);
+    EXPECT_FLOAT_EQ(cutOffTime(20, 0), 20.0f);  // standing still counts as a metre a second
 }
 
 TEST_F(TargetTest, FormationHeightCorrection) {
