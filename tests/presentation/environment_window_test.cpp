@@ -73,17 +73,23 @@ TEST_F(WorldDrawing, TheCloudSeaIsSeenOnlyFromAbove) {
     EXPECT_GT(countOf(above, lit), 320 * 200 * 2 / 5) << "the lower part shows cloud";
     const Pixel near = above.at(160, 10);
     EXPECT_GT(near.r, near.b) << "orange-brown acid cloud";
-    // The display lists hold the sea now: neither the tiles nor the height map keep their
-    // corner arrays, and heights are still there for the fog.
+    // The buffer holds the sea now, each tile a run of it that follows the one before: neither
+    // the tiles nor the height map keep their corner arrays, and heights are still there for
+    // the fog.
+    EXPECT_NE(environment().cloudBuffer, 0u);
+    int32_t corners = 0;
     for (const CloudTile& tile : environment().cloudSea) {
-        EXPECT_NE(tile.displayList, 0u);
+        EXPECT_EQ(tile.first, corners);
+        EXPECT_GT(tile.count, 0);
+        corners += tile.count;
         EXPECT_EQ(tile.vertices.capacity() + tile.normals.capacity(), 0u);
     }
+    EXPECT_EQ(corners, environment().clouds.cornerCount);
     EXPECT_EQ(environment().clouds.triangleVertices.capacity() + environment().clouds.triangleNormals.capacity(), 0u);
     EXPECT_EQ(environment().clouds.heightAt({0, 0, 0}), surface);
     begin();
     environment().drawClouds(*camera);
-    EXPECT_EQ(countOf(Pixels::readBack(screen), lit), countOf(above, lit)) << "drawn again from its lists";
+    EXPECT_EQ(countOf(Pixels::readBack(screen), lit), countOf(above, lit)) << "drawn again from its buffer";
     // From below the surface the pass draws nothing at all.
     lookFrom({0, surface - 100, 0}, {0, surface - 3000, -3000});
     begin();
