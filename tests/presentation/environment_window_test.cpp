@@ -196,7 +196,7 @@ TEST_F(WorldDrawing, DistantAircraftTakeTheCoarseCopyThatLooksTheSame) {
     const float pixelsPerDegree = 640.0f / 40;
     const auto at = [&](float pixels) {
         const float distance = a->radius / std::tan(toRadians(pixels / pixelsPerDegree));
-        lookFrom(a->position() + normalize(vector(0.3f, 0.8f, 1)) * distance, a->position());
+        lookFrom(a->position() + normalize(vector(0.3f, 1.5f, 0.6f)) * distance, a->position());
         camera->update(0);
     };
     const auto draw = [&](bool chosen) {
