@@ -7,8 +7,8 @@
 // counts what the level holds (sound sources, particles, trail rows, overlays, GL textures and
 // display lists, pending GL errors, the allocator's heap, and the processor time of one fixed
 // view drawn again and again, of the world alone and with what flies in it). After the first
-// minute nothing may grow, the fixed view of the world costs at the end within 10 % of what it
-// cost at the start, no GL error may be pending, and the log must hold no error line; back on the title
+// minute nothing may grow, the fixed view of the world costs at the end at most 10 % more than
+// at the start, no GL error may be pending, and the log must hold no error line; back on the title
 // screen after the flight, the counts of what comes and goes are what they were before it. The
 // figures, the game's log and a screenshot of the battle are kept in the run directory
 // (long_<flight>.txt, .log, .png).
@@ -309,9 +309,12 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
     // gone with it.
     for (size_t i : {0, 1, 2, 3})
         EXPECT_EQ(titleAfter.back().counts[i], titleBefore.back().counts[i]) << countNames[i] << " on the title";
-    // The same picture of the world, timed by the processor, costs the same at the end as after
-    // the first minute. (What flies through it changes with the fighting, and is only reported.)
-    EXPECT_NEAR(fastestFixedView(last), fastestFixedView(first), fixedViewTolerance * fastestFixedView(first));
+    // The same picture of the world, timed by the processor, costs at the end at most 10 % more
+    // than after the first minute: slower is what a flight that gathers work would be, while
+    // faster only means the machine's other users left the processors less crowded (a load that
+    // fell from 60 to 20 took 14 % off). What flies through it changes with the fighting, and
+    // is only reported.
+    EXPECT_LE(fastestFixedView(last), (1 + fixedViewTolerance) * fastestFixedView(first));
 
     std::istringstream logLines(log);
     for (std::string line; std::getline(logLines, line);) {
