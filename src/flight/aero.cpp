@@ -103,19 +103,32 @@ float Aero::aileronAngleOfAttack() const {
     return a;
 }
 
+void Aero::computeWing(Wing& wing, double lever[3]) {
+    const vector q = wing.pos + owner.centreOffset;
+    const BodyFrame& frame = owner.bodyFrame();
+    frame.rotate(q.x, q.y, q.z, lever);
+    wing.computeForcesWorld(-frame.leverVelocity(lever), frame.directionToWorld(wing.effectiveNormal),
+                            airDensity);
+    totalDrag += wing.dragMagnitude;
+}
+
 void Aero::computeForces() {
     totalDrag = 0.0f;
-    for (Wing& wing : wings) {
-        const vector air = -owner.localPointVelocity(wing.pos);
-        wing.computeForcesWorld(air, owner.localToWorldDir(wing.effectiveNormal), airDensity);
-        totalDrag += wing.dragMagnitude;
-    }
+    double lever[3];
+    for (Wing& wing : wings) computeWing(wing, lever);
 }
 
 void Aero::applyForces() {
-    computeForces();
+    // Each wing's force goes into the sum as soon as it is known, at the lever its air was
+    // measured at: the same sums in the same order as computing every wing first and adding
+    // them one by one, with one rotation of the wing's point instead of two.
+    totalDrag = 0.0f;
     ForceSum sum(owner);
-    for (const Wing& wing : wings) sum.add(wing.lift + wing.drag, wing.pos);
+    double lever[3];
+    for (Wing& wing : wings) {
+        computeWing(wing, lever);
+        if (isFinite(wing.pos)) sum.addAtLever(wing.lift + wing.drag, lever);
+    }
     for (const GasBag& bag : gasBags) sum.add(bag.force, bag.pos);
     sum.apply();
 }

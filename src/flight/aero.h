@@ -79,6 +79,10 @@ public:
     float stallAngle = 0.26f;
     std::array<float, 4> controls{0.0f, 0.0f, 0.0f, 0.0f};
     float totalDrag = 0.0f;  // newtons, the wind sound follows it
+
+private:
+    // The wing's forces from the motion; `lever` receives its point's lever (see ForceSum).
+    void computeWing(Wing& wing, double lever[3]);
 };
 
 }  // namespace zelmora

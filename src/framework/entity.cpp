@@ -48,6 +48,7 @@ void Entity::renewBody(dxWorld* world) {
     dBodyDestroy(body);
     body = fresh;
     frame = frameOf(body);
+    parked = world == Globals::physics->parking;
     cachedMass = 0;
 }
 
@@ -314,9 +315,7 @@ void ForceSum::add(vector f, vector p) {
     const vector q = p + entity.centreOffset;
     double arm[3];
     entity.bodyFrame().rotate(q.x, q.y, q.z, arm);
-    const double applied[3] = {f.x, f.y, f.z};
-    for (int i = 0; i < 3; ++i) force[i] = force[i] + applied[i];
-    BodyFrame::addCross(arm, applied, torque);
+    addAtLever(f, arm);
 }
 
 void ForceSum::apply() {

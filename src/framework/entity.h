@@ -173,6 +173,12 @@ struct BodyFrame {
     [[nodiscard]] vector bodyPointVelocity(vector q) const {
         double arm[3];
         rotate(q.x, q.y, q.z, arm);
+        return leverVelocity(arm);
+    }
+    // The world velocity of the body's point at that lever (a body-frame point rotated into
+    // the world, not yet moved to the body's position), for a caller that needs the lever
+    // again for a force there.
+    [[nodiscard]] vector leverVelocity(const double arm[3]) const {
         double out[3] = {linear[0], linear[1], linear[2]};
         addCross(angular, arm, out);
         return toVector(out);
@@ -293,6 +299,8 @@ public:
     [[nodiscard]] MassData massData() const;
     void gravityOff();
     [[nodiscard]] const BodyFrame& bodyFrame() const { return frame; }
+    // Whether the body waits in the physics world's parking world, where nothing moves it.
+    [[nodiscard]] bool bodyParked() const { return parked; }
 
     // ---- fields, in the order the game names them ------------------------------------------------
     dxBody* body = nullptr;
@@ -323,6 +331,7 @@ protected:
 private:
     // The body's arrays, for the conversions above.
     BodyFrame frame;
+    bool parked = false;
     static void adopt(std::unique_ptr<Entity> e);
     // What the base destroy releases, shared with the destructor.
     void releaseOwned();
@@ -335,6 +344,14 @@ class ForceSum {
 public:
     explicit ForceSum(Entity& e);
     void add(vector f, vector p);
+    // The same for a finite model point p whose lever `BodyFrame::rotate` already gave for
+    // p + centreOffset.
+    void addAtLever(vector f, const double arm[3]) {
+        if (!isFinite(f)) return;
+        const double applied[3] = {f.x, f.y, f.z};
+        for (int i = 0; i < 3; ++i) force[i] = force[i] + applied[i];
+        BodyFrame::addCross(arm, applied, torque);
+    }
     // The sums become the body's accumulated force and torque.
     void apply();
 

@@ -300,7 +300,6 @@ PhysicsWorld::PhysicsWorld(float stepSize_) : registry(std::make_unique<EntityRe
     // Geometries belong to their entities, which delete them; the space must not do it too.
     dSpaceSetCleanup(space, 0);
     contactGroup = dJointGroupCreate(0);
-    freeBodyGroup = dJointGroupCreate(0);
 }
 
 PhysicsWorld::~PhysicsWorld() { shutDown(); }
@@ -317,13 +316,13 @@ void PhysicsWorld::shutDown() {
     }
     rayGeom.reset();
     dJointGroupDestroy(contactGroup);
-    dJointGroupDestroy(freeBodyGroup);
+    for (dxJoint* link : freeBodyLinks) dJointDestroy(link);
+    freeBodyLinks.clear();
     dSpaceDestroy(space);
     dWorldDestroy(world);
     dWorldDestroy(parking);
     parking = nullptr;
     contactGroup = nullptr;
-    freeBodyGroup = nullptr;
     space = nullptr;
     world = nullptr;
 }
@@ -344,7 +343,7 @@ float PhysicsWorld::step(float dt, const std::function<void(float)>& perStep) {
             // Already reported by the handler; the game goes on with the next step.
         }
         dJointGroupEmpty(contactGroup);
-        dJointGroupEmpty(freeBodyGroup);
+        unlinkFreeBodies();
         accumulator -= stepSize;
         simulated += stepSize;
     }
@@ -355,9 +354,10 @@ void PhysicsWorld::removeRunaways() {
     // The same walk notes the bodies the step moves, for `joinFreeBodies`.
     movingBodies.clear();
     for (const auto& [id, entity] : registry->entities) {
-        if (!entity->body) continue;
+        // A parked body is never stepped: it stays where it was put.
+        if (!entity->body || entity->bodyParked()) continue;
         if (entity->alive) {
-            const dReal* p = dBodyGetPosition(entity->body);
+            const double* p = entity->bodyFrame().position;
             bool inside = true;
             for (int i = 0; i < 3; ++i) inside = inside && std::isfinite(p[i]) && std::fabs(p[i]) < worldLimit;
             if (!inside) {
@@ -381,9 +381,17 @@ void PhysicsWorld::joinFreeBodies() {
     dxBody* previous = nullptr;
     for (dxBody* body : movingBodies) {
         if (!dBodyIsEnabled(body) || dBodyGetNumJoints(body) != 0) continue;
-        if (previous) dJointAttach(dJointCreateNull(world, freeBodyGroup), previous, body);
+        if (previous) {
+            if (linksInUse == freeBodyLinks.size()) freeBodyLinks.push_back(dJointCreateNull(world, nullptr));
+            dJointAttach(freeBodyLinks[linksInUse++], previous, body);
+        }
         previous = body;
     }
+}
+
+void PhysicsWorld::unlinkFreeBodies() {
+    for (size_t i = 0; i < linksInUse; ++i) dJointAttach(freeBodyLinks[i], nullptr, nullptr);
+    linksInUse = 0;
 }
 
 void PhysicsWorld::collideSpace() {
@@ -605,6 +613,40 @@ std::vector<Contact> collideGeoms(const Geom& a, const Geom& b, int maxContacts)
     const int n = dCollide(a.id, b.id, flags, found.data(), sizeof(dContactGeom));
     for (int i = 0; i < n; ++i) out.push_back(toContact(found[static_cast<size_t>(i)]));
     return out;
+}
+
+namespace {
+
+// True only when the ray cannot reach the sphere: the line passes farther from its centre than
+// its radius, or the sphere lies wholly beyond the ray's end. The margins, far above the
+// rounding of either computation, leave every close call to the engine.
+bool rayPassesSphere(dGeomID ray, dGeomID sphere) {
+    dVector3 start, direction;
+    dGeomRayGet(ray, start, direction);
+    const dReal length = dGeomRayGetLength(ray);
+    const dReal radius = dGeomSphereGetRadius(sphere);
+    const dReal* centre = dGeomGetPosition(sphere);
+    const dReal q[3] = {centre[0] - start[0], centre[1] - start[1], centre[2] - start[2]};
+    const dReal distance2 = q[0] * q[0] + q[1] * q[1] + q[2] * q[2];
+    const dReal margin = 1e-3 * radius + 1e-6 * std::sqrt(distance2) + 1e-3;
+    const dReal far = length + radius + margin;
+    if (distance2 > far * far) return true;
+    const dReal along = q[0] * direction[0] + q[1] * direction[1] + q[2] * direction[2];
+    const dReal near = radius + margin;
+    return distance2 - along * along > near * near;
+}
+
+}  // namespace
+
+bool geomsTouch(const Geom& a, const Geom& b) {
+    if (a.id == b.id) return false;
+    const int classA = dGeomGetClass(a.id);
+    const int classB = dGeomGetClass(b.id);
+    if (classA == dRayClass && classB == dSphereClass && rayPassesSphere(a.id, b.id)) return false;
+    if (classB == dRayClass && classA == dSphereClass && rayPassesSphere(b.id, a.id)) return false;
+    dContactGeom found;
+    const int flags = static_cast<int>(1u | CONTACTS_UNIMPORTANT);
+    return dCollide(a.id, b.id, flags, &found, sizeof found) > 0;
 }
 
 vector collisionPoint(const Entity& a, const Entity& b, bool& hit) {

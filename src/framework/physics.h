@@ -34,6 +34,7 @@
 
 struct dxWorld;
 struct dxSpace;
+struct dxJoint;
 struct dxJointGroup;
 struct dxGeom;
 struct dxBody;
@@ -273,7 +274,12 @@ private:
     void collideSpace();
     // Links, for the coming quick-step only, every enabled body without a joint (see physics.cpp).
     void joinFreeBodies();
-    dxJointGroup* freeBodyGroup = nullptr;
+    // Detaches the links again, before anything else can see them.
+    void unlinkFreeBodies();
+    // The links, kept from step to step (detached in between) rather than made and destroyed in
+    // every step; the first `linksInUse` are attached.
+    std::vector<dxJoint*> freeBodyLinks;
+    size_t linksInUse = 0;
     // Every enabled body at the start of the step's collision pass, in id order.
     std::vector<dxBody*> movingBodies;
     // Takes out of the world every entity whose body the solver has flung beyond
@@ -300,6 +306,10 @@ private:
 // Exact test of two geometries for at most maxContacts contacts (dCollide), in the order ODE
 // gives them; no contacts for two geometries on the same body.
 std::vector<Contact> collideGeoms(const Geom& a, const Geom& b, int maxContacts);
+
+// Whether the two geometries touch at all: `collideGeoms(a, b, 1)` is not empty. A ray against
+// a sphere it plainly passes by is answered without the engine's exact test.
+[[nodiscard]] bool geomsTouch(const Geom& a, const Geom& b);
 
 // Tests `Entity::geom` of a against that of b for one contact: its position with `hit` set, or
 // (0, 0, 0) with `hit` cleared (also when either has no geometry).

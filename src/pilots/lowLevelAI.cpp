@@ -357,7 +357,7 @@ bool LowLevelAI::lineOfFireClear(float length, vector localDirection) const {
     for (Aircraft* a : allAircraft()) {
         // A destroyed friend is disabled where it died; its frozen sphere is no obstacle.
         if (a == &aircraft || !a->active || !a->alive || !a->geom2 || !ai.isFriend(*a)) continue;
-        if (!collideGeoms(*ray, *a->geom2, 1).empty()) return false;
+        if (geomsTouch(*ray, *a->geom2)) return false;
     }
     return true;
 }

@@ -193,6 +193,30 @@ TEST_F(DispatchTest, OrdinaryPairsGetBouncingContactsThroughTheSpace) {
     EXPECT_LE(world->contactJointsLastStep, 5);
 }
 
+// The links that join free bodies for the solver are made once and kept, but only while the
+// solver runs: between steps a free body has no joint at all, two free bodies that meet get
+// their contacts, and a body removed between steps leaves no link behind.
+TEST_F(DispatchTest, FreeBodiesAreLinkedOnlyForTheSolver) {
+    std::vector<Recorder*> spheres;
+    for (int i = 0; i < 4; ++i) spheres.push_back(makeSphereEntity(*world, "aircraft", {100.0f * i, 0, 0}, 1));
+    for (int i = 0; i < 5; ++i) world->step(0.01f, nullptr);
+    for (Recorder* e : spheres) EXPECT_EQ(dBodyGetNumJoints(e->body), 0);
+    EXPECT_EQ(world->contactJointsLastStep, 0);
+    spheres[1]->alive = false;
+    Entity::removeDead();
+    spheres.erase(spheres.begin() + 1);
+    for (Recorder* e : spheres) e->setVelocity({0, 0, 0});
+    spheres[1]->setPosition(spheres[0]->position() + vector(1.5f, 0, 0));
+    world->step(0.01f, nullptr);
+    EXPECT_GT(world->contactJointsLastStep, 0);
+    world->step(0.01f, nullptr);
+    for (Recorder* e : spheres) EXPECT_EQ(dBodyGetNumJoints(e->body), 0);
+    // Pushed apart by their contacts; the third, far off, only falls.
+    EXPECT_LT(spheres[0]->velocity().x, 0.0f);
+    EXPECT_GT(spheres[1]->velocity().x, 0.0f);
+    EXPECT_EQ(spheres[2]->velocity().x, 0.0f);
+}
+
 TEST_F(DispatchTest, ADroppedBallComesToRestOnTheGround) {
     using namespace collisionCategory;
     Recorder* ground = makeRecorder("ground");
@@ -457,6 +481,49 @@ TEST_F(WorldTest, RayCastDownOntoABox) {
     // Too short to reach.
     world->rayCast({1, 10, 2}, {0, -1, 0}, 8, targets, hit);
     EXPECT_FALSE(hit);
+}
+
+// The quick answer for a ray passing a sphere must never differ from the engine's own test,
+// also for rays that just graze the sphere, end just short of it or start inside it.
+TEST_F(WorldTest, GeomsTouchAgreesWithTheExactTest) {
+    RandomGenerator dice;
+    dice.seed(5);
+    auto sphere = Geom::sphere(nullptr, 1);
+    int touching = 0, passing = 0;
+    for (int round = 0; round < 4000; ++round) {
+        const float radius = 0.5f + 10.0f * static_cast<float>(dice.random());
+        dGeomSphereSetRadius(sphere->id, radius);
+        const vector centre = dice.randomVector() * 3000.0f;
+        sphere->setPosition(centre);
+        const float length = 1.0f + 1500.0f * static_cast<float>(dice.random());
+        const vector direction = normalize(dice.randomVector() + vector(0.01f, 0, 0));
+        // A start from which the ray passes the sphere at a chosen distance from its surface,
+        // often within a few millimetres of it, with the sphere before, at or beyond the end.
+        const vector side = normalize(cross(direction, dice.randomVector() + vector(0, 0.01f, 0)));
+        const float gap = (round % 3 == 0 ? 1e-3f : 5.0f) * (2.0f * static_cast<float>(dice.random()) - 1.0f);
+        float along = (length + radius) * (2.4f * static_cast<float>(dice.random()) - 0.6f);
+        float offset = radius + gap;
+        if (round % 4 == 0) {
+            // Straight at the centre, ending just short of the surface or just inside it.
+            along = length + radius + gap;
+            offset = 0;
+        }
+        const vector start = centre - direction * along + side * offset;
+        Geom* ray = world->aimRay(start, direction, length);
+        ASSERT_NE(ray, nullptr);
+        const bool exact = !collideGeoms(*ray, *sphere, 1).empty();
+        ASSERT_EQ(geomsTouch(*ray, *sphere), exact) << "round " << round;
+        ASSERT_EQ(geomsTouch(*sphere, *ray), exact) << "round " << round;
+        (exact ? touching : passing) += 1;
+    }
+    // Both answers were put to the test many times.
+    EXPECT_GT(touching, 500);
+    EXPECT_GT(passing, 500);
+    // Other kinds of geometry go to the engine's test as they are.
+    Entity* box = makeBox(*world, {0, 0, 0}, {10, 2, 10});
+    EXPECT_TRUE(geomsTouch(*world->aimRay({1, 10, 2}, {0, -1, 0}, 20), *box->geom));
+    EXPECT_FALSE(geomsTouch(*world->aimRay({1, 10, 2}, {0, -1, 0}, 8), *box->geom));
+    EXPECT_FALSE(geomsTouch(*box->geom, *box->geom));
 }
 
 // Every ray test shares the world's one ray: each aim moves it, and unusable input gives none.
