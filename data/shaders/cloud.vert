@@ -14,7 +14,8 @@ uniform float cfog_factor;
 uniform float cfog_low_factor;
 uniform vec3 cfog_colour;
 
-varying vec2 phases;      // of the long swell and of the ripple
+// Of the long swell and of the ripple, in turns, a quarter turn on, as the pixel's waves want.
+varying vec2 phases;
 varying float heightShade;
 // The pixel's colour is its surface colour times `keep`, plus `veil`.
 varying float keep;
@@ -33,7 +34,7 @@ void main() {
     float cloud = clamp((1.0 - exp(-distance / cfog_distance)) * max(cfog_factor, 0.3 * cfog_low_factor), 0.0, 1.0);
 
     phases = vec2(worldPosition.x * 0.0011 + sin(worldPosition.z * 0.0007) * 3.0,
-                  worldPosition.z * 0.006 + worldPosition.x * 0.0035);
+                  worldPosition.z * 0.006 + worldPosition.x * 0.0035) * 0.15915494 + 0.25;
     heightShade = clamp((worldPosition.y + 1000.0) / 400.0, 0.0, 1.0) * 0.6;
 
     // The haze, the horizon and the cloud fog laid one over the other on the lit surface.

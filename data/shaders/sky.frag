@@ -11,5 +11,6 @@ void main() {
     vec3 d = normalize(direction);
     float toward = max(dot(d, sun), 0.0);
     vec3 glow = vec3(1.0, 0.78, 0.45) * (exp(-abs(d.y) * 9.0) * band);
-    gl_FragColor = vec4(colour + glow + vec3(1.0, 0.8, 0.5) * (pow(toward, 400.0) * sunStrength), 1.0);
+    // The disc is pow (toward, 400), to within 0.001 wherever it shows, for one logarithm less.
+    gl_FragColor = vec4(colour + glow + vec3(1.0, 0.8, 0.5) * (exp(400.0 * toward - 400.0) * sunStrength), 1.0);
 }

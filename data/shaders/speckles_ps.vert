@@ -1,20 +1,23 @@
 #version 110
-// Dust motes round the camera, in the current colour; nearer motes are drawn larger.
+// Dust motes round the camera, in the current colour; nearer motes are drawn larger. Drawn as
+// point sprites, whose coordinates then replace gl_TexCoord[0], or as smooth points, which
+// leave it at the disc's middle.
 uniform vec4 c1;
 uniform vec4 c2;
 uniform vec4 c3;
 uniform vec4 c4;
 
 varying vec4 colour;
-varying float distance;
 
 void main() {
     vec4 eye = gl_ModelViewMatrix * gl_Vertex;
-    distance = length(eye.xyz);
+    float distance = length(eye.xyz);
     vec3 world = (mat4(c1, c2, c3, c4) * eye).xyz;
     colour = gl_Color;
     // Motes right at the camera would fill the screen: they fade in from 3 m.
     colour.a *= clamp((distance - 3.0) / 10.0, 0.0, 1.0) * (world.y < -900.0 ? 0.5 : 1.0);
+    // The fog, the same over the whole mote.
+    colour.a *= exp(-distance * gl_Fog.density);
     // Far motes shrink with their distance as near ones grow, down to a few pixels: a mote a
     // fog length away adds little but its cost.
     gl_PointSize = gl_Point.size * clamp(90.0 / max(distance, 1.0), 0.15, 2.5);

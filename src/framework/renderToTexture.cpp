@@ -51,7 +51,12 @@ RTTHandler::RTTHandler(const Screen& window) : screen(window) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, textureWidth, textureHeight, 0, GL_BGRA,
+    // Unsized, with data in blue-green-red-alpha order: the driver then keeps the texels in
+    // that order, the window's own, and the software renderer lays the picture onto the window
+    // as a plain copy, which costs about a third of what red-first texels do. That copy swaps
+    // red and blue when the program that draws the picture replaces its alpha, so the "post"
+    // program passes the texel on whole (a test reads the window's colours back).
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, textureWidth, textureHeight, 0, GL_BGRA,
                  GL_UNSIGNED_BYTE, nullptr);
 
     // Without the extension its entry points are null: say so rather than crash, and let the

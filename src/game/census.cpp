@@ -70,7 +70,7 @@ uint32_t firstGlError() {
 // cloud sea ahead: the same picture whenever nothing flies through it.
 constexpr vector fixedViewPosition{1500, 1500, 1500};
 constexpr vector fixedViewTarget{0, 0, 0};
-constexpr int fixedViewFrames = 31;
+constexpr int fixedViewFrames = 21;
 
 // The processor time of the whole process (the renderer's worker threads included): unlike
 // the wall clock it does not count the time the machine's other users hold the processors.
@@ -80,25 +80,37 @@ double processorMilliseconds() {
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
 }
 
-float fixedViewMilliseconds(Zelmora& game) {
+struct FixedViewCost {
+    float world = 0, everything = 0;
+};
+
+// The median: a frame that another process's load or a page fault slowed moves it little,
+// while a view that costs more every frame moves it all the way.
+float median(std::vector<double>& times) {
+    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+    return float(times[times.size() / 2]);
+}
+
+// The world alone and with everything that flies through it, frame about frame, so that
+// whatever load the machine's other users bring weighs on both alike.
+FixedViewCost fixedViewMilliseconds(Zelmora& game) {
     Scene& scene = *game.view->scene;
     const std::shared_ptr<Camera> camera = scene.camera;
     auto fixed = std::make_shared<Camera>();
     fixed->position = fixedViewPosition;
     fixed->lookAlong(fixedViewTarget - fixedViewPosition);
     scene.camera = fixed;
-    std::vector<double> times;
-    for (int i = 0; i < fixedViewFrames; ++i) {
+    std::vector<double> times[2];
+    for (int i = 0; i < 2 * fixedViewFrames; ++i) {
+        scene.worldOnly = i % 2 == 0;
         const double start = processorMilliseconds();
         scene.draw(game.view->screen, game.player.get());
         glFinish();
-        times.push_back(processorMilliseconds() - start);
+        times[i % 2].push_back(processorMilliseconds() - start);
     }
+    scene.worldOnly = false;
     scene.camera = camera;
-    // The median: a frame that another process's load or a page fault slowed moves it little,
-    // while a view that costs more every frame moves it all the way.
-    std::nth_element(times.begin(), times.begin() + fixedViewFrames / 2, times.end());
-    return float(times[fixedViewFrames / 2]);
+    return {median(times[0]), median(times[1])};
 }
 
 std::string hex(uint32_t value) {
@@ -127,7 +139,11 @@ Census takeCensus(Zelmora& game, bool drawFixedView) {
         glIsTexture, [](GLuint name) { glDeleteTextures(1, &name); });
     census.displayLists = glNamesInUse([] { return glGenLists(1); }, glIsList,
                                        [](GLuint name) { glDeleteLists(name, 1); });
-    if (drawFixedView && game.view) census.fixedViewMilliseconds = fixedViewMilliseconds(game);
+    if (drawFixedView && game.view) {
+        const FixedViewCost cost = fixedViewMilliseconds(game);
+        census.fixedViewMilliseconds = cost.world;
+        census.fixedViewWithTrafficMilliseconds = cost.everything;
+    }
     // Every arena of the allocator, the renderer's threads' included; large blocks are mapped
     // on their own.
     const struct mallinfo2 heap = mallinfo2();
@@ -140,10 +156,10 @@ std::string censusLine(const Census& c) {
     char text[300];
     std::snprintf(text, sizeof text,
                   "Census: aircraft %zu, rockets %zu, sound sources %zu, particles %zu, trail rows %zu, overlays %zu, textures %zu, "
-                  "display lists %zu, GL error %s, fixed view %.2f ms, heap %zu KiB in use of %zu KiB",
+                  "display lists %zu, GL error %s, fixed view %.2f ms, with what flies %.2f ms, heap %zu KiB in use of %zu KiB",
                   c.aircraft, c.rockets, c.soundSources, c.particles, c.trailRows, c.overlays, c.textures, c.displayLists,
-                  c.glError ? hex(c.glError).c_str() : "none", static_cast<double>(c.fixedViewMilliseconds), c.heapInUseKiB,
-                  c.heapHeldKiB);
+                  c.glError ? hex(c.glError).c_str() : "none", static_cast<double>(c.fixedViewMilliseconds),
+                  static_cast<double>(c.fixedViewWithTrafficMilliseconds), c.heapInUseKiB, c.heapHeldKiB);
     return text;
 }
 

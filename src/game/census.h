@@ -25,7 +25,10 @@ struct Census {
     size_t textures = 0;   // texture names the GL context holds
     size_t displayLists = 0;
     uint32_t glError = 0;  // the first one pending, 0 for none
-    float fixedViewMilliseconds = 0;  // processor time, the median of several draws
+    // Processor time, the median of several draws: of the world alone (islands, clouds, sky,
+    // speckles), and of the whole scene with the aircraft and effects in view.
+    float fixedViewMilliseconds = 0;
+    float fixedViewWithTrafficMilliseconds = 0;
     // The allocator's: handed out, and taken from the system (the difference is free blocks
     // it keeps).
     size_t heapInUseKiB = 0;

@@ -5,10 +5,14 @@
 #include <typeinfo>
 
 #include "flight/aircraft.h"
+#include "flight/island.h"
 #include "flight/resources.h"
 #include "flight/rockets.h"
+#include "flight/undercarriage.h"
 #include "flight/waypoint.h"
 #include "framework/entity.h"
+#include "framework/globals.h"
+#include "framework/physics.h"
 #include "framework/messenger.h"
 #include "pilots/avoidanceAI.h"
 #include "pilots/lowLevelAI.h"
@@ -34,6 +38,7 @@ void AI::update(float dt) {
     controlsTaken = false;
     avoidance->update(dt);
     if (!controlsTaken) climbToSafety->update(dt);
+    if (!controlsTaken && takeOff) takeOff->update(dt);
     if (!controlsTaken) {
         // An order given from inside the behaviour's own update would free it under itself.
         inBehaviourUpdate = true;
@@ -58,6 +63,7 @@ void AI::checkGoingDown(float dt) {
     const bool stranded = stoppedByIsland && aircraft.components->intact();
     // Come to rest on its back, though, it can neither roll nor fly off: it has crashed.
     const bool onItsBack = stoppedByIsland && aircraft.localToWorldDir({0, 1, 0}).y < 0.0f;
+    takeOffOnWheels(stranded && !onItsBack, dt);
     const bool falling = sinking && yawing && slow && !stranded;
     fallingTime = falling || onItsBack ? fallingTime + dt : 0.0f;
     if (fallingTime <= 5.0f) return;
@@ -67,6 +73,38 @@ void AI::checkGoingDown(float dt) {
         goingDownAnnounced = true;
     }
     goingDown = true;
+}
+
+void AI::takeOffOnWheels(bool stoppedUpright, float dt) {
+    // Come to rest on its belly with the gear up, a fighter is held by the rock's grip at any
+    // throttle and stands there for good: it lowers its wheels to take off again, and raises
+    // them once it has flown clear of the island for a while (a bounce on the take-off run
+    // must not drop it onto its belly again).
+    Undercarriage* gear = aircraft.undercarriage.get();
+    if (!gear || gear->wheels.empty()) return;
+    timeClearOfIslands = aircraft.touchingIsland ? 0.0f : timeClearOfIslands + dt;
+    if (stoppedUpright && !gear->lowered && gear->timer <= 0.0f && Globals::physics) {
+        // Lowered where it lies, the wheels would open inside the rock and the belly would
+        // stay on it: the aircraft is stood on them over the ground below it.
+        bool hit = false;
+        const Contact ground = Globals::physics->rayCast(aircraft.position() + vector(0, 5, 0), {0, -1, 0},
+                                                         5.0f + aircraft.radius, islands(), hit);
+        if (hit) gear->placeOnGround(ground.position);
+        if (gear->lowered) {
+            takeOff = std::make_unique<SimpleAutopilotAI>(*this);
+            takeOff->altitude = aircraft.position().y + 300.0f;  // climbs out 300 m
+            takeOff->throttle = 1.0f;
+            takeOff->holdAltitude = true;
+        }
+    }
+    if (!takeOff) return;
+    // 50 m up and two seconds off the rock: a bounce on the run does not count.
+    const bool flying = !stoppedByIsland && timeClearOfIslands > 2.0f &&
+                        aircraft.position().y > takeOff->altitude - 250.0f;
+    if (flying) {
+        gear->raise();
+        if (!gear->lowered) takeOff.reset();
+    }
 }
 
 void AI::switchToGuns() {

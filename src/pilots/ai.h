@@ -16,6 +16,7 @@ namespace zelmora {
 class AvoidanceAI;
 class ClimbToSafetyAI;
 class LowLevelAI;
+class SimpleAutopilotAI;
 class Trapeze;
 class Waypoint;
 
@@ -60,6 +61,9 @@ public:
     std::unique_ptr<LowLevelAI> behaviour;
     std::unique_ptr<AvoidanceAI> avoidance;
     std::unique_ptr<ClimbToSafetyAI> climbToSafety;
+    // Flies the take-off run, wings level and climbing, while the wheels are down to leave an
+    // island it came to rest on; null otherwise.
+    std::unique_ptr<SimpleAutopilotAI> takeOff;
     bool active = false;
     bool controlsTaken = false;
     bool goingDown = false;
@@ -83,10 +87,12 @@ private:
                           std::string status);
     [[nodiscard]] std::string attackStatus() const;
     void switchToGuns();
+    void takeOffOnWheels(bool stoppedUpright, float dt);
 
     bool goingDownAnnounced = false;
     // Touched an island since it last flew faster than its going-down speed.
     bool stoppedByIsland = false;
+    float timeClearOfIslands = 0.0f;  // s without touching an island
     bool inBehaviourUpdate = false;
 };
 

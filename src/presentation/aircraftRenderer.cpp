@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "flight/aero.h"
 #include "flight/engine.h"
@@ -128,10 +129,15 @@ void AircraftRenderer::render() {
     if (!mesh) return;
     glPushMatrix();
     applyTransform();
-    mesh->drawPart("main");
+    // The coarse copy holds the control surfaces at rest: a deflection is not a pixel then.
+    if (coarse && mesh->part("far")) {
+        mesh->drawPart("far");
+    } else {
+        mesh->drawPart("main");
+        drawMoveables();
+    }
     const bool gearDown = aircraft.undercarriage && aircraft.undercarriage->lowered;
     if (gearDown) mesh->drawPart("undercarriage");
-    drawMoveables();
     drawPropellers();
     drawRackedRockets();
     glPopMatrix();
@@ -204,6 +210,11 @@ Shader& useWholeAircraftProgram(const Camera& camera) {
     return shader;
 }
 
+bool drawnCoarse(float radius, float distance, float pixelsPerDegree) {
+    // False for NaN: the model is always right, only dearer.
+    return distance > 0 && toDegrees(std::atan(radius / distance)) * pixelsPerDegree < coarseBelowPixels;
+}
+
 void drawAircraft(const std::vector<Aircraft*>& list, Camera& camera) {
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
@@ -219,6 +230,7 @@ void drawAircraft(const std::vector<Aircraft*>& list, Camera& camera) {
         // not be the mesh's.
         const float reach = a->radius + length(a->centreOffset) + std::max(look.distance, 0.0f);
         if (!mayBeSeen(camera, a->position(), reach, sceneFar)) continue;
+        renderer->coarse = drawnCoarse(a->radius, length(a->position() - camera.position), camera.pixelsPerDegree);
         shader->setVec3("tint", renderer->tint);
         shader->setFloat("alpha", look.alpha);
         shader->setFloat("explosion_distance", look.distance);

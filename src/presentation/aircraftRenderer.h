@@ -65,6 +65,8 @@ public:
     vector cameraPosition;
     vector cameraDirection;
     bool disposed = false;
+    // Drawn from the model's coarse copy (its part "far") this frame: set by the scene's pass.
+    bool coarse = false;
     // The wind, then the engine; the sound system owns them.
     std::vector<std::weak_ptr<SoundSource>> sounds;
     // The smoke of the damage components, then the holes that hits made.
@@ -92,6 +94,13 @@ void drawAircraft(const std::vector<Aircraft*>& aircraft, Camera& camera);
 // Shadows of the visible aircraft on these islands (drawn without depth writes).
 void drawShadows(const std::vector<Aircraft*>& aircraft, std::span<Entity* const> islands);
 void drawAllForces(const std::vector<Aircraft*>& aircraft);
+
+// Whether an aircraft of that radius, that far from a camera of that `Camera.pixelsPerDegree`
+// (the window's width over its height's field of view), is drawn from its model's coarse copy:
+// when its radius spans fewer than 32 of those, 20 pixels of a 16:10 window, where the coarse
+// copy's fewer sides and stations do not show. Not for a distance or scale that is not a number.
+[[nodiscard]] bool drawnCoarse(float radius, float distance, float pixelsPerDegree);
+inline constexpr float coarseBelowPixels = 32;
 
 // Below this throttle a propeller shows its blades, from it on the blurred disc.
 inline constexpr float propellerBlurThrottle = 0.175f;

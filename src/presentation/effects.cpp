@@ -72,6 +72,16 @@ const std::array<const char*, 5> grenadeSounds{"79658_pendulaxon_grenade_1", "79
                                                "79662_pendulaxon_grenade_5"};
 const char* const distantExplosionSound = "87529__Wexlarmond4_01448_distant_big_explosion_2";
 
+}  // namespace
+
+void loadEffectSounds() {
+    for (const char* name : gunSounds) loadSound(name);
+    for (const char* name : grenadeSounds) loadSound(name);
+    loadSound(distantExplosionSound);
+}
+
+namespace {
+
 template <class T, class Handler>
 void drain(std::vector<T>& queue, Handler handler) {
     // A handler never posts, but the queue is swapped out first all the same.

@@ -39,6 +39,9 @@ public:
 // first, turned into what is seen and heard; then the queues are empty. A request whose entity
 // is gone is skipped.
 void processEffectQueues();
+// The sounds of gun fire and explosions, read before a level's first shot: a file read minutes
+// into a flight leaves the heap bigger than it was, with the copies it went through.
+void loadEffectSounds();
 void cannonFireEffect(const CannonFireData& request);
 void rocketExhaustEffect(const RocketExhaustData& request);
 void explosionEffect(const ExplosionData& request);

@@ -244,37 +244,59 @@ void Environment::drawClouds(const Camera& camera) {
     if (cloudSea.empty()) compileCloudSea();
     // The sky sphere hides whatever lies outside it, and the camera sees only ahead.
     const vector skyCentre(camera.position.x, 0, camera.position.z);
-    std::vector<std::pair<float, uint32_t>> seen;
-    for (const CloudTile& tile : cloudSea) {
+    tilesInView.clear();
+    for (size_t t = 0; t < cloudSea.size(); ++t) {
+        const CloudTile& tile = cloudSea[t];
         if (length(tile.centre - skyCentre) - tile.radius > skyRadius) continue;
         if (!mayBeSeen(camera, tile.centre, tile.radius, sceneFar)) continue;
-        seen.emplace_back(length(tile.centre - camera.position), tile.displayList);
+        tilesInView.emplace_back(length(tile.centre - camera.position), t);
     }
     // Nearest first: the swells of the near tiles then hide the far ones from the depth test
     // before their pixels are shaded.
-    std::sort(seen.begin(), seen.end());
-    for (const auto& [distance, list] : seen) glCallList(list);
+    std::sort(tilesInView.begin(), tilesInView.end());
+    firsts.clear();
+    counts.clear();
+    for (const auto& [distance, t] : tilesInView) {
+        firsts.push_back(cloudSea[t].first);
+        counts.push_back(cloudSea[t].count);
+    }
+    if (firsts.empty()) return;
+    // One call for the whole sea: the software renderer pays for every call its own setting up,
+    // as dearly as for a hundred triangles.
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, cloudBuffer);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    constexpr GLsizei stride = 6 * sizeof(float);
+    glVertexPointer(3, GL_FLOAT, stride, nullptr);
+    glNormalPointer(GL_FLOAT, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
+    glMultiDrawArrays(GL_TRIANGLES, firsts.data(), counts.data(), GLsizei(firsts.size()));
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
 }
 
 void Environment::compileCloudSea() {
     cloudSea = cloudTiles(clouds, cloudTileSize);
-    if (GLEW_ARB_vertex_buffer_object) glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    std::vector<float> corners;
+    corners.reserve(clouds.triangleVertices.size() * 2);
     for (CloudTile& tile : cloudSea) {
-        tile.displayList = glGenLists(1);
-        glNewList(tile.displayList, GL_COMPILE);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glVertexPointer(3, GL_FLOAT, 0, tile.vertices.data());
-        glNormalPointer(GL_FLOAT, 0, tile.normals.data());
-        glDrawArrays(GL_TRIANGLES, 0, GLsizei(tile.vertices.size() / 3));
-        glDisableClientState(GL_NORMAL_ARRAY);
-        glDisableClientState(GL_VERTEX_ARRAY);
-        glEndList();
-        // The list holds its own copy; the tile keeps only what culls it.
+        tile.first = int32_t(corners.size() / 6);
+        tile.count = int32_t(tile.vertices.size() / 3);
+        for (size_t v = 0; v < tile.vertices.size(); v += 3) {
+            corners.insert(corners.end(), &tile.vertices[v], &tile.vertices[v] + 3);
+            corners.insert(corners.end(), &tile.normals[v], &tile.normals[v] + 3);
+        }
+        // The buffer holds its own copy; the tile keeps only what culls it.
         tile.vertices = std::vector<float>();
         tile.normals = std::vector<float>();
     }
     clouds.releaseDrawingArrays();
+    if (corners.empty()) return;
+    glGenBuffersARB(1, &cloudBuffer);
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, cloudBuffer);
+    glBufferDataARB(GL_ARRAY_BUFFER_ARB, GLsizeiptrARB(corners.size() * sizeof(float)), corners.data(),
+                    GL_STATIC_DRAW_ARB);
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
 }
 
 void Environment::drawSpeckles(const Camera& camera, const Screen& screen) {

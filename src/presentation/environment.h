@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/heightMap.h"
@@ -45,13 +46,13 @@ struct CloudFog {
 [[nodiscard]] float skyHiddenBelow(vector camera, float heightAboveClouds, float seaLowest, float seaReach,
                                    float skyRadius);
 
-// A square piece of the cloud sea with its own display list, so that what lies behind the
-// camera or beyond the sky is not drawn.
+// A square piece of the cloud sea, a run of the sea's one vertex buffer, so that what lies
+// behind the camera or beyond the sky is not drawn.
 struct CloudTile {
-    std::vector<float> vertices, normals;  // three corners a triangle
+    std::vector<float> vertices, normals;  // three corners a triangle, until the buffer holds them
     vector centre{0, 0, 0};
     float radius = 0;
-    uint32_t displayList = 0;
+    int32_t first = 0, count = 0;  // corners in the buffer
 };
 
 // The height map's triangles in tiles of about `tileSize`, each by its triangles' centroids.
@@ -82,8 +83,10 @@ public:
 
     Speckles speckles;
     HeightMap clouds;
-    // Made from `clouds` at the first draw.
+    // Made from `clouds` at the first draw, with the buffer that holds every tile's corners
+    // and normals, interleaved.
     std::vector<CloudTile> cloudSea;
+    uint32_t cloudBuffer = 0;
     float skyRadius = km(50);
     float speckleFadeHeight = 1500;
     vector topAmbient, middleAmbient, bottomAmbient;
@@ -107,6 +110,9 @@ private:
     // The horizontal distance from `p` to the edge of the sea's inner part, where every column of
     // the map has its surface; negative outside it.
     [[nodiscard]] float seaReachFrom(vector p) const;
+    // The tiles in view, nearest first, as the one draw call wants them; kept between frames.
+    std::vector<std::pair<float, size_t>> tilesInView;
+    std::vector<int32_t> firsts, counts;
     Mesh* sky = nullptr;
     bool skyAsked = false;
     // The sea's lowest point and the inner box of its grid, x and z.

@@ -57,6 +57,7 @@ void Scene::create(Game& game_) {
 
 void Scene::reset() {
     initEffectQueues();
+    loadEffectSounds();
     initParticles(particlePoolSize);
     clearTrails();
     clearFlames();
@@ -159,9 +160,11 @@ void Scene::drawOpaquePasses() {
     // set a distance, which changes with the view.
     setFogDistance(opaqueFogDistance);
     measured("islands", [&] { drawIslands(islands(), *camera); });
-    measured("aircraft", [&] { drawAircraft(aircraftList(), *camera); });
-    measured("rockets", [&] { drawRockets(rocketList(), *camera); });
-    measured("flames", [] { drawFlames(); });
+    if (!worldOnly) {
+        measured("aircraft", [&] { drawAircraft(aircraftList(), *camera); });
+        measured("rockets", [&] { drawRockets(rocketList(), *camera); });
+        measured("flames", [] { drawFlames(); });
+    }
     // The cloud sea and the sky sphere come after the models, so that the depth test discards
     // the sky behind them; the clouds before the sky, so that the sky is not shaded where the
     // nearer clouds cover it (the picture is the same either way: all of the sea that lies
@@ -191,12 +194,13 @@ std::vector<Entity*> islandEntities() {
 }  // namespace
 
 void Scene::drawTranslucentPasses(const Screen& screen, Player* player) {
-    measured("shadows", [] { drawShadows(aircraftList(), islandEntities()); });
+    if (!worldOnly) measured("shadows", [] { drawShadows(aircraftList(), islandEntities()); });
     // The speckles are drawn over everything, with the depth test off.
     glDisable(GL_DEPTH_TEST);
     drawPrimingPoint();
     if (environment) measured("speckles", [&] { environment->drawSpeckles(*camera, screen); });
     glEnable(GL_DEPTH_TEST);
+    if (worldOnly) return;
     drawPrimingLine();
     measured("lightning", [&] { drawLightning(*camera); });
     measured("trails", [&] {

@@ -56,6 +56,10 @@ public:
     bool gunsightView = false;
     bool externalCamera = true;
     bool showHud = true;
+    // Only what stays where it is: islands, waypoints, cloud sea, sky and speckles, without the
+    // aircraft, rockets and effects that move through them (the census's fixed view compares
+    // the same picture at a flight's start and end this way).
+    bool worldOnly = false;
     // Told of each pass of the frame as it starts (true) and ends (false), so that a benchmark
     // can time the passes one by one; unset in the game.
     std::function<void(const char* pass, bool starting)> passProbe;

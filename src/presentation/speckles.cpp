@@ -113,7 +113,20 @@ void Speckles::draw(const Camera& camera, const Screen& screen) {
         firsts.push_back(run.first);
         counts.push_back(run.count);
     }
+    // As point sprites that the program rounds the way the driver rounds a smooth point: the
+    // software renderer turns each smooth point into two triangles of its own on the game's
+    // thread, and lays a sprite down as a plain square. With sprites on for every point (the
+    // settings' choice) the program bound is the sprites' own.
+    const bool sprites = drawAsSprites && GLEW_ARB_point_sprite && !glIsEnabled(GL_POINT_SPRITE_ARB);
+    const bool smooth = sprites && glIsEnabled(GL_POINT_SMOOTH);
+    if (sprites) {
+        glEnable(GL_POINT_SPRITE_ARB);
+        glTexEnvi(GL_POINT_SPRITE_ARB, GL_COORD_REPLACE_ARB, GL_TRUE);
+    }
+    if (smooth) glDisable(GL_POINT_SMOOTH);
     if (!firsts.empty()) glMultiDrawArrays(GL_POINTS, firsts.data(), counts.data(), GLsizei(firsts.size()));
+    if (smooth) glEnable(GL_POINT_SMOOTH);
+    if (sprites) glDisable(GL_POINT_SPRITE_ARB);
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
     glDisableClientState(GL_VERTEX_ARRAY);
     glPopMatrix();

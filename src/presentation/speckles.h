@@ -48,6 +48,9 @@ public:
     std::vector<float> vertices;    // the 27 cells, i outermost, k innermost
     float cellSize = 300;
     uint32_t buffer = 0;
+    // Point sprites where the driver has them; false draws the driver's own smooth points,
+    // which look the same and cost several times more.
+    bool drawAsSprites = true;
 
 private:
     void groupByOctant();

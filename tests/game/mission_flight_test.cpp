@@ -369,12 +369,13 @@ INSTANTIATE_TEST_SUITE_P(EveryMission, MissionEngaged, ::testing::ValuesIn(missi
 // rocket into the hulk and the drone shot down, within its four minutes. The fights need every
 // enemy shot down (the scores of all but one add up to no more than the rule asks), within eight
 // minutes, the longest these flights are given. Flown to the end, the patrol's two Meteors shoot
-// down the three Sukhois in 3 of 5 seeds. The convoy and the escort are not won in most seeds
-// yet: in the convoy two fighters and the gunners hit the five raiders well over a hundred times
-// but leave one or two of them flying in 4 of 5 seeds; the escort's Meteors, faster than the
-// Yaks, run from whichever Yak is on their tail (each re-think takes a tail threat as the new
-// target) and are shot at as they go, and it is won in none. Run them with
-// --gtest_also_run_disabled_tests; each prints what its flights looked like.
+// down the three Sukhois in 3 of 5 seeds, and the convoy's two Vampires and gunners all five
+// raiders in 4 of 5. The escort is not won in any seed yet: the Yaks hit ours 106 to 184 times
+// (the airliner most), the Meteors hit the Yaks 3 to 15 times and shoot down one of the four; a
+// Meteor is lost 40 to 110 s into the flight and the airliner, hit until it falls, fails the
+// flight at 236 to 364 s. The Meteors, faster than the Yaks, run from whichever Yak is on their
+// tail (each re-think takes a tail threat as the new target) and are shot at as they go. Run it
+// with --gtest_also_run_disabled_tests; it prints what its flights looked like.
 class MissionWon : public MissionOverSeeds {};
 
 TEST_P(MissionWon, TheRuleSeesTheScoreItNeedsToBeWonInMostSeeds) {
@@ -399,7 +400,9 @@ INSTANTIATE_TEST_SUITE_P(TheTrainingFlight, MissionWon, ::testing::Values(missio
                          [](const auto& info) { return std::string(info.param.mission); });
 INSTANTIATE_TEST_SUITE_P(ThePatrol, MissionWon, ::testing::Values(fightsToTheEnd[0]),
                          [](const auto& info) { return std::string(info.param.mission); });
-INSTANTIATE_TEST_SUITE_P(DISABLED_TheFights, MissionWon, ::testing::Values(fightsToTheEnd[1], fightsToTheEnd[2]),
+INSTANTIATE_TEST_SUITE_P(TheConvoy, MissionWon, ::testing::Values(fightsToTheEnd[1]),
+                         [](const auto& info) { return std::string(info.param.mission); });
+INSTANTIATE_TEST_SUITE_P(DISABLED_TheEscort, MissionWon, ::testing::Values(fightsToTheEnd[2]),
                          [](const auto& info) { return std::string(info.param.mission); });
 
 }  // namespace

@@ -5,9 +5,10 @@
 // ten minutes of the game at wall-clock speed with every pass of the view drawn.
 // Through the flight the game's resident memory is read from /proc, and the console's census
 // counts what the level holds (sound sources, particles, trail rows, overlays, GL textures and
-// display lists, pending GL errors, and the cost of one fixed view drawn again and again). After
-// the first minute nothing may grow, the fixed view may cost at the end at most 10 % more than at
-// the start, no GL error may be pending, and the log must hold no error line; back on the title
+// display lists, pending GL errors, the allocator's heap, and the processor time of one fixed
+// view drawn again and again, of the world alone and with what flies in it). After the first
+// minute nothing may grow, the fixed view of the world costs at the end within 10 % of what it
+// cost at the start, no GL error may be pending, and the log must hold no error line; back on the title
 // screen after the flight, the counts of what comes and goes are what they were before it. The
 // figures, the game's log and a screenshot of the battle are kept in the run directory
 // (long_<flight>.txt, .log, .png).
@@ -121,7 +122,7 @@ struct CensusLine {
     double aircraft = 0, rockets = 0;
     std::vector<double> counts;  // sound sources, particles, trail rows, overlays, textures, display lists
     std::string glError;
-    double fixedViewMs = 0;
+    double fixedViewMs = 0, fixedViewWithTrafficMs = 0;
     double heapInUseKiB = 0, heapHeldKiB = 0;
 };
 
@@ -130,7 +131,7 @@ const char* countNames[] = {"sound sources", "particles", "trail rows", "overlay
 std::vector<CensusLine> censusLines(const std::string& log) {
     static const std::regex form(
         "Census: aircraft (\\d+), rockets (\\d+), sound sources (\\d+), particles (\\d+), trail rows (\\d+), overlays (\\d+), textures (\\d+), "
-        "display lists (\\d+), GL error (\\S+), fixed view ([0-9.]+) ms, heap (\\d+) KiB in use of (\\d+) KiB");
+        "display lists (\\d+), GL error (\\S+), fixed view ([0-9.]+) ms, with what flies ([0-9.]+) ms, heap (\\d+) KiB in use of (\\d+) KiB");
     std::vector<CensusLine> lines;
     for (auto it = std::sregex_iterator(log.begin(), log.end(), form); it != std::sregex_iterator(); ++it) {
         CensusLine line;
@@ -139,8 +140,9 @@ std::vector<CensusLine> censusLines(const std::string& log) {
         for (int i = 3; i <= 8; ++i) line.counts.push_back(std::stod((*it)[i]));
         line.glError = (*it)[9];
         line.fixedViewMs = std::stod((*it)[10]);
-        line.heapInUseKiB = std::stod((*it)[11]);
-        line.heapHeldKiB = std::stod((*it)[12]);
+        line.fixedViewWithTrafficMs = std::stod((*it)[11]);
+        line.heapInUseKiB = std::stod((*it)[12]);
+        line.heapHeldKiB = std::stod((*it)[13]);
         lines.push_back(line);
     }
     return lines;
@@ -156,9 +158,9 @@ void takeCensuses(int n) {
 
 // The fixed view's cost over several censuses: the fastest, the one least disturbed by whatever
 // else the machine runs.
-double fastestFixedView(const std::vector<CensusLine>& lines) {
-    double fastest = lines.front().fixedViewMs;
-    for (const CensusLine& line : lines) fastest = std::min(fastest, line.fixedViewMs);
+double fastestFixedView(const std::vector<CensusLine>& lines, double CensusLine::*view = &CensusLine::fixedViewMs) {
+    double fastest = lines.front().*view;
+    for (const CensusLine& line : lines) fastest = std::min(fastest, line.*view);
     return fastest;
 }
 
@@ -207,7 +209,11 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
     auto sampleMemory = [&] {
         memory.push_back({std::chrono::duration<double>(elapsed()).count(), game.residentMiB()});
     };
-    std::this_thread::sleep_for(settleTime);
+    // A census inside the first minute: its fixed view is a picture the flight has not shown,
+    // whose first draw makes the renderer build what it needs for it, once.
+    std::this_thread::sleep_for(settleTime / 2);
+    takeCensuses(1);
+    std::this_thread::sleep_until(start + settleTime);
     sampleMemory();
     const std::string shot = (testing::runDir() / ("long_" + flight.name + ".png")).string();
     EXPECT_EQ(std::system(("import -window root " + shot).c_str()), 0);
@@ -244,7 +250,10 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
     const size_t flightEnd = log.rfind(intro);
     ASSERT_LT(flightStart, flightEnd);
     const std::vector<CensusLine> titleBefore = censusLines(log.substr(0, flightStart));
-    const std::vector<CensusLine> lines = censusLines(log.substr(flightStart, flightEnd - flightStart));
+    std::vector<CensusLine> lines = censusLines(log.substr(flightStart, flightEnd - flightStart));
+    ASSERT_FALSE(lines.empty()) << log;
+    const CensusLine firstMinute = lines.front();
+    lines.erase(lines.begin());
     const std::vector<CensusLine> titleAfter = censusLines(log.substr(flightEnd));
     ASSERT_EQ(titleBefore.size(), 3u);
     ASSERT_EQ(titleAfter.size(), 3u);
@@ -262,19 +271,22 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
         figures << "  " << countNames[i] << ": " << first[0].counts[i] << " after the first minute, "
                 << last.back().counts[i] << " at the end\n";
     auto listCensuses = [&](const char* heading, const std::vector<CensusLine>& censuses) {
-        figures << "  " << heading << " (aircraft, rockets, the counts above, fixed view ms, heap in use / held MiB):\n";
+        figures << "  " << heading << " (aircraft, rockets, the counts above, fixed view ms alone / with what flies, heap in use / held MiB):\n";
         for (const CensusLine& line : censuses) {
             figures << "   " << line.aircraft << " " << line.rockets;
             for (double count : line.counts) figures << " " << count;
-            figures << "  " << line.fixedViewMs << "  " << line.heapInUseKiB / 1024 << " / " << line.heapHeldKiB / 1024;
+            figures << "  " << line.fixedViewMs << " / " << line.fixedViewWithTrafficMs << "  " << line.heapInUseKiB / 1024 << " / " << line.heapHeldKiB / 1024;
             figures << "\n";
         }
     };
     listCensuses("the title before the flight", titleBefore);
-    listCensuses("every census of the flight", lines);
+    listCensuses("the census inside the first minute", {firstMinute});
+    listCensuses("every census of the flight after it", lines);
     listCensuses("the title after the flight", titleAfter);
-    figures << "  fixed view: " << fastestFixedView(first) << " ms after the first minute, " << fastestFixedView(last)
-            << " ms at the end\n";
+    figures << "  fixed view of the world: " << fastestFixedView(first) << " ms after the first minute, "
+            << fastestFixedView(last) << " ms at the end; with what flies in it: "
+            << fastestFixedView(first, &CensusLine::fixedViewWithTrafficMs) << " ms, "
+            << fastestFixedView(last, &CensusLine::fixedViewWithTrafficMs) << " ms\n";
     std::cout << figures.str();
     std::ofstream(testing::runDir() / ("long_" + flight.name + ".txt")) << figures.str();
 
@@ -296,9 +308,9 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
     // gone with it.
     for (size_t i : {0, 1, 2, 3})
         EXPECT_EQ(titleAfter.back().counts[i], titleBefore.back().counts[i]) << countNames[i] << " on the title";
-    // Slower is what a flight that gathers work would be; faster only means the machine's other
-    // users left it more time.
-    EXPECT_LE(fastestFixedView(last), (1 + fixedViewTolerance) * fastestFixedView(first));
+    // The same picture of the world, timed by the processor, costs the same at the end as after
+    // the first minute. (What flies through it changes with the fighting, and is only reported.)
+    EXPECT_NEAR(fastestFixedView(last), fastestFixedView(first), fixedViewTolerance * fastestFixedView(first));
 
     std::istringstream logLines(log);
     for (std::string line; std::getline(logLines, line);) {
@@ -329,8 +341,8 @@ TEST(LongFlightLog, ErrorLinesAreThoseThatReportAFault) {
         {"MISSION FAILED", false},
         {"MISSION FAILED to load", true},
         {"Mesh x loaded, with nan triangles", true},
-        {"Census: aircraft 16, rockets 0, sound sources 3, particles 0, trail rows 12, overlays 9, textures 30, display lists 80, GL error none, fixed view 9.10 ms, heap 9000 KiB in use of 12000 KiB", false},
-        {"Census: aircraft 16, rockets 0, sound sources 3, particles 0, trail rows 12, overlays 9, textures 30, display lists 80, GL error 0x0502, fixed view 9.10 ms, heap 9000 KiB in use of 12000 KiB", true},
+        {"Census: aircraft 16, rockets 0, sound sources 3, particles 0, trail rows 12, overlays 9, textures 30, display lists 80, GL error none, fixed view 9.10 ms, with what flies 12.20 ms, heap 9000 KiB in use of 12000 KiB", false},
+        {"Census: aircraft 16, rockets 0, sound sources 3, particles 0, trail rows 12, overlays 9, textures 30, display lists 80, GL error 0x0502, fixed view 9.10 ms, with what flies 12.20 ms, heap 9000 KiB in use of 12000 KiB", true},
     };
     for (auto [line, error] : cases) EXPECT_EQ(isErrorLine(line), error) << line;
 }

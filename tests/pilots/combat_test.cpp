@@ -14,6 +14,7 @@
 
 #include "flight/cannon.h"
 #include "flight/island.h"
+#include "flight/undercarriage.h"
 #include "flight/rockets.h"
 #include "framework/physics.h"
 #include "pilots/combat.h"
@@ -355,6 +356,38 @@ TEST(RockTest, AFighterLyingOnItsBackOnAnIslandIsGivenUpAsGoingDown) {
     // Five seconds at rest on its back, after a fall of a second or two.
     EXPECT_LT(combat.time, 8.0f);
     EXPECT_EQ(combat.fate(a).hitsTaken, 0);
+}
+
+TEST(RockTest, AFighterStoppedUprightOnTheRunwayIslandTakesOffAgain) {
+    // Come down on its belly with the gear up, unhurt, after a dive at an enemy low over the
+    // runway island: the rock's grip held it at full throttle, and it stood there, not given up
+    // and never flying, for the rest of the flight. (A Yak, on a tail wheel, tips onto its nose
+    // on the run.)
+    for (const char* type : {"vampire", "meteor", "sukhoi"}) {
+        Combat combat;
+        seedRandom(1);
+        {
+            testing::CaptureStdout quiet;
+            ASSERT_NE(createIsland("island_large", {0, 0, 0}), nullptr);
+        }
+        // At the runway's east end, where the take-off run is the runway's length.
+        Aircraft* a = combat.spawn(type, 1, {650, 3, 0}, {-1, 0, 0});
+        Aircraft* enemy = combat.spawn("bomber", 2, {-4000, 1000, 0}, {-1, 0, 0});
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(enemy, nullptr);
+        ASSERT_FALSE(a->undercarriage->lowered);
+        a->setSpeed(0);
+        Combat::pilot(enemy).autopilot();
+        Combat::attack(a, enemy);
+        float highest = -1e9f;
+        combat.flyFor(90, [&] {
+            highest = std::max(highest, a->position().y);
+            return combat.fate(a).lost || highest > 200.0f;
+        });
+        EXPECT_GT(highest, 200.0f) << type << " never took off again";
+        EXPECT_FALSE(Combat::pilot(a).announcedGoingDown()) << type;
+        EXPECT_FALSE(a->undercarriage->lowered) << type << " flies on with its wheels down";
+    }
 }
 
 TEST(RocketRunTest, EveryPairOfARunAtTheDriftingHulkStrikesItsHull) {

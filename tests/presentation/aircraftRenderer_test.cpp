@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "flight/resources.h"
 
 namespace zelmora {
@@ -34,6 +36,22 @@ TEST(AircraftLook, PropellerPartNullIsNotDrawn) {
     ASSERT_NE(propellerPose(data, 0.5f, 0, 0).part, nullptr);
     data.fastPart = "null";
     EXPECT_EQ(propellerPose(data, 0.5f, 0, 0).part, nullptr);
+}
+
+// 1280 pixels over 90 degrees; a fighter of 7 m radius spans 32 of them at 178 m.
+TEST(AircraftLook, TheCoarseCopyIsForAircraftUnderThirtyTwoPixelsInRadius) {
+    const float ppd = 1280.0f / 90;
+    struct Case {
+        float radius, distance, pixelsPerDegree;
+        bool coarse;
+    };
+    for (const Case& c : {Case{7, 170, ppd, false}, Case{7, 190, ppd, true}, Case{7, 5000, ppd, true},
+                          Case{7, 190, 2 * ppd, false}, Case{100, 2500, ppd, false}, Case{100, 2600, ppd, true},
+                          Case{7, 0, ppd, false}, Case{7, NAN, ppd, false}, Case{NAN, 190, ppd, false},
+                          Case{7, 190, NAN, false}, Case{7, INFINITY, ppd, true}}) {
+        SCOPED_TRACE(std::to_string(c.radius) + " m at " + std::to_string(c.distance));
+        EXPECT_EQ(drawnCoarse(c.radius, c.distance, c.pixelsPerDegree), c.coarse);
+    }
 }
 
 TEST(AircraftLook, ExplosionFadesAndSpreads) {

@@ -246,6 +246,35 @@ TEST(GunSounds, ALongBurstOfManyGunsHoldsABoundedNumberOfOpenAlSources) {
     }
 }
 
+// Every sound a fight plays is read when the level starts, not at its first shot or blast.
+TEST(EffectSounds, ALevelsFirstShotAndBlastReadNoFile) {
+    testing::ScopedEnvironment nullOutput{"ALSOFT_DRIVERS", "null"};
+    testing::TempDir dir;
+    for (const char* name : {"gun1", "gun2", "gun3", "79658_pendulaxon_grenade_1", "79659_pendulaxon_grenade_2",
+                             "79660_pendulaxon_grenade_3", "79661_pendulaxon_grenade_4", "79662_pendulaxon_grenade_5",
+                             "87529__Wexlarmond4_01448_distant_big_explosion_2"})
+        dir.write(std::string("sound/") + name + ".wav", testing::wavFile(0.2f));
+    initSound(true);
+    ASSERT_TRUE(soundDeviceOpen());
+    FlightWorld flight;
+    Aircraft* plane = flight.plane();
+    Scene scene;
+    {
+        CaptureStdout quiet;
+        scene.reset();
+    }
+    CaptureStdout out;
+    for (int i = 0; i < 20; ++i) {
+        cannonFireQueue().push_back({plane->id, 0, {-3, 0, 1}, {-1, 0, 0}});
+        explosionQueue().push_back({{0, 1000, 0}, i % 2 == 0});
+        processEffectQueues();
+    }
+    const std::string log = out.take();
+    EXPECT_EQ(log.find("Loaded sound"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Problem loading sound"), std::string::npos) << log;
+    shutdownSound();
+}
+
 TEST(ExhaustMesh, OnlyCornersPastHalfFadeOut) {
     CaptureStdout quiet;
     Mesh mesh("", "o main\nv 0 0 0\nv 0.5 1 0\nv 0.51 0 1\nv 1 1 1\nvn 0 1 0\nf 1//1 2//1 3//1\nf 2//1 3//1 4//1\n");

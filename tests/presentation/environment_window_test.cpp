@@ -1,10 +1,14 @@
 // The world's backdrop and weather drawn for real under the test display, each pass alone
 // against black where that shows the fault: the sky, the cloud sea seen only from above, the
-// speckles, the lightning and the islands, then the opaque passes' own fog, the flash in the
-// light state, a camera that is nowhere, and the whole scene kept as "world_scene.png".
+// speckles (as sprites, against the driver's smooth points), a distant aircraft's coarse copy,
+// the lightning and the islands, then the opaque passes' own fog, the flash in the light
+// state, a camera that is nowhere, and the whole scene kept as "world_scene.png".
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "flight/aircraft.h"
@@ -13,6 +17,7 @@
 #include "flight/resources.h"
 #include "framework/camera.h"
 #include "framework/game.h"
+#include "framework/mesh.h"
 #include "framework/shaders.h"
 #include "presentation/aircraftRenderer.h"
 #include "presentation/environment.h"
@@ -68,17 +73,23 @@ TEST_F(WorldDrawing, TheCloudSeaIsSeenOnlyFromAbove) {
     EXPECT_GT(countOf(above, lit), 320 * 200 * 2 / 5) << "the lower part shows cloud";
     const Pixel near = above.at(160, 10);
     EXPECT_GT(near.r, near.b) << "orange-brown acid cloud";
-    // The display lists hold the sea now: neither the tiles nor the height map keep their
-    // corner arrays, and heights are still there for the fog.
+    // The buffer holds the sea now, each tile a run of it that follows the one before: neither
+    // the tiles nor the height map keep their corner arrays, and heights are still there for
+    // the fog.
+    EXPECT_NE(environment().cloudBuffer, 0u);
+    int32_t corners = 0;
     for (const CloudTile& tile : environment().cloudSea) {
-        EXPECT_NE(tile.displayList, 0u);
+        EXPECT_EQ(tile.first, corners);
+        EXPECT_GT(tile.count, 0);
+        corners += tile.count;
         EXPECT_EQ(tile.vertices.capacity() + tile.normals.capacity(), 0u);
     }
+    EXPECT_EQ(corners, environment().clouds.cornerCount);
     EXPECT_EQ(environment().clouds.triangleVertices.capacity() + environment().clouds.triangleNormals.capacity(), 0u);
     EXPECT_EQ(environment().clouds.heightAt({0, 0, 0}), surface);
     begin();
     environment().drawClouds(*camera);
-    EXPECT_EQ(countOf(Pixels::readBack(screen), lit), countOf(above, lit)) << "drawn again from its lists";
+    EXPECT_EQ(countOf(Pixels::readBack(screen), lit), countOf(above, lit)) << "drawn again from its buffer";
     // From below the surface the pass draws nothing at all.
     lookFrom({0, surface - 100, 0}, {0, surface - 3000, -3000});
     begin();
@@ -107,6 +118,119 @@ TEST_F(WorldDrawing, SpecklesAreFaintWarmMotesOverEverything) {
         ASSERT_LE(p.b, p.g + 1);
         ASSERT_LT(p.r, 60) << "faint";
     }
+}
+
+// The motes drawn as sprites, rounded by the program, against the driver's own smooth points:
+// at full strength in white, so that any difference of shape shows, at 640 by 400, where the
+// nearest motes are tens of pixels wide and the farthest two or three.
+TEST_F(WorldDrawing, SpriteMotesLookLikeTheDriversSmoothPoints) {
+    screen = openTestWindow(640, 400);
+    lookFrom({10, 200, 10}, {10, 200, -1000});
+    Speckles& speckles = environment().speckles;
+    const auto draw = [&](bool sprites, const char* file) {
+        begin();
+        glDisable(GL_DEPTH_TEST);
+        glColor4f(1, 1, 1, 1);
+        // Points are smooth in the game's frame (its point mode), and take their size from the
+        // program.
+        glEnable(GL_POINT_SMOOTH);
+        glEnable(GL_VERTEX_PROGRAM_POINT_SIZE_ARB);
+        speckles.drawAsSprites = sprites;
+        speckles.draw(*camera, screen);
+        speckles.drawAsSprites = true;
+        glDisable(GL_POINT_SMOOTH);
+        glDisable(GL_VERTEX_PROGRAM_POINT_SIZE_ARB);
+        glEnable(GL_DEPTH_TEST);
+        EXPECT_EQ(takeGlError(), 0u);
+        return keepPicture(screen, file);
+    };
+    const Pixels sprites = draw(true, "world_speckles_sprites.png");
+    const Pixels smooth = draw(false, "world_speckles_smooth.png");
+    double spriteLight = 0, smoothLight = 0;
+    for (size_t i = 0; i < sprites.data.size(); ++i) {
+        spriteLight += sprites.data[i].r;
+        smoothLight += smooth.data[i].r;
+        // The colour stays the mote's: white.
+        ASSERT_EQ(sprites.data[i].g, sprites.data[i].r);
+    }
+    EXPECT_NEAR(spriteLight / smoothLight, 1, 0.06) << "as much light in all";
+    // Pixel for pixel the smallest motes may round to a neighbouring pixel: the light is
+    // compared in blocks of 8 by 8, and every mote of some size is the same disc.
+    int lit = 0, differing = 0;
+    for (int by = 0; by < screen.height; by += 8)
+        for (int bx = 0; bx < screen.width; bx += 8) {
+            int a = 0, b = 0;
+            for (int y = by; y < by + 8; ++y)
+                for (int x = bx; x < bx + 8; ++x) {
+                    a += sprites.at(x, y).r;
+                    b += smooth.at(x, y).r;
+                }
+            if (a + b == 0) continue;
+            ++lit;
+            differing += std::abs(a - b) > std::max(a, b) / 4 + 255;
+        }
+    ASSERT_GT(lit, 1000) << "motes large and small all over the view";
+    EXPECT_LT(differing, lit / 50) << "of " << lit << " blocks with motes";
+}
+
+// A Meteor far off is drawn from its model's coarse copy, which shows the same aircraft: as
+// many pixels, in the same place, in the same colours; nearer, the model itself.
+TEST_F(WorldDrawing, DistantAircraftTakeTheCoarseCopyThatLooksTheSame) {
+    screen = openTestWindow(640, 400);
+    const AircraftResource* meteor = getAircraftResource("meteor");
+    ASSERT_NE(meteor, nullptr);
+    ASSERT_NE(meteor->mesh->part("far"), nullptr);
+    ASSERT_LT(meteor->mesh->part("far")->triangleCount, meteor->mesh->part("main")->triangleCount / 2);
+    Aircraft* a = createAircraft(*meteor);
+    ASSERT_NE(a, nullptr);
+    a->setOrientation({-0.6f, -0.2f, -1}, {0.2f, 1, 0});
+    a->setPosition({0, 500, -300});
+    auto* renderer = dynamic_cast<AircraftRenderer*>(a->renderer.get());
+    ASSERT_NE(renderer, nullptr);
+    camera->fov = 40;
+    // Just inside the coarse copy's reach, and just outside it.
+    const float pixelsPerDegree = 640.0f / 40;
+    const auto at = [&](float pixels) {
+        const float distance = a->radius / std::tan(toRadians(pixels / pixelsPerDegree));
+        lookFrom(a->position() + normalize(vector(0.3f, 0.8f, 1)) * distance, a->position());
+        camera->update(0);
+    };
+    const auto draw = [&](bool chosen) {
+        begin();
+        if (chosen) {
+            drawAircraft(aircraftList(), *camera);
+        } else {
+            renderer->coarse = false;
+            useWholeAircraftProgram(*camera);
+            renderer->render();
+        }
+        EXPECT_EQ(takeGlError(), 0u);
+        return Pixels::readBack(screen);
+    };
+    at(coarseBelowPixels + 2);
+    draw(true);
+    EXPECT_FALSE(renderer->coarse);
+    at(coarseBelowPixels - 1);
+    const Pixels coarse = draw(true);
+    EXPECT_TRUE(renderer->coarse);
+    keepPicture(screen, "world_aircraft_coarse.png");
+    const Pixels model = draw(false);
+    keepPicture(screen, "world_aircraft_model.png");
+    const int coarseCount = countOf(coarse, lit), modelCount = countOf(model, lit);
+    ASSERT_GT(modelCount, 100);
+    EXPECT_NEAR(double(coarseCount) / modelCount, 1, 0.1) << coarseCount << " pixels against " << modelCount;
+    const PixelBox c = boxOf(coarse, lit), m = boxOf(model, lit);
+    for (auto [p, q] : {std::pair{c.left, m.left}, {c.right, m.right}, {c.bottom, m.bottom}, {c.top, m.top}})
+        EXPECT_LE(std::abs(p - q), 1);
+    // Where both show the aircraft, the colours agree but for the odd facet.
+    int both = 0, unlike = 0;
+    for (size_t i = 0; i < coarse.data.size(); ++i) {
+        const Pixel p = coarse.data[i], q = model.data[i];
+        if (!lit(p) || !lit(q)) continue;
+        ++both;
+        unlike += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 60;
+    }
+    EXPECT_LT(unlike, both / 8) << "of " << both;
 }
 
 TEST_F(WorldDrawing, LightningShowsAlongItsBolt) {

@@ -132,6 +132,28 @@ TEST_F(SceneWindow, WaypointsDrawWhereTheyStandInFullColour) {
     expectBoxNear(boxOf(pixels, white), expectedBox({{7, 0, 2}, {9, 0, 4}}));
 }
 
+// The world alone keeps what stands (a waypoint here) and leaves out what flies.
+TEST_F(SceneWindow, TheWorldAloneLeavesTheAircraftOut) {
+    dir.write("meshes/hmas.obj", "v -1 0 -1\nv 1 0 -1\nv 1 0 1\nv -1 0 1\nvn 0 1 0\nusemtl white\no main\n" +
+                                     twoSidedPlate(1, 2, 3, 4));
+    dir.write("meshes/hmas.mtl", "newmtl white\nKd 1 1 1\nNs 100\n");
+    Aircraft& a = makeAircraft({-6, 0, 0}, {-1, 0, 0});
+    {
+        CaptureStdout quiet;
+        createWaypoint({8, 0, 3}, "home");
+    }
+    lookFrom({0, 40, 0.001f}, {0, 0, 0});
+    auto white = [](Pixel p) { return p.r > 250 && p.g > 250 && p.b > 250; };
+    scene.worldOnly = true;
+    auto world = frame();
+    EXPECT_TRUE(boxOf(world, isRed).empty());
+    expectBoxNear(boxOf(world, white), expectedBox({{7, 0, 2}, {9, 0, 4}}));
+    scene.worldOnly = false;
+    auto everything = frame();
+    expectBoxNear(boxOf(everything, isRed), expectedBox(a, boxCorners()));
+    expectBoxNear(boxOf(everything, white), expectedBox({{7, 0, 2}, {9, 0, 4}}));
+}
+
 TEST_F(SceneWindow, TintAndExplosionReachTheAircraftProgram) {
     Aircraft& a = makeAircraft({0, 0, 0}, {-1, 0, 0});
     lookFrom({0, 40, 0.001f}, {0, 0, 0});

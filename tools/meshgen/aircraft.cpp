@@ -63,12 +63,12 @@ void nacelle(Mesh& m, double x0, double x1, double y, double z, double r, bool j
                                        S(x1, y, r * (jet ? 0.62 : 0.3), r * (jet ? 0.62 : 0.3))};
     Solid s = loft(secs, "paint", 16, z);
     // Colour the intake face and the jet pipe: the caps are the last triangles of the tube.
-    const size_t n = s.triangles.size();
-    for (size_t i = 0; i < 16; ++i) s.materials[n - 32 + i] = jet ? "intake" : "paint_dark";
+    const size_t n = s.triangles.size(), sides = size_t(detailed(16));
+    for (size_t i = 0; i < sides; ++i) s.materials[n - 2 * sides + i] = jet ? "intake" : "paint_dark";
     if (jet) {
-        for (size_t i = 0; i < 16; ++i) s.materials[n - 16 + i] = "exhaust_pipe";
+        for (size_t i = 0; i < sides; ++i) s.materials[n - sides + i] = "exhaust_pipe";
     }
-    for (size_t i = 0; i < 32; ++i) {
+    for (size_t i = 0; i < 2 * sides; ++i) {
         if (!jet) s.materials[i] = "paint_dark";  // the cowling ring behind the propeller
     }
     m.add("main", s);
@@ -151,9 +151,9 @@ Mesh sukhoi() {
     Solid body = loft({S(-5.0, 0, 0.45, 0.45), S(-4.5, 0, 0.55, 0.58), S(-3.0, 0.05, 0.68, 0.75),
                        S(0, 0.05, 0.7, 0.75), S(2.5, 0.05, 0.5, 0.55), S(4.2, 0.1, 0.4, 0.42)},
                       "paint");
-    const size_t n = body.triangles.size();
-    for (size_t i = 0; i < 16; ++i) body.materials[n - 32 + i] = "intake";
-    for (size_t i = 0; i < 16; ++i) body.materials[n - 16 + i] = "exhaust_pipe";
+    const size_t n = body.triangles.size(), sides = size_t(detailed(16));
+    for (size_t i = 0; i < sides; ++i) body.materials[n - 2 * sides + i] = "intake";
+    for (size_t i = 0; i < sides; ++i) body.materials[n - sides + i] = "exhaust_pipe";
     m.add("main", body);
     m.add("main", ellipsoid({-3.1, 0.7, 0}, {1.0, 0.42, 0.38}, "glass"));
     mainWing(m, {{-1.6, 0.05, 0.5}, 2.8, {1.4, -0.25, 4.9}, 1.3, 0.1}, 0.5, 0.92, 0.65);
@@ -279,10 +279,11 @@ Mesh airship() {
         S(-30, 0, 16.8, 16.8), S(-12, 0, 17, 17), S(0, 0, 17, 17),     S(12, 0, 17, 17),
         S(35, 0, 14.5, 14.5), S(55, 0, 10, 10),   S(70, 0, 5, 5),      S(79, 0, 0, 0)};
     Solid envelope = loft(env, "envelope", 24);
+    const size_t sides = size_t(detailed(24));
     // Alternate fabric panels and one faction band round the middle.
     for (size_t i = 0; i < envelope.triangles.size(); ++i) {
-        // The nose cap fan has 24 triangles, every band after it 48.
-        const size_t band = i < 24 ? 0 : 1 + (i - 24) / 48;
+        // The nose cap fan has a triangle a side, every band after it two.
+        const size_t band = i < sides ? 0 : 1 + (i - sides) / (2 * sides);
         if (band == 5) envelope.materials[i] = "stripe";
         else if ((i / 2) % 2 == 1 && band > 0 && band < 10) envelope.materials[i] = "envelope_dark";
     }
@@ -352,19 +353,31 @@ Mesh rocket() {
     return m;
 }
 
+// The model with a coarse copy of itself in the part "far", which the game draws instead of it
+// once the aircraft is a few dozen pixels wide: the airframe and its control surfaces at rest,
+// with a third as many sides to every round shape and fewer chord stations. The undercarriage
+// and the propellers stay the model's own, drawn as they are whenever they show.
+Mesh withFarCopy(Mesh (*build)()) {
+    Mesh model = build();
+    setDetail(0.4);
+    const Mesh coarse = build();
+    setDetail(1);
+    model.addParts("far", coarse, [](const std::string& part) {
+        const auto endsWith = [&](const char* end) {
+            const std::string e = end;
+            return part.size() >= e.size() && part.compare(part.size() - e.size(), e.size(), e) == 0;
+        };
+        return part != "undercarriage" && part.rfind("wheel", 0) != 0 && !endsWith("_slow") && !endsWith("_fast");
+    });
+    return model;
+}
+
 }  // namespace
 
 std::vector<Mesh> aircraftMeshes() {
     std::vector<Mesh> all;
-    all.push_back(meteor());
-    all.push_back(vampire());
-    all.push_back(yak());
-    all.push_back(sukhoi());
-    all.push_back(york());
-    all.push_back(tupolev());
-    all.push_back(airliner());
-    all.push_back(bomber());
-    all.push_back(airship());
+    for (Mesh (*build)() : {meteor, vampire, yak, sukhoi, york, tupolev, airliner, bomber, airship})
+        all.push_back(withFarCopy(build));
     all.push_back(turret());
     all.push_back(rocket());
     return all;

@@ -58,6 +58,12 @@ void Mesh::add(const std::string& part, Solid solid) {
     parts_.back().second.push_back(std::move(solid));
 }
 
+void Mesh::addParts(const std::string& into, const Mesh& from, const std::function<bool(const std::string&)>& take) {
+    for (const auto& [part, solids] : from.parts_)
+        if (take(part))
+            for (const Solid& solid : solids) add(into, solid);
+}
+
 bool Mesh::hasPart(const std::string& part) const {
     for (const auto& p : parts_) {
         if (p.first == part) return true;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -61,6 +62,8 @@ public:
     // Adds a solid to a named part; parts are written in the order they were first used.
     void add(const std::string& part, Solid solid);
     [[nodiscard]] bool hasPart(const std::string& part) const;
+    // Adds every solid of `from`'s parts for which `take` holds to the part `into`.
+    void addParts(const std::string& into, const Mesh& from, const std::function<bool(const std::string&)>& take);
     [[nodiscard]] const std::string& name() const { return name_; }
 
     // Writes name.obj and name.mtl into the directory; returns the problems found (open or

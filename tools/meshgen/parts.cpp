@@ -22,11 +22,14 @@ std::string vec(Vec p) {
 }
 }  // namespace
 
+// The coarse copies share their model's hinges and wheels: only the model's own are told.
 void Report::hinge(const std::string& mesh, const Hinge& h) {
+    if (coarseDetail()) return;
     text_ += mesh + " moveable " + h.part + " " + vec(h.from) + " " + vec(h.to) + "\n";
 }
 
 void Report::point(const std::string& mesh, const std::string& what, Vec p) {
+    if (coarseDetail()) return;
     text_ += mesh + " " + what + " " + vec(p) + "\n";
 }
 

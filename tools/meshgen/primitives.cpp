@@ -5,6 +5,15 @@
 namespace zelmora::meshgen {
 
 namespace {
+double detailScale = 1;
+}  // namespace
+
+void setDetail(double scale) { detailScale = scale; }
+bool coarseDetail() { return detailScale < 1; }
+// Never below a triangle's worth of sides.
+int detailed(int count) { return std::max(3, static_cast<int>(std::lround(count * detailScale))); }
+
+namespace {
 
 Vec centroid(const Ring& ring) {
     Vec c{};
@@ -104,6 +113,7 @@ Solid box(Vec c, Vec size, const std::string& material) {
 
 Solid cylinder(Vec a, Vec b, double ra, double rb, const std::string& material, int sides) {
     const Vec axis = b - a;
+    sides = detailed(sides);
     std::vector<Ring> rings = {circle(a, axis, ra, sides)};
     rings.push_back(rb > 0 ? circle(b, axis, rb, sides) : Ring{b});
     return tube(rings, material);
@@ -114,6 +124,8 @@ Solid rod(Vec a, Vec b, double radius, const std::string& material, int sides) {
 }
 
 Solid ellipsoid(Vec c, Vec r, const std::string& material, int rings, int sides) {
+    rings = detailed(rings);
+    sides = detailed(sides);
     std::vector<Ring> all = {Ring{{c.x - r.x, c.y, c.z}}};
     for (int i = 1; i < rings; ++i) {
         const double t = M_PI * i / rings;
@@ -165,6 +177,7 @@ Solid torus(Vec c, double radius, double tubeRadius, const std::string& material
 
 Solid loft(const std::vector<Section>& sections, const std::string& material, int sides,
            double z) {
+    sides = detailed(sides);
     std::vector<Ring> rings;
     for (const Section& sec : sections) {
         if (sec.halfWidth < 1e-3 && sec.halfHeight < 1e-3) {
@@ -194,9 +207,10 @@ Vec chordPoint(const Panel& p, double u, bool tip) {
 }
 
 Solid wing(const Panel& p, const std::string& material, double u0, double u1) {
-    static const double stations[] = {0, 0.03, 0.1, 0.2, 0.33, 0.5, 0.67, 0.83, 1};
+    static const std::vector<double> fine = {0, 0.03, 0.1, 0.2, 0.33, 0.5, 0.67, 0.83, 1};
+    static const std::vector<double> coarse = {0, 0.12, 0.4, 1};
     std::vector<double> us = {u0};
-    for (double u : stations) {
+    for (double u : coarseDetail() ? coarse : fine) {
         if (u > u0 + 1e-6 && u < u1 - 1e-6) us.push_back(u);
     }
     us.push_back(u1);

@@ -12,6 +12,13 @@ namespace zelmora::meshgen {
 
 using Ring = std::vector<Vec>;
 
+// How finely round shapes are divided: every primitive takes its number of sides, rings and
+// chord stations through `detailed`. Below 1 it builds the coarse copy of a model that the game
+// draws for an aircraft a few dozen pixels wide.
+void setDetail(double scale);
+[[nodiscard]] bool coarseDetail();
+[[nodiscard]] int detailed(int count);
+
 // Joins rings of equal size in order; a ring of one point is an apex, other end rings are
 // closed with a fan round their centre. bandMaterials, when given, colours band i (between
 // ring i and i + 1); the caps take the material of their neighbouring band.
