@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/efx.h>
 #include <SDL/SDL.h>
 
 #include <algorithm>
@@ -50,11 +51,16 @@ ALCdevice* openDevice() {
     return alcOpenDevice(nullptr);
 }
 
+// The game plays no effects, so no source needs an auxiliary send: OpenAL Soft keeps every send's
+// mixing state in each of its voices, allocated for all of them when the context is made. (The
+// mono and stereo source counts are only a lower bound there, never below 256.)
+const ALCint contextAttributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+
 void openContext() {
     device = openDevice();
     if (device) {
         printLine(std::string("Using sound device: ") + alcGetString(device, ALC_DEVICE_SPECIFIER));
-        context = alcCreateContext(device, nullptr);
+        context = alcCreateContext(device, contextAttributes);
         if (context && alcMakeContextCurrent(context) == ALC_TRUE) {
             // The Doppler shift of the engines follows the speed at which every sound front
             // travels here, not OpenAL's 343.3 m/s: against that, a fighter passing at

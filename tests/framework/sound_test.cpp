@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/efx.h>
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
@@ -68,6 +69,16 @@ TEST_F(SoundTest, OpeningListsTheDevicesAndFallsBackToTheDefault) {
 TEST_F(SoundTest, TheDopplerShiftTakesTheSpeedOfTheSoundFronts) {
     EXPECT_FLOAT_EQ(alGetFloat(AL_SPEED_OF_SOUND), speedOfSound);
     EXPECT_FLOAT_EQ(alGetFloat(AL_DOPPLER_FACTOR), 1);
+}
+
+// Each auxiliary send is mixing state in every one of OpenAL Soft's 256 voices, which it
+// allocates with the context; the game plays no effects.
+TEST_F(SoundTest, TheContextKeepsNoAuxiliarySends) {
+    ALCdevice* current = alcGetContextsDevice(alcGetCurrentContext());
+    ASSERT_NE(current, nullptr);
+    ALCint sends = -1;
+    alcGetIntegerv(current, ALC_MAX_AUXILIARY_SENDS, 1, &sends);
+    EXPECT_EQ(sends, 0);
 }
 
 struct DelayCase {
