@@ -16,11 +16,13 @@ void main() {
     colour = gl_Color;
     // Motes right at the camera would fill the screen: they fade in from 3 m.
     colour.a *= clamp((distance - 3.0) / 10.0, 0.0, 1.0) * (world.y < -900.0 ? 0.5 : 1.0);
-    // The fog, the same over the whole mote.
-    colour.a *= exp(-distance * gl_Fog.density);
+    // The fog, the same over the whole mote; and out from 450 m, where a mote changes a pixel
+    // by a level or two at most, it fades to nothing at 600 m (the game's speckleReach).
+    colour.a *= exp(-distance * gl_Fog.density) * clamp((600.0 - distance) / 150.0, 0.0, 1.0);
     // Far motes shrink with their distance as near ones grow, down to a few pixels: a mote a
     // fog length away adds little but its cost.
     gl_PointSize = gl_Point.size * clamp(90.0 / max(distance, 1.0), 0.15, 2.5);
     gl_TexCoord[0] = vec4(0.5, 0.5, 0.0, 1.0);
-    gl_Position = gl_ProjectionMatrix * eye;
+    // Beyond, the mote is put outside the view, where the driver drops it before setting it up.
+    gl_Position = distance < 600.0 ? gl_ProjectionMatrix * eye : vec4(2.0, 2.0, 2.0, 1.0);
 }

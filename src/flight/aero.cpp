@@ -118,19 +118,17 @@ void Aero::computeForces() {
     for (Wing& wing : wings) computeWing(wing, lever);
 }
 
-void Aero::applyForces() {
+void Aero::addForces(ForceSum& sum) {
     // Each wing's force goes into the sum as soon as it is known, at the lever its air was
     // measured at: the same sums in the same order as computing every wing first and adding
     // them one by one, with one rotation of the wing's point instead of two.
     totalDrag = 0.0f;
-    ForceSum sum(owner);
     double lever[3];
     for (Wing& wing : wings) {
         computeWing(wing, lever);
         if (isFinite(wing.pos)) sum.addAtLever(wing.lift + wing.drag, lever);
     }
     for (const GasBag& bag : gasBags) sum.add(bag.force, bag.pos);
-    sum.apply();
 }
 
 void Aero::updateGasBags(float dt) {

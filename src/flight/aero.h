@@ -13,6 +13,7 @@ namespace zelmora {
 class Component;
 class ComponentSet;
 class Entity;
+class ForceSum;
 struct AircraftResource;
 struct GasBagData;
 struct WingData;
@@ -67,8 +68,9 @@ public:
     // The larger |sine of the angle of attack| of the aileron wings 2 and 3 (of those there are;
     // 0 without any).
     [[nodiscard]] float aileronAngleOfAttack() const;
-    // Every physics step: wing forces from the current motion, plus this frame's buoyancy.
-    void applyForces();
+    // Every physics step: wing forces from the current motion, plus this frame's buoyancy, into
+    // the sum of the step's forces (the owner adds its thrust).
+    void addForces(ForceSum& sum);
     void computeForces();
     // Once a frame.
     void updateGasBags(float dt);

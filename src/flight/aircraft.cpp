@@ -132,8 +132,11 @@ void Aircraft::physicsStep(float /*step*/) {
     // The same safety net for speed: a type whose wings are absurdly large for its mass would
     // otherwise gain speed by leaps from step to step.
     if (const vector v = velocity(); length(v) > maxSpeed) setVelocity(normalize(v) * maxSpeed);
-    aero->applyForces();
-    engine->applyThrust();
+    // Wings, gas bags and thrust reach the body as one sum, added in that order.
+    ForceSum sum(*this);
+    aero->addForces(sum);
+    engine->addThrust(sum);
+    sum.apply();
     computeLoadFactor();
 }
 

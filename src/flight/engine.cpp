@@ -46,4 +46,6 @@ void Engine::update(float dt, const Component* core) {
 
 void Engine::applyThrust() { owner.addForceAtLocalPoint(thrust, -owner.centreOffset); }
 
+void Engine::addThrust(ForceSum& sum) const { sum.add(thrust, -owner.centreOffset); }
+
 }  // namespace zelmora

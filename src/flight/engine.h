@@ -12,6 +12,7 @@ namespace zelmora {
 class Component;
 class Engine;
 class Entity;
+class ForceSum;
 struct AircraftResource;
 struct PropellorData;
 
@@ -37,6 +38,8 @@ public:
     void update(float dt, const Component* core);
     // Every physics step: the frame's thrust at the centre of mass.
     void applyThrust();
+    // The same thrust into a sum of the step's forces.
+    void addThrust(ForceSum& sum) const;
 
     // The thrust law alone, newtons, for a throttle and a speed along the nose (m/s).
     [[nodiscard]] float thrustFor(float throttleSetting, float forwardSpeed) const;

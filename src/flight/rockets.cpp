@@ -135,8 +135,10 @@ void Rocket::createGeometry() {
 
 void Rocket::physicsStep(float) {
     if (!alive) return;
-    aero->applyForces();
-    engine->applyThrust();
+    ForceSum sum(*this);
+    aero->addForces(sum);
+    engine->addThrust(sum);
+    sum.apply();
 }
 
 void Rocket::update(float dt) {

@@ -52,6 +52,7 @@ void Wheel::park() {
     // After the renewal: a fresh body is enabled, and an enabled body is one the step links to
     // the others (`PhysicsWorld::joinFreeBodies`), which must never reach into another world.
     disable();
+    if (geom) geom->leaveSpace();
 }
 
 void Wheel::destroy() {
@@ -109,6 +110,7 @@ void Wheel::attach(Aircraft& carrier, dxJointGroup* group) {
     dJointSetHinge2Param(joint, dParamVel2, 0);
     dJointSetHinge2Param(joint, dParamSuspensionCFM, 2e-5);
     setBrake(0);
+    if (geom) geom->joinSpace(Globals::physics->space);
     enable();
 }
 

@@ -242,6 +242,19 @@ void Geom::setOffsetPosition(vector p) {
 
 void Geom::disable() { dGeomDisable(id); }
 
+void Geom::leaveSpace() {
+    std::erase_if(pendingAdd, [&](const std::pair<dSpaceID, dGeomID>& p) { return p.second == id; });
+    const dSpaceID space = dGeomGetSpace(id);
+    if (space && !CollisionPass::isSwept(space)) dSpaceRemove(space, id);
+}
+
+void Geom::joinSpace(dxSpace* space) {
+    const bool pending = std::any_of(pendingAdd.begin(), pendingAdd.end(),
+                                     [&](const std::pair<dSpaceID, dGeomID>& p) { return p.second == id; });
+    if (!space || pending || dGeomGetSpace(id)) return;
+    makeInSpace(space, id);
+}
+
 void Geom::enable() { dGeomEnable(id); }
 
 void Geom::setCapsuleBetween(vector a, vector b, float radius) {
@@ -593,9 +606,83 @@ Contact PhysicsWorld::rayCast(vector start, vector direction, float length_,
     return nearest;
 }
 
+namespace {
+
+// An enabled geometry of a space being swept, with its box.
+struct SweptBox {
+    dGeomID geom;
+    dReal box[6];
+};
+std::vector<SweptBox> sweptBoxes;
+std::vector<SweptBox> unboundedBoxes;  // reaching infinity along X
+// The swept boxes' left edges in single precision, as the engine's sweep and prune sorts them,
+// each with its box's index: small, so that the sort moves little.
+struct LeftEdge {
+    float left;
+    uint32_t box;
+};
+std::vector<LeftEdge> leftEdges;
+
+// What the engine's space asks of two geometries whose boxes overlap before it reports them: not
+// on one body, and one's category among the other's collide bits.
+void offerPair(std::vector<CandidatePair>& pairs, dGeomID a, dGeomID b) {
+    const dBodyID body = dGeomGetBody(a);
+    if (body && body == dGeomGetBody(b)) return;
+    if (!(dGeomGetCategoryBits(a) & dGeomGetCollideBits(b)) && !(dGeomGetCategoryBits(b) & dGeomGetCollideBits(a))) {
+        return;
+    }
+    collectPair(&pairs, a, b);
+}
+
+// The pairs that the engine's sweep and prune reports for the space, found the same way but
+// without its fixed costs per call (a radix sort of four passes over 256 buckets, and the moving
+// of every geometry between its lists), which were most of its time for a few dozen moving
+// geometries: sorted by their left edges rounded to single precision, a later box is paired while
+// that edge is not beyond the earlier one's right edge, if the boxes overlap (touching counts)
+// along the other two axes; a box unbounded along X is paired with every other. A box at no
+// place (NaN) meets nothing. False, having done nothing, when the space holds another space.
+bool sweepSpace(dSpaceID space, std::vector<CandidatePair>& pairs) {
+    sweptBoxes.clear();
+    unboundedBoxes.clear();
+    leftEdges.clear();
+    const int count = dSpaceGetNumGeoms(space);
+    for (int i = 0; i < count; ++i) {
+        const dGeomID g = dSpaceGetGeom(space, i);
+        if (dGeomIsSpace(g)) return false;
+        if (!dGeomIsEnabled(g)) continue;
+        SweptBox s;
+        s.geom = g;
+        dGeomGetAABB(g, s.box);
+        const float left = static_cast<float>(s.box[0]);
+        if (s.box[1] == dInfinity) {
+            unboundedBoxes.push_back(s);
+        } else if (!std::isnan(left)) {
+            leftEdges.push_back({left, static_cast<uint32_t>(sweptBoxes.size())});
+            sweptBoxes.push_back(s);
+        }
+    }
+    std::sort(leftEdges.begin(), leftEdges.end(), [](const LeftEdge& a, const LeftEdge& b) { return a.left < b.left; });
+    for (size_t k = 0; k < leftEdges.size(); ++k) {
+        const SweptBox& first = sweptBoxes[leftEdges[k].box];
+        const dReal* a = first.box;
+        for (size_t l = k + 1; l < leftEdges.size() && leftEdges[l].left <= a[1]; ++l) {
+            const SweptBox& second = sweptBoxes[leftEdges[l].box];
+            const dReal* b = second.box;
+            if (a[3] >= b[2] && b[3] >= a[2] && a[5] >= b[4] && b[5] >= a[4]) offerPair(pairs, first.geom, second.geom);
+        }
+    }
+    for (size_t k = 0; k < unboundedBoxes.size(); ++k) {
+        for (size_t l = k + 1; l < unboundedBoxes.size(); ++l) offerPair(pairs, unboundedBoxes[k].geom, unboundedBoxes[l].geom);
+        for (const SweptBox& other : sweptBoxes) offerPair(pairs, unboundedBoxes[k].geom, other.geom);
+    }
+    return true;
+}
+
+}  // namespace
+
 void candidatePairs(dxSpace* space, std::vector<CandidatePair>& pairs) {
     pairs.clear();
-    dSpaceCollide(space, &pairs, &collectPair);
+    if (!sweepSpace(space, pairs)) dSpaceCollide(space, &pairs, &collectPair);
     std::sort(pairs.begin(), pairs.end(), [](const CandidatePair& a, const CandidatePair& b) {
         if (a.firstId != b.firstId) return a.firstId < b.firstId;
         if (a.secondId != b.secondId) return a.secondId < b.secondId;

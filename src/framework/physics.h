@@ -145,6 +145,11 @@ public:
     virtual void setOffsetPosition(vector p);
     virtual void disable();
     virtual void enable();
+    // Out of its space and back, for a geometry that stays out of the simulation for a long
+    // while (a raised wheel): disabled, it would meet nothing, but every sweep of the space would
+    // still visit it. Leaving waits for no pass: while the space is swept the geometry stays.
+    virtual void leaveSpace();
+    virtual void joinSpace(dxSpace* space);
     // Spans the segment a-b with its local Z. Equal ends keep the previous rotation (a zero axis
     // has no direction); non-finite input changes nothing.
     virtual void setCapsuleBetween(vector a, vector b, float radius);

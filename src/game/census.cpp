@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "flight/aircraft.h"
+#include "flight/cannon.h"
 #include "flight/rockets.h"
 #include "framework/camera.h"
 #include "framework/entity.h"
@@ -126,6 +127,7 @@ Census takeCensus(Zelmora& game, bool drawFixedView) {
     census.glError = firstGlError();
     census.aircraft = liveAircraft().size();
     census.rockets = rocketList().size();
+    census.bullets = bullets().size();
     census.soundSources = liveSoundCount();
     census.particles = liveParticles();
     census.trailRows = trailRows();
@@ -155,9 +157,9 @@ Census takeCensus(Zelmora& game, bool drawFixedView) {
 std::string censusLine(const Census& c) {
     char text[300];
     std::snprintf(text, sizeof text,
-                  "Census: aircraft %zu, rockets %zu, sound sources %zu, particles %zu, trail rows %zu, overlays %zu, textures %zu, "
+                  "Census: aircraft %zu, rockets %zu, bullets %zu, sound sources %zu, particles %zu, trail rows %zu, overlays %zu, textures %zu, "
                   "display lists %zu, GL error %s, fixed view %.2f ms, with what flies %.2f ms, heap %zu KiB in use of %zu KiB",
-                  c.aircraft, c.rockets, c.soundSources, c.particles, c.trailRows, c.overlays, c.textures, c.displayLists,
+                  c.aircraft, c.rockets, c.bullets, c.soundSources, c.particles, c.trailRows, c.overlays, c.textures, c.displayLists,
                   c.glError ? hex(c.glError).c_str() : "none", static_cast<double>(c.fixedViewMilliseconds),
                   static_cast<double>(c.fixedViewWithTrafficMilliseconds), c.heapInUseKiB, c.heapHeldKiB);
     return text;

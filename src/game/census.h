@@ -18,6 +18,7 @@ struct Census {
     // What the counts below go with.
     size_t aircraft = 0;  // alive
     size_t rockets = 0;   // in flight
+    size_t bullets = 0;   // in flight
     size_t soundSources = 0;
     size_t particles = 0;  // slots that may still be seen
     size_t trailRows = 0;  // rows of every trail, the detached ones included

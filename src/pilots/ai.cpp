@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <typeinfo>
 
 #include "flight/aircraft.h"
 #include "flight/island.h"
@@ -231,7 +232,14 @@ bool aircraftGoingDown(const Aircraft& a) {
 }
 }  // namespace
 
-AI* pilotOf(const Aircraft& aircraft) { return dynamic_cast<AI*>(aircraft.ai.get()); }
+AI* pilotOf(const Aircraft& aircraft) {
+    Pilot* pilot = aircraft.ai.get();
+    if (!pilot) return nullptr;
+    // Every pilot of the game is a plain AI: comparing the type spares the cast's search of the
+    // class tree, thousands of times a frame.
+    if (typeid(*pilot) == typeid(AI)) return static_cast<AI*>(pilot);
+    return dynamic_cast<AI*>(pilot);
+}
 
 AI* pilotOf(const Entity& entity) {
     if (entity.kind != "aircraft") return nullptr;

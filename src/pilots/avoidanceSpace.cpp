@@ -53,31 +53,35 @@ void AvoidanceSpace::findPairs() {
     // overlap far less often than they are near one another.
     sweep.clear();
     for (size_t i = 0; i < members.size(); ++i) {
-        if (members[i].swept) sweep.push_back({members[i].box, i});
+        if (members[i].swept) sweep.push_back({members[i].box[0], i});
     }
-    std::sort(sweep.begin(), sweep.end(), [](const Swept& a, const Swept& b) { return a.box[0] < b.box[0]; });
+    // Ties may come out in any order: the pairs are put in order of their indices below.
+    std::sort(sweep.begin(), sweep.end(), [](const Swept& a, const Swept& b) { return a.left < b.left; });
+    sweptBoxes.resize(sweep.size());
+    for (size_t k = 0; k < sweep.size(); ++k) sweptBoxes[k] = members[sweep[k].member].box;
     // Most boxes that overlap along X miss along Y or Z, in no order a branch could guess: each
     // candidate is written, and kept by counting it only when the boxes overlap.
     size_t count = 0;
     for (size_t k = 0; k < sweep.size(); ++k) {
-        const std::array<double, 6>& a = sweep[k].box;
+        const std::array<double, 6>& a = sweptBoxes[k];
+        const size_t first = sweep[k].member;
         for (size_t l = k + 1; l < sweep.size(); ++l) {
-            const std::array<double, 6>& b = sweep[l].box;
+            const std::array<double, 6>& b = sweptBoxes[l];
             if (b[0] > a[1]) break;
-            if (found.size() <= count) found.resize(2 * count + 16);
-            found[count] = {std::min(sweep[k].member, sweep[l].member), std::max(sweep[k].member, sweep[l].member)};
+            if (found.size() == count) found.resize(2 * count + 16);
+            const size_t second = sweep[l].member;
+            found[count] = {std::min(first, second), std::max(first, second)};
             // Touching boxes overlap, as in the engine's own broad phases.
             count += static_cast<size_t>(!(b[2] > a[3]) & !(a[2] > b[3]) & !(b[4] > a[5]) & !(a[4] > b[5]));
         }
     }
-    found.resize(count);
     // Into the order of the pairs' indices: counted out by the second index, then (keeping that
     // order within each first index) by the first.
-    countingSort(found, members.size(), &std::pair<size_t, size_t>::second, bySecond);
+    countingSort({found.data(), count}, members.size(), &std::pair<size_t, size_t>::second, bySecond);
     countingSort(bySecond, members.size(), &std::pair<size_t, size_t>::first, pairs);
 }
 
-void AvoidanceSpace::countingSort(const std::vector<std::pair<size_t, size_t>>& from, size_t keys,
+void AvoidanceSpace::countingSort(std::span<const std::pair<size_t, size_t>> from, size_t keys,
                                   size_t std::pair<size_t, size_t>::*key, std::vector<std::pair<size_t, size_t>>& to) {
     counts.assign(keys + 1, 0);
     for (const auto& pair : from) ++counts[pair.*key + 1];

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -52,16 +53,20 @@ private:
     // index first, in the order of the pairs' indices.
     void findPairs();
     std::vector<Member> members;  // in id order
-    // The swept boxes by their left edges, each with its member's index.
+    // The swept boxes by their left edges, each with its member's index: small, so that the
+    // sort moves little.
     struct Swept {
-        std::array<double, 6> box;
+        double left;
         size_t member;
     };
     std::vector<Swept> sweep;
+    // Their boxes in the same order, side by side for the sweep's inner loop.
+    std::vector<std::array<double, 6>> sweptBoxes;
     // Stable: `to` holds the pairs of `from` by rising `key` (below `keys`).
-    void countingSort(const std::vector<std::pair<size_t, size_t>>& from, size_t keys,
+    void countingSort(std::span<const std::pair<size_t, size_t>> from, size_t keys,
                       size_t std::pair<size_t, size_t>::*key, std::vector<std::pair<size_t, size_t>>& to);
-    // The pairs as the sweep finds them, by their second index, and in order; the counts of the sort.
+    // The pairs as the sweep finds them (at the front: the storage only grows), by their second
+    // index, and in order; the counts of the sort.
     std::vector<std::pair<size_t, size_t>> found;
     std::vector<std::pair<size_t, size_t>> bySecond;
     std::vector<std::pair<size_t, size_t>> pairs;

@@ -4,9 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
-#include <map>
 #include <utility>
+#include <vector>
 
 #include "framework/camera.h"
 #include "framework/mesh.h"
@@ -21,9 +22,9 @@ namespace {
 Environment* published = nullptr;
 
 // About 9 km a side: 16 by 16 tiles over the 150 km sea, of which a frame draws a few dozen,
-// nearest first. Smaller tiles sort the swells better front to back, so that more of the sea
-// that lies behind nearer swells fails the depth test before it is shaded.
-constexpr float cloudTileSize = 150000.0f / 16;
+// nearest first. Smaller tiles would be culled closer, but the software renderer pays for each
+// tile drawn as for a few dozen triangles.
+constexpr int cloudCellsPerTile = 8;
 
 ColourBytes lowBytes(int32_t red, int32_t green, int32_t blue) {
     return {uint8_t(red & 0xff), uint8_t(green & 0xff), uint8_t(blue & 0xff)};
@@ -51,37 +52,172 @@ vector sunDirectionFor(float x, float z, float flash) {
     return normalize(vector(x, 3, z)) + vector(0, 20 * flash, 0);
 }
 
-std::vector<CloudTile> cloudTiles(const HeightMap& map, float tileSize) {
-    const size_t count = map.triangleVertices.size() / 9;
-    if (count == 0) return {};
-    float minX = map.triangleVertices[0], minZ = map.triangleVertices[2];
-    for (size_t v = 0; v < count * 3; ++v) {
-        minX = std::min(minX, map.triangleVertices[v * 3]);
-        minZ = std::min(minZ, map.triangleVertices[v * 3 + 2]);
-    }
-    std::map<std::pair<long, long>, CloudTile> tiles;
-    for (size_t t = 0; t < count; ++t) {
-        const float* corners = &map.triangleVertices[t * 9];
-        const float cx = (corners[0] + corners[3] + corners[6]) / 3;
-        const float cz = (corners[2] + corners[5] + corners[8]) / 3;
-        CloudTile& tile = tiles[{long((cx - minX) / tileSize), long((cz - minZ) / tileSize)}];
-        tile.vertices.insert(tile.vertices.end(), corners, corners + 9);
-        const float* normals = &map.triangleNormals[t * 9];
-        tile.normals.insert(tile.normals.end(), normals, normals + 9);
-    }
-    std::vector<CloudTile> list;
-    for (auto& [key, tile] : tiles) {
-        vector low = fromArray(&tile.vertices[0]), high = low;
-        for (size_t v = 0; v < tile.vertices.size(); v += 3) {
-            const vector p = fromArray(&tile.vertices[v]);
-            low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
-            high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+namespace {
+
+void appendCorner(CloudLevel& level, vector corner, vector normal) {
+    level.vertices.insert(level.vertices.end(), {corner.x, corner.y, corner.z});
+    level.normals.insert(level.normals.end(), {normal.x, normal.y, normal.z});
+}
+
+void appendTriangle(CloudLevel& level, vector a, vector b, vector c) {
+    // As the height map works its normals out.
+    const vector normal = normalize(cross(a - b, a - c));
+    for (vector corner : {a, b, c}) appendCorner(level, corner, normal);
+}
+
+// Twice the area of the triangle's shadow on the ground: negative for one wound as the height
+// map winds its own, which face up.
+float groundArea(vector a, vector b, vector c) { return (b.x - a.x) * (c.z - a.z) - (c.x - a.x) * (b.z - a.z); }
+
+bool insideOnGround(vector p, vector a, vector b, vector c) {
+    return groundArea(a, b, p) < 0 && groundArea(b, c, p) < 0 && groundArea(c, a, p) < 0;
+}
+
+// The polygon of `ring` (wound as the map's triangles, as seen from above) in triangles, ear by
+// ear: a corner is cut off when it bends the right way and no other corner lies in its triangle.
+// The jittered, staggered corners along an edge would fold a fan from the middle over itself.
+// All of it lit alike, as the coarse cell it stands for: the slivers that the corners along an
+// edge cut would each catch the sun at an angle of their own and show as dark or bright wedges.
+void appendPolygon(CloudLevel& level, std::vector<vector> ring, vector normal) {
+    auto triangle = [&](vector a, vector b, vector c) {
+        for (vector corner : {a, b, c}) appendCorner(level, corner, normal);
+    };
+    while (ring.size() > 3) {
+        const size_t n = ring.size();
+        size_t ear = n;
+        for (size_t k = 0; k < n && ear == n; ++k) {
+            const vector a = ring[(k + n - 1) % n], b = ring[k], c = ring[(k + 1) % n];
+            if (groundArea(a, b, c) >= 0) continue;
+            bool empty = true;
+            for (size_t m = 0; m < n && empty; ++m)
+                if (m != k && m != (k + 1) % n && m != (k + n - 1) % n) empty = !insideOnGround(ring[m], a, b, c);
+            if (empty) ear = k;
         }
-        tile.centre = (low + high) * 0.5f;
-        tile.radius = length(high - low) * 0.5f;
-        list.push_back(std::move(tile));
+        // Only a polygon folded by rounding has no ear left: its rest as a fan.
+        if (ear == n) break;
+        triangle(ring[(ear + n - 1) % n], ring[ear], ring[(ear + 1) % n]);
+        ring.erase(ring.begin() + std::ptrdiff_t(ear));
     }
-    return list;
+    for (size_t k = 1; k + 1 < ring.size(); ++k) triangle(ring[0], ring[k], ring[k + 1]);
+}
+
+// The grid lines a coarse level keeps from `first` to `last`: every `step`th and the last.
+std::vector<int> linesKept(int first, int last, int step) {
+    std::vector<int> lines;
+    for (int line = first; line < last; line += step) lines.push_back(line);
+    lines.push_back(last);
+    return lines;
+}
+
+class TileBuilder {
+public:
+    TileBuilder(const HeightMap& map, int i0, int i1, int j0, int j1)
+        : map(map), i0(i0), i1(i1), j0(j0), j1(j1) {}
+
+    // The map's own triangles of the block's cells, in the order it made them.
+    void fine(CloudLevel& level) const { cells(level, i0, i1, j0, j1); }
+
+    // A coarse cell inside the tile is two triangles. One on the tile's edge is the polygon of
+    // its corners and every corner of the map along that edge, so that the tile meets its
+    // neighbour, at whatever level, along the same line of the same corners: no seam can open.
+    // A cell one map cell across, left over at the end of a row, keeps the map's triangles.
+    void coarse(CloudLevel& level, int step) const {
+        const std::vector<int> is = linesKept(i0, i1, step), js = linesKept(j0, j1, step);
+        for (size_t a = 0; a + 1 < is.size(); ++a)
+            for (size_t b = 0; b + 1 < js.size(); ++b) {
+                const int ia = is[a], ib = is[a + 1], ja = js[b], jb = js[b + 1];
+                if (ib - ia < 2 || jb - ja < 2) {
+                    cells(level, ia, ib, ja, jb);
+                    continue;
+                }
+                // The corners wound as the map winds its own, so that the same side faces up.
+                const vector p = at(ib, ja), q = at(ia, ja), r = at(ia, jb), s = at(ib, jb);
+                // Every corner along a side on the tile's edge or beside a cell kept fine.
+                auto narrow = [](const std::vector<int>& lines, size_t k) { return lines[k + 1] - lines[k] < 2; };
+                const bool low = b == 0 || narrow(js, b - 1), high = b + 2 == js.size() || narrow(js, b + 1);
+                const bool left = a == 0 || narrow(is, a - 1), right = a + 2 == is.size() || narrow(is, a + 1);
+                if (!(low || left || high || right)) {
+                    appendTriangle(level, p, q, r);
+                    appendTriangle(level, p, r, s);
+                    continue;
+                }
+                std::vector<vector> ring;
+                side(ring, ib, ja, ia, ja, low);
+                side(ring, ia, ja, ia, jb, left);
+                side(ring, ia, jb, ib, jb, high);
+                side(ring, ib, jb, ib, ja, right);
+                appendPolygon(level, ring, normalize(cross(p - q, p - r) + cross(p - r, p - s)));
+            }
+    }
+
+private:
+    [[nodiscard]] vector at(int i, int j) const { return map.vertices[size_t(i) * size_t(map.rows) + size_t(j)]; }
+
+    // The map's own triangles of the cells from line i to toI and j to toJ, in the order it
+    // made them.
+    void cells(CloudLevel& level, int i, int toI, int j, int toJ) const {
+        for (int ci = i; ci < toI; ++ci)
+            for (int cj = j; cj < toJ; ++cj) {
+                const size_t first = 2 * (size_t(ci) * size_t(map.rows - 1) + size_t(cj)) * 9;
+                level.vertices.insert(level.vertices.end(), &map.triangleVertices[first],
+                                      &map.triangleVertices[first] + 18);
+                level.normals.insert(level.normals.end(), &map.triangleNormals[first],
+                                     &map.triangleNormals[first] + 18);
+            }
+    }
+
+    // The corners of one side of a cell from (i, j) up to, not including, (toI, toJ): every one
+    // of the map's along a tile's edge, else the first alone.
+    void side(std::vector<vector>& ring, int i, int j, int toI, int toJ, bool everyCorner) const {
+        const int steps = std::max(std::abs(toI - i), std::abs(toJ - j));
+        const int di = (toI > i) - (toI < i), dj = (toJ > j) - (toJ < j);
+        for (int k = 0; k < (everyCorner ? steps : 1); ++k) ring.push_back(at(i + k * di, j + k * dj));
+    }
+
+    const HeightMap& map;
+    int i0, i1, j0, j1;  // the block's first and last grid lines across and along
+};
+
+void bound(CloudTile& tile) {
+    vector low(0, 0, 0), high(0, 0, 0);
+    bool first = true;
+    for (const CloudLevel& level : tile.levels)
+        for (size_t v = 0; v < level.vertices.size(); v += 3) {
+            const vector p = fromArray(&level.vertices[v]);
+            low = first ? p : vector(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+            high = first ? p : vector(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+            first = false;
+        }
+    tile.centre = (low + high) * 0.5f;
+    tile.radius = length(high - low) * 0.5f;
+}
+
+}  // namespace
+
+std::vector<CloudTile> cloudTiles(const HeightMap& map, int cellsPerTile) {
+    if (map.columns < 2 || map.rows < 2 || map.triangleVertices.empty() || cellsPerTile < 1) return {};
+    std::vector<CloudTile> tiles;
+    for (int i0 = 0; i0 < map.columns - 1; i0 += cellsPerTile)
+        for (int j0 = 0; j0 < map.rows - 1; j0 += cellsPerTile) {
+            const TileBuilder block(map, i0, std::min(i0 + cellsPerTile, map.columns - 1), j0,
+                                    std::min(j0 + cellsPerTile, map.rows - 1));
+            CloudTile tile;
+            for (size_t level = 0; level < cloudLevelSteps.size(); ++level) {
+                if (cloudLevelSteps[level] == 1)
+                    block.fine(tile.levels[level]);
+                else
+                    block.coarse(tile.levels[level], cloudLevelSteps[level]);
+            }
+            bound(tile);
+            tiles.push_back(std::move(tile));
+        }
+    return tiles;
+}
+
+size_t cloudLevelAt(float distance, const std::array<float, cloudLevelSteps.size() - 1>& from) {
+    size_t level = 0;
+    while (level < from.size() && distance >= from[level]) ++level;
+    return level;
 }
 
 float skyHiddenBelow(vector camera, float heightAboveClouds, float seaLowest, float seaReach, float skyRadius) {
@@ -257,8 +393,9 @@ void Environment::drawClouds(const Camera& camera) {
     firsts.clear();
     counts.clear();
     for (const auto& [distance, t] : tilesInView) {
-        firsts.push_back(cloudSea[t].first);
-        counts.push_back(cloudSea[t].count);
+        const CloudLevel& level = cloudSea[t].levels[cloudLevelAt(distance, coarseCloudsFrom)];
+        firsts.push_back(level.first);
+        counts.push_back(level.count);
     }
     if (firsts.empty()) return;
     // One call for the whole sea: the software renderer pays for every call its own setting up,
@@ -276,20 +413,20 @@ void Environment::drawClouds(const Camera& camera) {
 }
 
 void Environment::compileCloudSea() {
-    cloudSea = cloudTiles(clouds, cloudTileSize);
+    cloudSea = cloudTiles(clouds, cloudCellsPerTile);
     std::vector<float> corners;
-    corners.reserve(clouds.triangleVertices.size() * 2);
-    for (CloudTile& tile : cloudSea) {
-        tile.first = int32_t(corners.size() / 6);
-        tile.count = int32_t(tile.vertices.size() / 3);
-        for (size_t v = 0; v < tile.vertices.size(); v += 3) {
-            corners.insert(corners.end(), &tile.vertices[v], &tile.vertices[v] + 3);
-            corners.insert(corners.end(), &tile.normals[v], &tile.normals[v] + 3);
+    for (CloudTile& tile : cloudSea)
+        for (CloudLevel& level : tile.levels) {
+            level.first = int32_t(corners.size() / 6);
+            level.count = int32_t(level.vertices.size() / 3);
+            for (size_t v = 0; v < level.vertices.size(); v += 3) {
+                corners.insert(corners.end(), &level.vertices[v], &level.vertices[v] + 3);
+                corners.insert(corners.end(), &level.normals[v], &level.normals[v] + 3);
+            }
+            // The buffer holds its own copy; the tile keeps only what culls it.
+            level.vertices = std::vector<float>();
+            level.normals = std::vector<float>();
         }
-        // The buffer holds its own copy; the tile keeps only what culls it.
-        tile.vertices = std::vector<float>();
-        tile.normals = std::vector<float>();
-    }
     clouds.releaseDrawingArrays();
     if (corners.empty()) return;
     glGenBuffersARB(1, &cloudBuffer);

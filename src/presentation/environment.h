@@ -4,6 +4,7 @@
 // also draws the speckles, with a colour that fades with height.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -46,17 +47,34 @@ struct CloudFog {
 [[nodiscard]] float skyHiddenBelow(vector camera, float heightAboveClouds, float seaLowest, float seaReach,
                                    float skyRadius);
 
-// A square piece of the cloud sea, a run of the sea's one vertex buffer, so that what lies
-// behind the camera or beyond the sky is not drawn.
-struct CloudTile {
-    std::vector<float> vertices, normals;  // three corners a triangle, until the buffer holds them
-    vector centre{0, 0, 0};
-    float radius = 0;
-    int32_t first = 0, count = 0;  // corners in the buffer
+// The cloud sea's levels of detail, finest first: the map's own cells, then every second and
+// every fourth of its columns and rows. The far sea drawn fine is a band of thin slivers, each
+// of which the software renderer sets up and shades block by block for a row or two of pixels.
+inline constexpr std::array<int, 3> cloudLevelSteps{1, 2, 4};
+
+// One level of a tile: three corners a triangle until the buffer holds them, then their run.
+struct CloudLevel {
+    std::vector<float> vertices, normals;
+    int32_t first = 0, count = 0;
 };
 
-// The height map's triangles in tiles of about `tileSize`, each by its triangles' centroids.
-[[nodiscard]] std::vector<CloudTile> cloudTiles(const HeightMap& map, float tileSize);
+// A square block of the cloud sea's cells at every level, so that what lies behind the camera
+// or beyond the sky is not drawn, and what lies far is drawn coarse.
+struct CloudTile {
+    std::array<CloudLevel, cloudLevelSteps.size()> levels;
+    vector centre{0, 0, 0};
+    float radius = 0;
+};
+
+// The height map in tiles of `cellsPerTile` cells a side (fewer along the last). The finest
+// level is the map's own triangles; a coarser one joins the tile's every second or fourth column
+// and row, and its last, with the map's own corners, and follows every one of the map's corners
+// along the tile's edges: tiles of any two levels meet without a seam.
+[[nodiscard]] std::vector<CloudTile> cloudTiles(const HeightMap& map, int cellsPerTile);
+
+// The level for a tile whose centre lies that far from the camera, given the distances from
+// which each coarser level is drawn.
+[[nodiscard]] size_t cloudLevelAt(float distance, const std::array<float, cloudLevelSteps.size() - 1>& from);
 
 class Environment {
 public:
@@ -87,6 +105,10 @@ public:
     // and normals, interleaved.
     std::vector<CloudTile> cloudSea;
     uint32_t cloudBuffer = 0;
+    // The distances from the camera beyond which a tile is drawn at each coarser level: the
+    // horizon's veil has begun to hide the facets there (from 12.5 km), and most of the sea in
+    // a level view lies farther. A test may move them.
+    std::array<float, cloudLevelSteps.size() - 1> coarseCloudsFrom{24000, 40000};
     float skyRadius = km(50);
     float speckleFadeHeight = 1500;
     vector topAmbient, middleAmbient, bottomAmbient;

@@ -70,6 +70,7 @@ std::vector<SpeckleRun> Speckles::visibleRuns(const Camera& camera, vector offse
                     const vector side((octant & 4) ? 1.0f : -1.0f, (octant & 2) ? 1.0f : -1.0f, (octant & 1) ? 1.0f : -1.0f);
                     const vector centre = offset + vector(float(i), float(j), float(k)) * cellSize + side * (half / 2);
                     if (count == 0 || !insideViewSides(camera, centre, radius, aspect)) continue;
+                    if (length(centre - camera.position) - radius > speckleReach) continue;
                     if (!runs.empty() && runs.back().first + runs.back().count == first)
                         runs.back().count += count;
                     else

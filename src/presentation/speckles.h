@@ -37,8 +37,8 @@ public:
     // Deletes the buffer (shut-down only, with the context still current).
     void release();
     // The stretches of the points that lie in the parts of the block, moved by `offset`, that
-    // the camera can see with a window of that aspect (width over height); neighbours in the
-    // buffer come as one stretch.
+    // the camera can see with a window of that aspect (width over height) within
+    // `speckleReach`; neighbours in the buffer come as one stretch.
     [[nodiscard]] std::vector<SpeckleRun> visibleRuns(const Camera& camera, vector offset, float aspect) const;
 
     std::vector<float> basePoints;  // the 500 points of one cell, x, y, z each, by eighths
@@ -57,6 +57,13 @@ private:
     // This frame's stretches for the one draw call, kept to save allocations.
     std::vector<int32_t> firsts, counts;
 };
+
+// How far from the camera motes are drawn. A mote's alpha is at most 0.06 and the fog leaves a
+// third of it at 450 m: out there it changes a pixel by a level or two of 255 at most, and yet
+// costs the software renderer as much as a near one. The program fades motes out from 450 m to
+// this distance and leaves them out beyond, and the eighths of the block wholly beyond it are
+// not handed to the driver: that is most of the block's points.
+inline constexpr float speckleReach = 600;
 
 // Where the block goes: centred on the cell that holds the point one cell ahead of the camera,
 // moved in whole cells only.

@@ -139,8 +139,9 @@ TEST_F(UndercarriageTest, SetDownOnAnIslandItComesToRestAndTakesOffAtFullThrottl
     EXPECT_TRUE(isFinite(a->position()));
 }
 
-// Raised wheels cost the stepped world nothing: their bodies wait in the parking world, and a
-// lowered wheel gets a body in the stepped world that carries its geometry, mass and motion.
+// Raised wheels cost the stepped world nothing: their bodies wait in the parking world and their
+// geometries out of the collision space, and a lowered wheel gets a body in the stepped world
+// that carries its geometry, mass and motion, back in the space.
 TEST_F(UndercarriageTest, RaisedWheelsWaitOutsideTheSteppedWorldAndWorkAgainWhenLowered) {
     createIsland("island", {0, -10, 0});
     Aircraft* a = spawn("testplane", {600, 500, 0});
@@ -152,6 +153,8 @@ TEST_F(UndercarriageTest, RaisedWheelsWaitOutsideTheSteppedWorldAndWorkAgainWhen
             EXPECT_NEAR(w->massData().mass, w->mass, 1e-3f) << when;
             // A parked body that was enabled would be linked into the stepped world's islands.
             EXPECT_EQ(dBodyIsEnabled(w->body) != 0, expected == Globals::physics->world) << when;
+            EXPECT_EQ(dGeomGetSpace(w->geom->id), expected == Globals::physics->world ? Globals::physics->space : nullptr)
+                << when;
         }
     };
     const PhysicsWorld& physics = *Globals::physics;

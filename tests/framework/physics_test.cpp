@@ -424,6 +424,113 @@ TEST_F(WorldTest, CandidatePairsComeInTheOrderOfTheOwnersIds) {
     dSpaceDestroy(hash);
 }
 
+// The space's pairs are found by a sweep of our own: it must report exactly the pairs that the
+// engine's own broad phase reports, over crowds of overlapping, touching, disabled, unbounded
+// and same-body geometries with every mix of category and collide bits.
+TEST_F(WorldTest, CandidatePairsAreThoseTheEnginesSpaceReports) {
+    RandomGenerator dice;
+    dice.seed(17);
+    const auto uniform = [&](float scale) { return scale * static_cast<float>(dice.random()); };
+    std::vector<Recorder*> owners;
+    std::vector<std::unique_ptr<Geom>> geoms;
+    for (int i = 0; i < 90; ++i) {
+        Recorder* e = makeRecorder("aircraft");
+        std::unique_ptr<Geom> g;
+        switch (i % 4) {
+            case 0: g = Geom::sphere(world->space, 0.5f + uniform(6)); break;
+            case 1: g = Geom::box(world->space, 1 + uniform(8), 1 + uniform(8), 1 + uniform(8)); break;
+            case 2: g = Geom::capsule(world->space, 0.5f + uniform(2), uniform(20)); break;
+            default: g = Geom::box(world->space, 2, 2, 2); break;  // placed on a grid: faces touch
+        }
+        const std::vector<int> bits = {int(dice.randomInt(3)) + 1, int(dice.randomInt(3)) + 1};
+        g = ownedGeom(*e, std::move(g), {bits[0]}, {bits[1]});
+        owners.push_back(e);
+        geoms.push_back(std::move(g));
+    }
+    // Some share a body with another entity's geometry, as an aircraft's parts do.
+    for (size_t i = 10; i < 90; i += 17) geoms[i]->setBody(owners[i - 1]->body);
+    // A plane's box is unbounded: it is paired with everything its bits allow.
+    struct PlaneGeom : Geom {
+        explicit PlaneGeom(dxSpace* space) : Geom(dCreatePlane(nullptr, 0, 1, 0, -20), space) { setup(); }
+    };
+    Recorder* ground = makeRecorder("island");
+    auto plane = std::make_unique<PlaneGeom>(world->space);
+    plane->setEntity(ground);
+    plane->addCategory(1);
+    plane->addCollides(2);
+    const auto reference = [&]() {
+        struct Found {
+            std::vector<std::pair<int32_t, int32_t>> ids;
+        } found;
+        dSpaceCollide(world->space, &found, [](void* data, dGeomID a, dGeomID b) {
+            const Geom* ga = Geom::fromId(a);
+            const Geom* gb = Geom::fromId(b);
+            if (!ga || !gb || !ga->entity || !gb->entity || ga->entity == gb->entity) return;
+            const int32_t x = ga->entity->id, y = gb->entity->id;
+            static_cast<Found*>(data)->ids.push_back({std::min(x, y), std::max(x, y)});
+        });
+        std::sort(found.ids.begin(), found.ids.end());
+        return found.ids;
+    };
+    size_t most = 0;
+    for (int round = 0; round < 40; ++round) {
+        for (size_t i = 0; i < geoms.size(); ++i) {
+            Recorder* e = owners[i];
+            if (i % 4 == 3) {
+                e->setPosition({2.0f * float(dice.randomInt(6)), 2.0f * float(dice.randomInt(6)), 2.0f * float(dice.randomInt(6))});
+            } else {
+                e->setPosition(dice.randomVector() * (5.0f + uniform(20)));
+            }
+            if (dice.randomInt(8) == 0) geoms[i]->disable();
+            else geoms[i]->enable();
+        }
+        std::vector<CandidatePair> pairs;
+        candidatePairs(world->space, pairs);
+        std::vector<std::pair<int32_t, int32_t>> ours;
+        for (const CandidatePair& p : pairs) ours.push_back({p.firstId, p.secondId});
+        const auto theirs = reference();
+        // Ours come in order already.
+        ASSERT_TRUE(std::is_sorted(ours.begin(), ours.end()));
+        ASSERT_EQ(ours, theirs) << "round " << round;
+        most = std::max(most, ours.size());
+    }
+    EXPECT_GT(most, 100u);
+}
+
+TEST_F(WorldTest, AGeometryLeavesItsSpaceAndJoinsItAgainButNotDuringASweep) {
+    std::unique_ptr<Geom> g = Geom::sphere(world->space, 1);
+    g->leaveSpace();
+    EXPECT_EQ(dGeomGetSpace(g->id), nullptr);
+    EXPECT_EQ(dSpaceGetNumGeoms(world->space), 0);
+    g->leaveSpace();  // out already
+    g->joinSpace(world->space);
+    g->joinSpace(world->space);  // in already
+    EXPECT_EQ(dGeomGetSpace(g->id), world->space);
+    EXPECT_EQ(dSpaceGetNumGeoms(world->space), 1);
+    {
+        CollisionPass pass(world->space);
+        g->leaveSpace();
+        EXPECT_EQ(dGeomGetSpace(g->id), world->space) << "a swept space keeps what it holds";
+    }
+    g->leaveSpace();
+    {
+        CollisionPass pass(world->space);
+        g->joinSpace(world->space);
+        g->joinSpace(world->space);
+        EXPECT_EQ(dSpaceGetNumGeoms(world->space), 0) << "joins when the pass ends";
+    }
+    EXPECT_EQ(dSpaceGetNumGeoms(world->space), 1);
+    // Made during a pass and taken out again before it ends, it never joins.
+    std::unique_ptr<Geom> late;
+    {
+        CollisionPass pass(world->space);
+        late = Geom::sphere(world->space, 1);
+        late->leaveSpace();
+    }
+    EXPECT_EQ(dGeomGetSpace(late->id), nullptr);
+    EXPECT_EQ(dSpaceGetNumGeoms(world->space), 1);
+}
+
 TEST_F(WorldTest, ASweptSpaceChangesOnlyWhenItsLastPassEnds) {
     std::unique_ptr<Geom> leaving = Geom::sphere(world->space, 1);
     std::unique_ptr<Geom> joining;

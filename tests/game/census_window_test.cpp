@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "flight/aircraft.h"
+#include "flight/cannon.h"
 #include "flight/engine.h"
 #include "flight/undercarriage.h"
 #include "framework/gui.h"
@@ -61,11 +62,13 @@ TEST_F(CensusWindow, EachCountFollowsWhatItCounts) {
     game.view->gui->add(std::make_shared<Overlay>(), 0, 0);
     glMatrixMode(0);  // an invalid enum, left pending for the census
     auto block = std::make_unique<char[]>(8u << 20);
+    createBullet(0, 80);
 
     const Census after = takeCensus(game, false);
     EXPECT_EQ(after.textures, before.textures + 1);
     EXPECT_EQ(after.displayLists, before.displayLists + 1);
     EXPECT_EQ(after.particles, before.particles + 1);
+    EXPECT_EQ(after.bullets, before.bullets + 1);
     EXPECT_EQ(after.overlays, before.overlays + 1);
     EXPECT_EQ(after.glError, uint32_t(GL_INVALID_ENUM));
     EXPECT_GE(after.heapInUseKiB, before.heapInUseKiB + 8192);
@@ -116,7 +119,7 @@ TEST_F(CensusWindow, TheCommandPrintsEveryCountAndTheFixedViewsCost) {
     game.runCommand(entry.handler, args);
     const std::string line = out.take();
     const std::regex form(
-        "Census: aircraft \\d+, rockets \\d+, sound sources \\d+, particles \\d+, trail rows \\d+, overlays \\d+, textures \\d+, "
+        "Census: aircraft \\d+, rockets \\d+, bullets \\d+, sound sources \\d+, particles \\d+, trail rows \\d+, overlays \\d+, textures \\d+, "
         "display lists \\d+, GL error none, fixed view (\\d+\\.\\d\\d) ms, "
         "with what flies (\\d+\\.\\d\\d) ms, "
         "heap (\\d+) KiB in use of (\\d+) KiB\r\n");

@@ -7,8 +7,8 @@
 // counts what the level holds (sound sources, particles, trail rows, overlays, GL textures and
 // display lists, pending GL errors, the allocator's heap, and the processor time of one fixed
 // view drawn again and again, of the world alone and with what flies in it). After the first
-// minute nothing may grow, the fixed view of the world costs at the end within 10 % of what it
-// cost at the start, no GL error may be pending, and the log must hold no error line; back on the title
+// minute nothing may grow, the fixed view of the world costs at the end at most 10 % more than
+// at the start, no GL error may be pending, and the log must hold no error line; back on the title
 // screen after the flight, the counts of what comes and goes are what they were before it. The
 // figures, the game's log and a screenshot of the battle are kept in the run directory
 // (long_<flight>.txt, .log, .png).
@@ -119,7 +119,7 @@ bool isErrorLine(const std::string& line) {
 }
 
 struct CensusLine {
-    double aircraft = 0, rockets = 0;
+    double aircraft = 0, rockets = 0, bullets = 0;
     std::vector<double> counts;  // sound sources, particles, trail rows, overlays, textures, display lists
     std::string glError;
     double fixedViewMs = 0, fixedViewWithTrafficMs = 0;
@@ -130,19 +130,20 @@ const char* countNames[] = {"sound sources", "particles", "trail rows", "overlay
 
 std::vector<CensusLine> censusLines(const std::string& log) {
     static const std::regex form(
-        "Census: aircraft (\\d+), rockets (\\d+), sound sources (\\d+), particles (\\d+), trail rows (\\d+), overlays (\\d+), textures (\\d+), "
+        "Census: aircraft (\\d+), rockets (\\d+), bullets (\\d+), sound sources (\\d+), particles (\\d+), trail rows (\\d+), overlays (\\d+), textures (\\d+), "
         "display lists (\\d+), GL error (\\S+), fixed view ([0-9.]+) ms, with what flies ([0-9.]+) ms, heap (\\d+) KiB in use of (\\d+) KiB");
     std::vector<CensusLine> lines;
     for (auto it = std::sregex_iterator(log.begin(), log.end(), form); it != std::sregex_iterator(); ++it) {
         CensusLine line;
         line.aircraft = std::stod((*it)[1]);
         line.rockets = std::stod((*it)[2]);
-        for (int i = 3; i <= 8; ++i) line.counts.push_back(std::stod((*it)[i]));
-        line.glError = (*it)[9];
-        line.fixedViewMs = std::stod((*it)[10]);
-        line.fixedViewWithTrafficMs = std::stod((*it)[11]);
-        line.heapInUseKiB = std::stod((*it)[12]);
-        line.heapHeldKiB = std::stod((*it)[13]);
+        line.bullets = std::stod((*it)[3]);
+        for (int i = 4; i <= 9; ++i) line.counts.push_back(std::stod((*it)[i]));
+        line.glError = (*it)[10];
+        line.fixedViewMs = std::stod((*it)[11]);
+        line.fixedViewWithTrafficMs = std::stod((*it)[12]);
+        line.heapInUseKiB = std::stod((*it)[13]);
+        line.heapHeldKiB = std::stod((*it)[14]);
         lines.push_back(line);
     }
     return lines;
@@ -271,9 +272,9 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
         figures << "  " << countNames[i] << ": " << first[0].counts[i] << " after the first minute, "
                 << last.back().counts[i] << " at the end\n";
     auto listCensuses = [&](const char* heading, const std::vector<CensusLine>& censuses) {
-        figures << "  " << heading << " (aircraft, rockets, the counts above, fixed view ms alone / with what flies, heap in use / held MiB):\n";
+        figures << "  " << heading << " (aircraft, rockets, bullets, the counts above, fixed view ms alone / with what flies, heap in use / held MiB):\n";
         for (const CensusLine& line : censuses) {
-            figures << "   " << line.aircraft << " " << line.rockets;
+            figures << "   " << line.aircraft << " " << line.rockets << " " << line.bullets;
             for (double count : line.counts) figures << " " << count;
             figures << "  " << line.fixedViewMs << " / " << line.fixedViewWithTrafficMs << "  " << line.heapInUseKiB / 1024 << " / " << line.heapHeldKiB / 1024;
             figures << "\n";
@@ -308,9 +309,12 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
     // gone with it.
     for (size_t i : {0, 1, 2, 3})
         EXPECT_EQ(titleAfter.back().counts[i], titleBefore.back().counts[i]) << countNames[i] << " on the title";
-    // The same picture of the world, timed by the processor, costs the same at the end as after
-    // the first minute. (What flies through it changes with the fighting, and is only reported.)
-    EXPECT_NEAR(fastestFixedView(last), fastestFixedView(first), fixedViewTolerance * fastestFixedView(first));
+    // The same picture of the world, timed by the processor, costs at the end at most 10 % more
+    // than after the first minute: slower is what a flight that gathers work would be, while
+    // faster only means the machine's other users left the processors less crowded (a load that
+    // fell from 60 to 20 took 14 % off). What flies through it changes with the fighting, and
+    // is only reported.
+    EXPECT_LE(fastestFixedView(last), (1 + fixedViewTolerance) * fastestFixedView(first));
 
     std::istringstream logLines(log);
     for (std::string line; std::getline(logLines, line);) {
@@ -341,8 +345,8 @@ TEST(LongFlightLog, ErrorLinesAreThoseThatReportAFault) {
         {"MISSION FAILED", false},
         {"MISSION FAILED to load", true},
         {"Mesh x loaded, with nan triangles", true},
-        {"Census: aircraft 16, rockets 0, sound sources 3, particles 0, trail rows 12, overlays 9, textures 30, display lists 80, GL error none, fixed view 9.10 ms, with what flies 12.20 ms, heap 9000 KiB in use of 12000 KiB", false},
-        {"Census: aircraft 16, rockets 0, sound sources 3, particles 0, trail rows 12, overlays 9, textures 30, display lists 80, GL error 0x0502, fixed view 9.10 ms, with what flies 12.20 ms, heap 9000 KiB in use of 12000 KiB", true},
+        {"Census: aircraft 16, rockets 0, bullets 120, sound sources 3, particles 0, trail rows 12, overlays 9, textures 30, display lists 80, GL error none, fixed view 9.10 ms, with what flies 12.20 ms, heap 9000 KiB in use of 12000 KiB", false},
+        {"Census: aircraft 16, rockets 0, bullets 120, sound sources 3, particles 0, trail rows 12, overlays 9, textures 30, display lists 80, GL error 0x0502, fixed view 9.10 ms, with what flies 12.20 ms, heap 9000 KiB in use of 12000 KiB", true},
     };
     for (auto [line, error] : cases) EXPECT_EQ(isErrorLine(line), error) << line;
 }

@@ -121,6 +121,26 @@ TEST_F(AITest, AnAirshipGetsTheAirshipAutopilot) {
     EXPECT_NE(dynamic_cast<AirshipAutopilotAI*>(PilotWorld::pilot(ship).behaviour.get()), nullptr);
 }
 
+// A pilot derived from AI is still found as one; a pilot of another kind, or none, is not.
+TEST_F(AITest, ThePilotOfAnAircraftIsFoundWhateverItsKindOfAI) {
+    struct OtherPilot : Pilot {
+        void update(float) override {}
+        [[nodiscard]] bool announcedGoingDown() const override { return false; }
+    };
+    Aircraft* me = at(1, {0, 1000, 0});
+    AI* plain = &PilotWorld::pilot(me);
+    EXPECT_EQ(pilotOf(*me), plain);
+    EXPECT_EQ(pilotOf(static_cast<const Entity&>(*me)), plain);
+    auto counting = std::make_unique<CountingAI>(*me);
+    AI* derived = counting.get();
+    me->ai = std::move(counting);
+    EXPECT_EQ(pilotOf(*me), derived);
+    me->ai = std::make_unique<OtherPilot>();
+    EXPECT_EQ(pilotOf(*me), nullptr);
+    me->ai.reset();
+    EXPECT_EQ(pilotOf(*me), nullptr);
+}
+
 TEST_F(AITest, FirstActiveUpdateRethinksAtOnceThenEveryThreeToThreeAndAHalfSeconds) {
     seedRandom(2024);
     Aircraft* me = at(1, {0, 1000, 0});

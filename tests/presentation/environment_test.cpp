@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
-
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "support/testing.h"
 
@@ -159,24 +163,104 @@ TEST(CloudSea, HidesTheSkyBelowTheHeightItsLowestPointCovers) {
     }
 }
 
-TEST(CloudSea, TilesHoldEveryTriangleOnceWithinTheirBounds) {
-    // 33 by 33 pixels over 1.6 km: 32 by 32 cells, two triangles each.
-    std::vector<uint8_t> reds(33 * 33);
-    for (size_t i = 0; i < reds.size(); ++i) reds[i] = uint8_t(i * 37 % 256);
-    const HeightMap map(reds, 33, 33, 1600, 1600, 200);
-    const std::vector<CloudTile> tiles = cloudTiles(map, 400);
-    EXPECT_GE(tiles.size(), 16u);
-    EXPECT_LE(tiles.size(), 25u);
-    size_t floats = 0;
-    for (const CloudTile& tile : tiles) {
-        floats += tile.vertices.size();
-        EXPECT_EQ(tile.normals.size(), tile.vertices.size());
-        EXPECT_LT(tile.radius, 400);
-        for (size_t v = 0; v < tile.vertices.size(); v += 3)
-            EXPECT_LE(length(fromArray(&tile.vertices[v]) - tile.centre), tile.radius + 1e-3f);
+// Twice the area of the corners' shadow on the ground, with the sign of their winding.
+float groundArea(const float* corners) {
+    const vector a = fromArray(corners), b = fromArray(corners + 3), c = fromArray(corners + 6);
+    return (b.x - a.x) * (c.z - a.z) - (c.x - a.x) * (b.z - a.z);
+}
+
+// Whether the ground point p lies under the triangle's corners (either winding), edges included.
+bool under(const float* corners, vector p) {
+    float signs[3];
+    for (int k = 0; k < 3; ++k) {
+        const float* a = corners + 3 * k;
+        const float* b = corners + 3 * ((k + 1) % 3);
+        signs[k] = (b[0] - a[0]) * (p.z - a[2]) - (b[2] - a[2]) * (p.x - a[0]);
     }
-    EXPECT_EQ(floats, map.triangleVertices.size());
-    EXPECT_TRUE(cloudTiles(HeightMap({}, 0, 0, 10, 10, 1), 400).empty());
+    return (signs[0] >= 0 && signs[1] >= 0 && signs[2] >= 0) || (signs[0] <= 0 && signs[1] <= 0 && signs[2] <= 0);
+}
+
+// 38 by 38 pixels over 1.6 km: 37 by 37 cells, two triangles each, in tiles of 8 by 8 cells and
+// a last row and column of 5, its heights from `seed`.
+HeightMap smallSea(uint8_t seed, float heightScale) {
+    std::vector<uint8_t> reds(38 * 38);
+    for (size_t i = 0; i < reds.size(); ++i) reds[i] = uint8_t(i * seed % 256);
+    return HeightMap(reds, 38, 38, 1600, 1600, heightScale);
+}
+
+TEST(CloudSea, EveryLevelCoversTheSeaOnceWithSurfaceThatFacesUp) {
+    const HeightMap map = smallSea(37, 200);
+    const std::vector<CloudTile> tiles = cloudTiles(map, 8);
+    ASSERT_EQ(tiles.size(), 25u);
+    size_t fineFloats = 0;
+    for (const CloudTile& tile : tiles) {
+        EXPECT_LT(tile.radius, 0.5f * std::sqrt(2.0f) * 9 * 1600 / 38 + 200) << "a block of cells and its skirts";
+        for (size_t l = 0; l < tile.levels.size(); ++l) {
+            const CloudLevel& level = tile.levels[l];
+            ASSERT_EQ(level.normals.size(), level.vertices.size());
+            ASSERT_EQ(level.vertices.size() % 9, 0u);
+            for (size_t v = 0; v < level.vertices.size(); v += 9) {
+                // Wound as the map's own, and lit from above.
+                EXPECT_GT(-groundArea(&level.vertices[v]), 0) << "level " << l;
+                EXPECT_GT(level.normals[v + 1], 0) << "level " << l;
+            }
+            for (size_t v = 0; v < level.vertices.size(); v += 3)
+                EXPECT_LE(length(fromArray(&level.vertices[v]) - tile.centre), tile.radius + 1e-3f);
+        }
+        fineFloats += tile.levels[0].vertices.size();
+    }
+    EXPECT_EQ(fineFloats, map.triangleVertices.size()) << "the finest level is the map's own triangles";
+    // Within the map's jittered rim, each level's surface lies over every point of the ground
+    // once: no hole and no overlap, where a tile meets another of the same level as well.
+    for (size_t l = 0; l < cloudLevelSteps.size(); ++l)
+        for (int x = 0; x < 60; ++x)
+            for (int z = 0; z < 60; ++z) {
+                const vector p(-700 + 1400 * (x + 0.37f) / 60, 0, -700 + 1400 * (z + 0.61f) / 60);
+                int over = 0;
+                for (const CloudTile& tile : tiles) {
+                    const CloudLevel& level = tile.levels[l];
+                    for (size_t v = 0; v < level.vertices.size(); v += 9) over += under(&level.vertices[v], p);
+                }
+                ASSERT_EQ(over, 1) << "level " << l << " at " << p.x << ", " << p.z;
+            }
+    EXPECT_TRUE(cloudTiles(HeightMap({}, 0, 0, 10, 10, 1), 8).empty());
+}
+
+// A tile's outline: the edges of its triangles that no other of its triangles shares, each as
+// its two corners in order.
+std::set<std::array<float, 6>> outline(const CloudLevel& level) {
+    std::set<std::array<float, 6>> edges;
+    for (size_t v = 0; v < level.vertices.size(); v += 9)
+        for (int k = 0; k < 3; ++k) {
+            const float* a = &level.vertices[v + 3 * size_t(k)];
+            const float* b = &level.vertices[v + 3 * size_t((k + 1) % 3)];
+            const std::array<float, 6> edge{a[0], a[1], a[2], b[0], b[1], b[2]};
+            const std::array<float, 6> reverse{b[0], b[1], b[2], a[0], a[1], a[2]};
+            const std::array<float, 6> key = std::min(edge, reverse);
+            if (!edges.erase(key)) edges.insert(key);
+        }
+    return edges;
+}
+
+// Every level of a tile is bounded by the very edges of the map's own triangles along it, so
+// that tiles of any two levels side by side leave no seam.
+TEST(CloudSea, EveryLevelOfATileHasTheOutlineOfItsFinestLevel) {
+    const std::vector<CloudTile> tiles = cloudTiles(smallSea(89, 400), 8);
+    ASSERT_EQ(tiles.size(), 25u);
+    for (size_t t = 0; t < tiles.size(); ++t) {
+        const auto fine = outline(tiles[t].levels[0]);
+        EXPECT_GE(fine.size(), 4 * 5u) << "tile " << t;
+        for (size_t l = 1; l < cloudLevelSteps.size(); ++l) {
+            EXPECT_EQ(outline(tiles[t].levels[l]), fine) << "tile " << t << ", level " << l;
+            EXPECT_LT(tiles[t].levels[l].vertices.size(), tiles[t].levels[l - 1].vertices.size()) << "coarser";
+        }
+    }
+}
+
+TEST(CloudSea, FarTilesAreDrawnCoarser) {
+    const std::array<float, 2> from{16000, 32000};
+    const std::pair<float, size_t> cases[] = {{0, 0}, {15999, 0}, {16000, 1}, {31000, 1}, {32000, 2}, {1e9f, 2}};
+    for (const auto& [distance, level] : cases) EXPECT_EQ(cloudLevelAt(distance, from), level) << distance;
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "flight/aircraft.h"
@@ -73,18 +75,20 @@ TEST_F(WorldDrawing, TheCloudSeaIsSeenOnlyFromAbove) {
     EXPECT_GT(countOf(above, lit), 320 * 200 * 2 / 5) << "the lower part shows cloud";
     const Pixel near = above.at(160, 10);
     EXPECT_GT(near.r, near.b) << "orange-brown acid cloud";
-    // The buffer holds the sea now, each tile a run of it that follows the one before: neither
-    // the tiles nor the height map keep their corner arrays, and heights are still there for
-    // the fog.
+    // The buffer holds the sea now, each level of each tile a run of it that follows the one
+    // before: neither the tiles nor the height map keep their corner arrays, and heights are
+    // still there for the fog.
     EXPECT_NE(environment().cloudBuffer, 0u);
-    int32_t corners = 0;
-    for (const CloudTile& tile : environment().cloudSea) {
-        EXPECT_EQ(tile.first, corners);
-        EXPECT_GT(tile.count, 0);
-        corners += tile.count;
-        EXPECT_EQ(tile.vertices.capacity() + tile.normals.capacity(), 0u);
-    }
-    EXPECT_EQ(corners, environment().clouds.cornerCount);
+    int32_t corners = 0, fine = 0;
+    for (const CloudTile& tile : environment().cloudSea)
+        for (const CloudLevel& level : tile.levels) {
+            EXPECT_EQ(level.first, corners);
+            EXPECT_GT(level.count, 0);
+            corners += level.count;
+            fine += &level == &tile.levels[0] ? level.count : 0;
+            EXPECT_EQ(level.vertices.capacity() + level.normals.capacity(), 0u);
+        }
+    EXPECT_EQ(fine, environment().clouds.cornerCount);
     EXPECT_EQ(environment().clouds.triangleVertices.capacity() + environment().clouds.triangleNormals.capacity(), 0u);
     EXPECT_EQ(environment().clouds.heightAt({0, 0, 0}), surface);
     begin();
@@ -192,7 +196,7 @@ TEST_F(WorldDrawing, DistantAircraftTakeTheCoarseCopyThatLooksTheSame) {
     const float pixelsPerDegree = 640.0f / 40;
     const auto at = [&](float pixels) {
         const float distance = a->radius / std::tan(toRadians(pixels / pixelsPerDegree));
-        lookFrom(a->position() + normalize(vector(0.3f, 0.8f, 1)) * distance, a->position());
+        lookFrom(a->position() + normalize(vector(0.3f, 1.5f, 0.6f)) * distance, a->position());
         camera->update(0);
     };
     const auto draw = [&](bool chosen) {
@@ -379,6 +383,49 @@ TEST_F(WorldDrawing, TheSkyBehindTheCloudSeaIsLeftOutUnseen) {
     const Pixels sky = Pixels::readBack(screen);
     EXPECT_EQ(sky.at(160, 10).r + sky.at(160, 10).g + sky.at(160, 10).b, 0) << "the bottom edge is hidden";
     EXPECT_GT(sky.at(160, 190).r, 100) << "the top is sky";
+}
+
+// Where a coarse far tile meets a finer one, no gap between the two lets the black behind the
+// sea show; and the coarse tiles are drawn, so the picture is not the all-fine one.
+TEST_F(WorldDrawing, TheCoarseFarSeaLeavesNoGapsAtItsSeams) {
+    struct Case {
+        const char* what;
+        vector eye, target;
+    };
+    // The tiles' corners lie near every 9.4 km from the map's centre; each camera looks across
+    // several tiles, down enough that nothing but sea is in view and every ray meets it well
+    // inside the sky (where the far sea's coarser ridges may let a ray by to the sky beyond).
+    const Case cases[] = {
+        {"down over a corner of four tiles", {2000, 2500, 2000}, {-4000, -1200, -4000}},
+        {"along a seam", {300, 3000, 6000}, {0, -1000, -3000}},
+        {"across seams, high", {5000, 6000, 5000}, {-6000, -1000, -2000}},
+    };
+    auto picture = [&](const std::array<float, 2>& from) {
+        environment().coarseCloudsFrom = from;
+        begin();
+        glEnable(GL_DEPTH_TEST);
+        environment().drawClouds(*camera);
+        EXPECT_EQ(takeGlError(), 0u);
+        return Pixels::readBack(screen);
+    };
+    const float never = std::numeric_limits<float>::infinity();
+    const std::array<float, 2> defaults = environment().coarseCloudsFrom;
+    camera->fov = 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lookFrom(c.eye, c.target);
+        const Pixels fine = picture({never, never});
+        ASSERT_EQ(countOf(fine, lit), 320 * 200) << "a view of nothing but sea";
+        for (const std::array<float, 2>& from : {std::array<float, 2>{4000, 8000}, {6000, 9000}, {0, 7000}}) {
+            const Pixels mixed = picture(from);
+            EXPECT_EQ(countOf(mixed, lit), 320 * 200) << "a gap at " << from[0] << " or " << from[1];
+            int differ = 0;
+            for (size_t p = 0; p < fine.data.size(); ++p)
+                differ += std::abs(fine.data[p].r - mixed.data[p].r) + std::abs(fine.data[p].g - mixed.data[p].g) > 6;
+            EXPECT_GT(differ, 500) << "coarse tiles in view from " << from[0];
+        }
+    }
+    environment().coarseCloudsFrom = defaults;
 }
 
 // A missing sky mesh is reported at the first frame, not at every one.

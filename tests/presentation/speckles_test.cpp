@@ -84,7 +84,7 @@ bool showsInView(const Camera& camera, vector p, float aspect) {
     return ahead > 0 && std::abs(dot(d, up)) < t * ahead && std::abs(dot(d, right)) < t * aspect * ahead;
 }
 
-TEST(SpeckleBlock, DrawsEveryMoteInViewAndLeavesOutCellsBehind) {
+TEST(SpeckleBlock, DrawsEveryMoteInViewAndReachAndLeavesOutTheRest) {
     Speckles s;
     std::mt19937 random(7);
     std::uniform_real_distribution<float> unit(-1, 1);
@@ -110,12 +110,12 @@ TEST(SpeckleBlock, DrawsEveryMoteInViewAndLeavesOutCellsBehind) {
         all += int32_t(inRun.size());
         for (size_t p = 0; p < inRun.size(); ++p) {
             const vector mote = fromArray(&s.vertices[p * 3]) + offset;
-            if (showsInView(camera, mote, aspect)) {
+            if (showsInView(camera, mote, aspect) && length(mote - camera.position) < speckleReach) {
                 ASSERT_TRUE(inRun[p]) << "trial " << trial << ", mote " << p;
             }
         }
     }
-    EXPECT_LT(drawn, all * 2 / 3) << "the parts out of view are left out";
+    EXPECT_LT(drawn, all * 4 / 7) << "the parts out of view or out of reach are left out";
 }
 
 TEST(SpeckleBlock, PointsGrowWithTheWindow) {

@@ -49,9 +49,12 @@ protected:
     }
     void TearDown() override { lightningFlash = 0; }
 
+    // The camera turned at once: a pass drawn right after it, with no frame's update between,
+    // looks where it is told to.
     void lookFrom(vector eye, vector target) {
         camera->position = eye;
         camera->lookAlong(target - eye);
+        camera->update(0);
     }
     // Black, the camera applied and the fog prepared: what every pass of the scene starts from.
     void begin() {

@@ -41,13 +41,18 @@ Report& report() {
 Hinge controlSurface(Mesh& mesh, const Panel& panel, double t0, double t1, double hingeU,
                      const std::string& fixedPart, const std::string& movingPart,
                      const std::string& material, const std::string& controlMaterial) {
-    if (t0 > 0) mesh.add(fixedPart, wing(spanSlice(panel, 0, t0), material));
     const Panel middle = spanSlice(panel, t0, t1);
+    const Hinge h = {movingPart, chordPoint(middle, hingeU, false), chordPoint(middle, hingeU, true)};
+    // The coarse copy's surfaces never move: one panel, a third of the triangles.
+    if (coarseDetail()) {
+        mesh.add(fixedPart, wing(panel, material));
+        return h;
+    }
+    if (t0 > 0) mesh.add(fixedPart, wing(spanSlice(panel, 0, t0), material));
     mesh.add(fixedPart, wing(middle, material, 0, hingeU));
     // A small gap behind the hinge keeps the moving surface from touching the fixed one.
     mesh.add(movingPart, wing(middle, controlMaterial, hingeU + 0.01, 1));
     if (t1 < 1) mesh.add(fixedPart, wing(spanSlice(panel, t1, 1), material));
-    const Hinge h = {movingPart, chordPoint(middle, hingeU, false), chordPoint(middle, hingeU, true)};
     report().hinge(mesh.name(), h);
     return h;
 }
