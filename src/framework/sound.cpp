@@ -61,6 +61,9 @@ void openContext() {
     if (device) {
         printLine(std::string("Using sound device: ") + alcGetString(device, ALC_DEVICE_SPECIFIER));
         context = alcCreateContext(device, contextAttributes);
+        // A library that does not know the sends attribute may refuse it: the sends only cost
+        // memory, so a context with the library's defaults still gives the game its sound.
+        if (!context) context = alcCreateContext(device, nullptr);
         if (context && alcMakeContextCurrent(context) == ALC_TRUE) {
             // The Doppler shift of the engines follows the speed at which every sound front
             // travels here, not OpenAL's 343.3 m/s: against that, a fighter passing at

@@ -6,6 +6,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -70,13 +71,17 @@ TEST(FlightView, PanelOverTheSceneWithTheSightOnBoard) {
             game.runScript("Meteorflight");
             flying = game.player->aircraft() != nullptr;
             if (!flying) return;
-            FrameLoop loop(game, stopWatchMicroseconds());
+            // Fixed steps of the longest frame, so that the level's fade-in and how far the
+            // aircraft has rolled, which decide what lies behind the panel, do not hang on the
+            // machine's load.
+            uint64_t clock = stopWatchMicroseconds();
+            FrameLoop loop(game, clock);
             View& view = *game.view;
             // Settled frames, then one drawn, read back before its swap, and drawn again the
             // same without the overlays.
             const auto frame = [&](const char* keep, Pixels& bare) {
-                for (int i = 0; i < 8; ++i) runFrame(loop, screen);
-                loop.update(stopWatchMicroseconds());
+                for (int i = 0; i < 8; ++i) runFrame(loop, screen, clock += 100000);
+                loop.update(clock += 100000);
                 Pixels shown = keepPicture(screen, keep);
                 view.showOverlays = false;
                 game.draw();

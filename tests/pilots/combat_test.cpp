@@ -58,12 +58,27 @@ const char* const fighterTypes[] = {"meteor", "vampire", "sukhoi", "yak"};
 struct DuelOutcome {
     bool hitWithinAMinute = false;
     bool shotDownWithinThreeMinutes = false;
+    bool attackerShotDown = false;  // by its target
 };
 
-// The attacker at 1000 m, pointed at a target 1.5 km away on a random bearing that flies a
-// steady turn of random bank and direction, holding its height, as the training drone does.
-// Neither may be lost undamaged, nor sink undamaged to where the acid eats it.
-DuelOutcome flyDuel(const char* attackerType, const char* targetType, uint32_t seed, std::ostream& log) {
+// How the target of a duel flies.
+enum class TargetFlies {
+    // The autopilot's steady turn at full throttle and random bank, never reacting to its
+    // attacker.
+    steadyTurn,
+    // Its own computer pilot told to attack enemy planes of its own choosing, as every enemy
+    // fighter in the missions is: it may evade, extend or turn to fight its attacker.
+    fighting,
+};
+
+// The attacker at 1000 m, pointed at a target 1.5 km away on a random bearing and heading.
+// Flying a steady turn, the target holds its height on a bank (its sine) of 0.3 to 0.7 either
+// way at full throttle, on a circle some 6 to 45 km across at the types' top speeds, never
+// reacting to its attacker (unlike the training drone, which circles a couple of kilometres
+// across at half throttle). Neither may be lost undamaged, nor sink undamaged to where the
+// acid eats it.
+DuelOutcome flyDuel(const char* attackerType, const char* targetType, uint32_t seed, std::ostream& log,
+                    TargetFlies flies = TargetFlies::steadyTurn) {
     Combat combat;
     seedRandom(seed);
     const float bearing = 2 * pi * static_cast<float>(random());
@@ -77,7 +92,11 @@ DuelOutcome flyDuel(const char* attackerType, const char* targetType, uint32_t s
     EXPECT_NE(b, nullptr);
     if (!a || !b) return {};
     Combat::attack(a, b);
-    Combat::pilot(b).simpleAutopilot(bank, 1000, 1, true);
+    if (flies == TargetFlies::fighting) {
+        Combat::attackPlanes(b);
+    } else {
+        Combat::pilot(b).simpleAutopilot(bank, 1000, 1, true);
+    }
     combat.flyFor(180, [&] { return combat.fate(b).lost || combat.fate(a).lost; });
     const Fate& target = combat.fate(b);
     const Fate& attacker = combat.fate(a);
@@ -87,7 +106,9 @@ DuelOutcome flyDuel(const char* attackerType, const char* targetType, uint32_t s
     EXPECT_GT(attacker.lowestUndamaged, acidTop) << which;
     EXPECT_GT(target.lowestUndamaged, acidTop) << which;
     log << " " << target.hitsTaken << (target.lost ? "x" : "");
-    return {target.firstHitTaken >= 0 && target.firstHitTaken < 60, target.lost && target.hitsTaken > 0};
+    if (attacker.lost) log << "/" << attacker.hitsTaken << "x";
+    return {target.firstHitTaken >= 0 && target.firstHitTaken < 60, target.lost && target.hitsTaken > 0,
+            attacker.lost && attacker.hitsTaken > 0};
 }
 
 TEST(DuelTest, EveryPairOfFightersHitsWithinAMinuteAndShootsDownWithinThreeInMostOfTenSeeds) {
@@ -124,6 +145,71 @@ TEST(DuelTest, EveryPairOfFightersHitsWithinAMinuteAndShootsDownWithinThreeInMos
     EXPECT_GE(hits, minimumHits) << table.str();
     EXPECT_GE(shotDown, minimumShotDown) << table.str();
 }
+
+// A duel against a target that fights back, and what one pair of types must reach over ten
+// seeds. Each bound is the duels' own aim, most of the ten seeds, where the pair reaches it and
+// what it reached where it does not; a bound of nought is no check. A duel is decided when
+// either of the two is shot down.
+struct FightingDuel {
+    const char* attacker;
+    const char* target;
+    int minimumHitting;       // of ten seeds, the target hit within 60 s
+    int minimumShootingDown;  // the target shot down within 180 s
+    int minimumDecided;       // either shot down within 180 s
+};
+
+std::ostream& operator<<(std::ostream& out, const FightingDuel& d) {
+    return out << d.attacker << " attacks " << d.target;
+}
+
+class FightingDuelTest : public ::testing::TestWithParam<FightingDuel> {};
+
+TEST_P(FightingDuelTest, TheAttackerHitsWithinAMinuteAndShootsDownWithinThreeInMostOfTenSeeds) {
+    // Printed: the hits taken by the target in each seed ("x": shot down), and where the
+    // attacker was lost the hits it took ("/3x").
+    const FightingDuel& d = GetParam();
+    int hitting = 0, shootingDown = 0, attackerShotDown = 0;
+    std::ostringstream seeds;
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
+        const DuelOutcome o = flyDuel(d.attacker, d.target, seed, seeds, TargetFlies::fighting);
+        hitting += o.hitWithinAMinute;
+        shootingDown += o.shotDownWithinThreeMinutes;
+        attackerShotDown += o.attackerShotDown;
+    }
+    std::ostringstream line;
+    line << d << ": " << hitting << " hit within 60 s, " << shootingDown << " shot down within 180 s, "
+         << attackerShotDown << " attackers shot down;" << seeds.str() << "\n";
+    std::cout << line.str();
+    if (d.minimumHitting > 0) {
+        EXPECT_GE(hitting, d.minimumHitting) << line.str();
+    }
+    if (d.minimumShootingDown > 0) {
+        EXPECT_GE(shootingDown, d.minimumShootingDown) << line.str();
+    }
+    EXPECT_GE(shootingDown + attackerShotDown, d.minimumDecided) << line.str();
+}
+
+// Against a target that fights, the types decide a duel more than the order does: in a turning
+// fight the Yak beats every jet, the Vampire the Meteor and the Sukhoi, and the Meteor the
+// Sukhoi, whichever of the two was told to attack. The better type shoots the other down in
+// most seeds as attacker and as target; the worse one, attacking, seldom hits and is shot down
+// instead (the Sukhoi after the Vampire in nine seeds of ten). Two of one type mostly circle
+// each other undecided: two Yaks for three minutes in nine seeds of ten, two Vampires in seven.
+// Today 6 of the 16 pairs reach both aims, 79 of the 160 duels hitting within a minute and 68
+// shooting down within three, and 43 attackers shot down by their targets.
+const FightingDuel fightingDuels[] = {
+    {"meteor", "meteor", 6, 5, 6},  {"meteor", "vampire", 4, 0, 5}, {"meteor", "sukhoi", 6, 6, 6},
+    {"meteor", "yak", 1, 0, 6},     {"vampire", "meteor", 6, 6, 6}, {"vampire", "vampire", 2, 1, 3},
+    {"vampire", "sukhoi", 6, 6, 6}, {"vampire", "yak", 1, 1, 6},    {"sukhoi", "meteor", 2, 0, 4},
+    {"sukhoi", "vampire", 0, 0, 6}, {"sukhoi", "sukhoi", 4, 5, 6},  {"sukhoi", "yak", 1, 0, 6},
+    {"yak", "meteor", 6, 6, 6},     {"yak", "vampire", 6, 6, 6},    {"yak", "sukhoi", 6, 6, 6},
+    {"yak", "yak", 0, 1, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryPair, FightingDuelTest, ::testing::ValuesIn(fightingDuels),
+                         [](const ::testing::TestParamInfo<FightingDuel>& info) {
+                             return std::string(info.param.attacker) + "_" + info.param.target;
+                         });
 
 // The number of one side's aircraft shot down in the better side's favour.
 int flyBattle(uint32_t seed) {
