@@ -24,6 +24,13 @@
 #include "presentation/trail.h"
 #include "presentation/view.h"
 
+#ifdef __SANITIZE_ADDRESS__
+// The address checker's allocator serves every allocation itself, so the C library's arenas
+// stay empty; it answers for its own heap (its runtime defines these).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+extern "C" size_t __sanitizer_get_heap_size();
+#endif
+
 namespace zelmora {
 
 namespace {
@@ -146,11 +153,16 @@ Census takeCensus(Zelmora& game, bool drawFixedView) {
         census.fixedViewMilliseconds = cost.world;
         census.fixedViewWithTrafficMilliseconds = cost.everything;
     }
+#ifdef __SANITIZE_ADDRESS__
+    census.heapInUseKiB = __sanitizer_get_current_allocated_bytes() / 1024;
+    census.heapHeldKiB = __sanitizer_get_heap_size() / 1024;
+#else
     // Every arena of the allocator, the renderer's threads' included; large blocks are mapped
     // on their own.
     const struct mallinfo2 heap = mallinfo2();
     census.heapInUseKiB = (heap.uordblks + heap.hblkhd) / 1024;
     census.heapHeldKiB = (heap.arena + heap.hblkhd) / 1024;
+#endif
     return census;
 }
 
