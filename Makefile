@@ -34,7 +34,10 @@ bench: build
 # any report fails the run. The leak suppressions name only the window libraries and the GL
 # driver (tools/lsan.supp), which this build never unloads (tools/sanitize). The checked build
 # runs several times slower: the soak's ten simulated minutes per mission and the two tests that
-# time the game (its frames, its answer to a quit signal) are left to `make test`.
+# time the game (its frames, its answer to a quit signal) are left to `make test`, and so are the
+# missions' win counts: the unoptimised build rounds a little differently, a battle is chaotic,
+# and its winner over five seeds is a figure of the optimised game (their flights' other checks
+# still run here).
 SANITIZER_REPORTS = $(CURDIR)/$(SANITIZE_BUILD)/sanitizer-reports
 test-sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZELMORA_SANITIZE=ON
@@ -43,7 +46,7 @@ test-sanitize: deps
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0 \
 	  ASAN_OPTIONS=detect_leaks=1:log_path=$(SANITIZER_REPORTS)/asan \
 	  UBSAN_OPTIONS=print_stacktrace=1:log_path=$(SANITIZER_REPORTS)/ubsan \
-	  JOBS=$(JOBS) tools/run-tests $(SANITIZE_BUILD) -LE 'long|soak' -E 'GameFrames|AnsweringSigterm'; \
+	  JOBS=$(JOBS) tools/run-tests $(SANITIZE_BUILD) -LE 'long|soak' -E 'GameFrames|AnsweringSigterm|MissionWon'; \
 	  status=$$?; \
 	  for report in $(SANITIZER_REPORTS)/*; do [ -f "$$report" ] || continue; \
 	    echo "== $$report"; cat "$$report"; status=1; done; \
