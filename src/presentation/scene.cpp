@@ -159,7 +159,12 @@ void Scene::drawOpaquePasses() {
     // Set every frame: otherwise the models would be fogged by whichever translucent pass last
     // set a distance, which changes with the view.
     setFogDistance(opaqueFogDistance);
+    // The islands', the cloud sea's and the sky's programs write alpha 1: blending them would
+    // change no pixel, yet cost the software renderer a read and a blend of every pixel they
+    // cover, the whole picture over.
+    glDisable(GL_BLEND);
     measured("islands", [&] { drawIslands(islands(), *camera); });
+    glEnable(GL_BLEND);
     if (!worldOnly) {
         measured("aircraft", [&] { drawAircraft(aircraftList(), *camera); });
         measured("rockets", [&] { drawRockets(rocketList(), *camera); });
@@ -170,8 +175,10 @@ void Scene::drawOpaquePasses() {
     // nearer clouds cover it (the picture is the same either way: all of the sea that lies
     // beyond the sphere is hidden by it).
     if (environment) {
+        glDisable(GL_BLEND);
         measured("clouds", [&] { environment->drawClouds(*camera); });
         measured("sky", [&] { environment->drawSky(*camera); });
+        glEnable(GL_BLEND);
     }
     drawWaypoints();
 }

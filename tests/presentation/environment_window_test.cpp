@@ -11,7 +11,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "flight/aircraft.h"
 #include "flight/flight_world.h"
@@ -297,6 +299,27 @@ TEST_F(WorldDrawing, TheOpaquePassesFogIsTheirOwnWhateverTheLastPassLeft) {
     EXPECT_EQ(first.r, second.r);
     EXPECT_EQ(first.g, second.g);
     EXPECT_EQ(first.b, second.b);
+}
+
+TEST_F(WorldDrawing, TheBackdropDrawsUnblendedAndTheGlowingPassesBlended) {
+    // The backdrop's programs write alpha 1, so blending would change nothing there but cost
+    // the software renderer a read of every pixel it covers; the translucent passes need it.
+    island("island_medium", {0, -100, -2500});
+    lookFrom({0, 300, 0}, {0, 0, -2500});
+    std::map<std::string, bool> blending;
+    scene.passProbe = [&](const char* pass, bool starting) {
+        if (starting) blending[pass] = glIsEnabled(GL_BLEND) == GL_TRUE;
+    };
+    frame();
+    scene.passProbe = nullptr;
+    const std::pair<const char*, bool> expected[] = {
+        {"islands", false}, {"clouds", false}, {"sky", false},     {"aircraft", true}, {"flames", true},
+        {"shadows", true},  {"speckles", true}, {"trails", true}, {"particles", true}, {"exhausts", true},
+    };
+    for (const auto& [pass, blended] : expected) {
+        ASSERT_TRUE(blending.count(pass)) << pass;
+        EXPECT_EQ(blending[pass], blended) << pass;
+    }
 }
 
 TEST_F(WorldDrawing, AFlashBrightensTheSkyLightsAndLiftsTheSun) {
