@@ -139,9 +139,12 @@ void Scene::prepareBullets(float) { updateBulletGeometry(bullets()); }
 
 void Scene::draw(const Screen& screen, Player* player) {
     glDepthMask(GL_TRUE);
-    // The colour buffer is cleared as well: wherever the sky sphere leaves a pixel uncovered
-    // (a camera far above or outside it, a missing sky mesh) the last frame would show through.
-    measured("clear", [] { glClear(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT); });
+    // The colour buffer is cleared as well wherever the sky sphere could leave a pixel uncovered
+    // (a camera far above or outside it, a missing sky mesh, no environment): the last frame
+    // would show through. Otherwise the clear is left out: the software renderer pays for it
+    // as for a pass over the whole picture.
+    const bool covered = camera && environment && environment->coversPicture(*camera);
+    measured("clear", [&] { glClear(GL_DEPTH_BUFFER_BIT | (covered ? 0 : GL_COLOR_BUFFER_BIT)); });
     if (!camera) return;
     // Every list a mesh of the level can draw is made now, not when a part is first seen
     // minutes into the flight.
