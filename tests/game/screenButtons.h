@@ -47,7 +47,7 @@ void waitForFrames(int changes, std::chrono::milliseconds atLeast,
 
 // Moves onto the place ("x y") and clicks as a hand does: the button held down until the game
 // has seen it pressed, let go, and then the frames of the button's delay (its action fires a
-// tenth of a second of frame time after the release) and of a screen's change that follows.
+// tenth of a second of frame time after the release) and of the change of screen it asks for.
 // A click lost to a slow frame would lead a play-through astray.
 void clickAt(const std::string& place);
 
@@ -106,10 +106,9 @@ inline void clickAt(const std::string& place) {
     ASSERT_EQ(std::system(("xdotool mousemove " + place + " mousedown 1").c_str()), 0);
     waitForFrames(3, milliseconds(300));
     ASSERT_EQ(std::system("xdotool mouseup 1"), 0);
-    // Ten new pictures and 0.9 s: frames shorter than a tenth of a second run the game at the
-    // wall clock's pace, and each longer one gives it a tenth, so that most of a second of game
-    // time passes either way.
-    waitForFrames(10, milliseconds(900));
+    // The release read, then a tenth of a second of frame time for the action (a single frame
+    // when they are slow; the floor when they are fast), and a frame for the screen it asks for.
+    waitForFrames(5, milliseconds(600));
 }
 
 }  // namespace zelmora::testing
