@@ -99,7 +99,7 @@ double processorMilliseconds() {
 }
 
 struct FixedViewCost {
-    float world = 0, everything = 0, reference = 0;
+    float world = 0, everything = 0;
 };
 
 // The median: a frame that another process's load or a page fault slowed moves it little,
@@ -109,46 +109,8 @@ float median(std::vector<double>& times) {
     return float(times[times.size() / 2]);
 }
 
-// A picture that costs the same whatever the game holds: layers of the whole window blended
-// over each other, through the same driver and its threads. The software renderer's processor
-// time per frame rises with the machine's load (its threads wait on each other longer, and
-// share the cores' caches with more), so the fixed view is only comparable with itself as a
-// share of this.
-constexpr int referenceLayers = 24;
-
-void drawReference() {
-    GLint program = 0;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    glUseProgram(0);
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    for (GLenum off : {GL_DEPTH_TEST, GL_TEXTURE_2D, GL_LIGHTING, GL_FOG, GL_CULL_FACE, GL_ALPHA_TEST}) glDisable(off);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(0.5f, 0.5f, 0.5f, 0.1f);
-    for (int i = 0; i < referenceLayers; ++i) {
-        glBegin(GL_QUADS);
-        glVertex2f(-1, -1);
-        glVertex2f(1, -1);
-        glVertex2f(1, 1);
-        glVertex2f(-1, 1);
-        glEnd();
-    }
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopAttrib();
-    glUseProgram(static_cast<GLuint>(program));
-}
-
-// The world alone, with everything that flies through it, and the reference, frame about
-// frame, so that whatever load the machine's other users bring weighs on all three alike.
+// The world alone and with everything that flies through it, frame about frame, so that
+// whatever load the machine's other users bring weighs on both alike.
 FixedViewCost fixedViewMilliseconds(Zelmora& game) {
     Scene& scene = *game.view->scene;
     const std::shared_ptr<Camera> camera = scene.camera;
@@ -156,19 +118,17 @@ FixedViewCost fixedViewMilliseconds(Zelmora& game) {
     fixed->position = fixedViewPosition;
     fixed->lookAlong(fixedViewTarget - fixedViewPosition);
     scene.camera = fixed;
-    std::vector<double> times[3];
-    for (int i = 0; i < 3 * fixedViewFrames; ++i) {
-        const int kind = i % 3;
-        scene.worldOnly = kind == 0;
+    std::vector<double> times[2];
+    for (int i = 0; i < 2 * fixedViewFrames; ++i) {
+        scene.worldOnly = i % 2 == 0;
         const double start = processorMilliseconds();
-        if (kind < 2) scene.draw(game.view->screen, game.player.get());
-        else drawReference();
+        scene.draw(game.view->screen, game.player.get());
         glFinish();
-        times[kind].push_back(processorMilliseconds() - start);
+        times[i % 2].push_back(processorMilliseconds() - start);
     }
     scene.worldOnly = false;
     scene.camera = camera;
-    return {median(times[0]), median(times[1]), median(times[2])};
+    return {median(times[0]), median(times[1])};
 }
 
 std::string hex(uint32_t value) {
@@ -206,7 +166,6 @@ Census takeCensus(Zelmora& game, bool drawFixedView) {
         const FixedViewCost cost = fixedViewMilliseconds(game);
         census.fixedViewMilliseconds = cost.world;
         census.fixedViewWithTrafficMilliseconds = cost.everything;
-        census.referenceMilliseconds = cost.reference;
     }
 #ifdef __SANITIZE_ADDRESS__
     census.heapInUseKiB = __sanitizer_get_current_allocated_bytes() / 1024;
@@ -226,12 +185,11 @@ std::string censusLine(const Census& c) {
     std::snprintf(text, sizeof text,
                   "Census: aircraft %zu, rockets %zu, bullets %zu, sound sources %zu, particles %zu, trail rows %zu, overlays %zu (result %zu), "
                   "textures %zu (font sheets %zu of %zu), display lists %zu, GL error %s, fixed view %.2f ms, with what flies %.2f ms, "
-                  "reference %.2f ms, heap %zu KiB in use of %zu KiB",
+                  "heap %zu KiB in use of %zu KiB",
                   c.aircraft, c.rockets, c.bullets, c.soundSources, c.particles, c.trailRows, c.overlays, c.resultOverlays,
                   c.textures, c.fontSheets, c.fonts, c.displayLists,
                   c.glError ? hex(c.glError).c_str() : "none", static_cast<double>(c.fixedViewMilliseconds),
-                  static_cast<double>(c.fixedViewWithTrafficMilliseconds), static_cast<double>(c.referenceMilliseconds),
-                  c.heapInUseKiB, c.heapHeldKiB);
+                  static_cast<double>(c.fixedViewWithTrafficMilliseconds), c.heapInUseKiB, c.heapHeldKiB);
     return text;
 }
 

@@ -36,9 +36,6 @@ struct Census {
     // speckles), and of the whole scene with the aircraft and effects in view.
     float fixedViewMilliseconds = 0;
     float fixedViewWithTrafficMilliseconds = 0;
-    // And of a picture whose cost nothing in the game changes, drawn between those frames: the
-    // machine's load moves the three alike, so the fixed view compares as a share of it.
-    float referenceMilliseconds = 0;
     // The allocator's: handed out, and taken from the system (the difference is free blocks
     // it keeps).
     size_t heapInUseKiB = 0;

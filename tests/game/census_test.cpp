@@ -32,7 +32,6 @@ TEST(CensusLine, TheLongFlightsReadBackEveryField) {
     census.glError = 0x0502;
     census.fixedViewMilliseconds = 12.25f;
     census.fixedViewWithTrafficMilliseconds = 17.5f;
-    census.referenceMilliseconds = 8.75f;
     census.heapInUseKiB = 84008;
     census.heapHeldKiB = 87068;
     const std::vector<CensusLine> lines = testing::censusLines("> census\r\n" + censusLine(census) + "\r\n");
@@ -48,7 +47,6 @@ TEST(CensusLine, TheLongFlightsReadBackEveryField) {
     EXPECT_EQ(line.glError, "0x0502");
     EXPECT_DOUBLE_EQ(line.fixedViewMs, 12.25);
     EXPECT_DOUBLE_EQ(line.fixedViewWithTrafficMs, 17.5);
-    EXPECT_DOUBLE_EQ(line.referenceMs, 8.75);
     EXPECT_EQ(line.heapInUseKiB, 84008);
     EXPECT_EQ(line.heapHeldKiB, 87068);
     EXPECT_FALSE(testing::isErrorLine(censusLine(Census{}))) << "no GL error pending is no fault";

@@ -174,15 +174,14 @@ TEST_F(CensusWindow, TheCommandPrintsEveryCountAndTheFixedViewsCost) {
     const std::regex form(
         "Census: aircraft \\d+, rockets \\d+, bullets \\d+, sound sources \\d+, particles \\d+, trail rows \\d+, "
         "overlays \\d+ \\(result 0\\), textures \\d+ \\(font sheets \\d+ of \\d+\\), display lists \\d+, GL error none, fixed view (\\d+\\.\\d\\d) ms, "
-        "with what flies (\\d+\\.\\d\\d) ms, reference (\\d+\\.\\d\\d) ms, "
+        "with what flies (\\d+\\.\\d\\d) ms, "
         "heap (\\d+) KiB in use of (\\d+) KiB\r\n");
     std::smatch match;
     ASSERT_TRUE(std::regex_match(line, match, form)) << line;
     EXPECT_GT(std::stod(match[1]), 0.0);
     EXPECT_GT(std::stod(match[2]), 0.0);
-    EXPECT_GT(std::stod(match[3]), 0.0);
-    EXPECT_GT(std::stoul(match[4]), 0u);
-    EXPECT_GE(std::stoul(match[5]), std::stoul(match[4]));
+    EXPECT_GT(std::stoul(match[3]), 0u);
+    EXPECT_GE(std::stoul(match[4]), std::stoul(match[3]));
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ struct CensusLine {
     // Of the overlays, the mission's result; of the textures, the fonts' sheets; the fonts.
     double resultOverlays = 0, fontSheets = 0, fonts = 0;
     std::string glError;
-    double fixedViewMs = 0, fixedViewWithTrafficMs = 0, referenceMs = 0;
+    double fixedViewMs = 0, fixedViewWithTrafficMs = 0;
     double heapInUseKiB = 0, heapHeldKiB = 0;
 };
 
@@ -48,8 +48,7 @@ inline std::vector<CensusLine> censusLines(const std::string& log) {
     static const std::regex form(
         "Census: aircraft (\\d+), rockets (\\d+), bullets (\\d+), sound sources (\\d+), particles (\\d+), trail rows (\\d+), "
         "overlays (\\d+) \\(result (\\d+)\\), textures (\\d+) \\(font sheets (\\d+) of (\\d+)\\), display lists (\\d+), "
-        "GL error (\\S+), fixed view ([0-9.]+) ms, with what flies ([0-9.]+) ms, reference ([0-9.]+) ms, "
-        "heap (\\d+) KiB in use of (\\d+) KiB");
+        "GL error (\\S+), fixed view ([0-9.]+) ms, with what flies ([0-9.]+) ms, heap (\\d+) KiB in use of (\\d+) KiB");
     std::vector<CensusLine> lines;
     for (auto it = std::sregex_iterator(log.begin(), log.end(), form); it != std::sregex_iterator(); ++it) {
         auto number = [&](int group) { return std::stod((*it)[group]); };
@@ -64,9 +63,8 @@ inline std::vector<CensusLine> censusLines(const std::string& log) {
         line.glError = (*it)[13];
         line.fixedViewMs = number(14);
         line.fixedViewWithTrafficMs = number(15);
-        line.referenceMs = number(16);
-        line.heapInUseKiB = number(17);
-        line.heapHeldKiB = number(18);
+        line.heapInUseKiB = number(16);
+        line.heapHeldKiB = number(17);
         lines.push_back(line);
     }
     return lines;

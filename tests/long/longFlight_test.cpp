@@ -120,14 +120,6 @@ double fastestFixedView(const std::vector<CensusLine>& lines, double CensusLine:
     return fastest;
 }
 
-// The fixed view of the world as a share of the reference drawn between its frames, over
-// several censuses: the smallest.
-double fixedViewShare(const std::vector<CensusLine>& lines) {
-    double least = lines.front().fixedViewMs / lines.front().referenceMs;
-    for (const CensusLine& line : lines) least = std::min(least, line.fixedViewMs / line.referenceMs);
-    return least;
-}
-
 class LongFlight : public ::testing::TestWithParam<Flight> {};
 
 TEST_P(LongFlight, TenMinutesWithoutGrowth) {
@@ -239,12 +231,12 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
                 << last.back().counts[i] << " at the end\n";
     auto listCensuses = [&](const char* heading, const std::vector<CensusLine>& censuses) {
         figures << "  " << heading << " (aircraft, rockets, bullets, the counts above, of them the result's overlays, font sheets "
-                   "and fonts, fixed view ms alone / with what flies / the reference, heap in use / held MiB):\n";
+                   "and fonts, fixed view ms alone / with what flies, heap in use / held MiB):\n";
         for (const CensusLine& line : censuses) {
             figures << "   " << line.aircraft << " " << line.rockets << " " << line.bullets;
             for (double count : line.counts) figures << " " << count;
             figures << "  " << line.resultOverlays << " " << line.fontSheets << " " << line.fonts;
-            figures << "  " << line.fixedViewMs << " / " << line.fixedViewWithTrafficMs << " / " << line.referenceMs << "  " << line.heapInUseKiB / 1024 << " / " << line.heapHeldKiB / 1024;
+            figures << "  " << line.fixedViewMs << " / " << line.fixedViewWithTrafficMs << "  " << line.heapInUseKiB / 1024 << " / " << line.heapHeldKiB / 1024;
             figures << "\n";
         }
     };
@@ -255,8 +247,7 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
     figures << "  fixed view of the world: " << fastestFixedView(first) << " ms after the first minute, "
             << fastestFixedView(last) << " ms at the end; with what flies in it: "
             << fastestFixedView(first, &CensusLine::fixedViewWithTrafficMs) << " ms, "
-            << fastestFixedView(last, &CensusLine::fixedViewWithTrafficMs) << " ms; the world as a share of the reference: "
-            << fixedViewShare(first) << " after the first minute, " << fixedViewShare(last) << " at the end\n";
+            << fastestFixedView(last, &CensusLine::fixedViewWithTrafficMs) << " ms\n";
     std::cout << figures.str();
     std::ofstream(testing::runDir() / ("long_" + flight.name + ".txt")) << figures.str();
 
@@ -281,12 +272,10 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
         EXPECT_EQ(titleAfter.back().counts[i], titleBefore.back().counts[i]) << countNames[i] << " on the title";
     // The same picture of the world, timed by the processor, costs at the end at most 10 % more
     // than after the first minute: slower is what a flight that gathers work would be, while
-    // faster is not a fault. The software renderer's processor time rises with the machine's
-    // load (a load that went from 30 to 80 put 11 % on the title's same picture before and
-    // after a flight), so the view is weighed as a share of the reference, a picture of constant
-    // work drawn between its frames. What flies through it changes with the fighting, and is
-    // only reported.
-    EXPECT_LE(fixedViewShare(last), (1 + fixedViewTolerance) * fixedViewShare(first));
+    // faster only means the machine's other users left the processors less crowded (a load that
+    // fell from 60 to 20 took 14 % off). What flies through it changes with the fighting, and
+    // is only reported.
+    EXPECT_LE(fastestFixedView(last), (1 + fixedViewTolerance) * fastestFixedView(first));
 
     std::istringstream logLines(log);
     for (std::string line; std::getline(logLines, line);) {
@@ -317,8 +306,8 @@ TEST(LongFlightLog, ErrorLinesAreThoseThatReportAFault) {
         {"MISSION FAILED", false},
         {"MISSION FAILED to load", true},
         {"Mesh x loaded, with nan triangles", true},
-        {"Census: aircraft 16, rockets 0, bullets 120, sound sources 3, particles 0, trail rows 12, overlays 9 (result 0), textures 30 (font sheets 6 of 8), display lists 80, GL error none, fixed view 9.10 ms, with what flies 12.20 ms, reference 6.00 ms, heap 9000 KiB in use of 12000 KiB", false},
-        {"Census: aircraft 16, rockets 0, bullets 120, sound sources 3, particles 0, trail rows 12, overlays 9 (result 0), textures 30 (font sheets 6 of 8), display lists 80, GL error 0x0502, fixed view 9.10 ms, with what flies 12.20 ms, reference 6.00 ms, heap 9000 KiB in use of 12000 KiB", true},
+        {"Census: aircraft 16, rockets 0, bullets 120, sound sources 3, particles 0, trail rows 12, overlays 9 (result 0), textures 30 (font sheets 6 of 8), display lists 80, GL error none, fixed view 9.10 ms, with what flies 12.20 ms, heap 9000 KiB in use of 12000 KiB", false},
+        {"Census: aircraft 16, rockets 0, bullets 120, sound sources 3, particles 0, trail rows 12, overlays 9 (result 0), textures 30 (font sheets 6 of 8), display lists 80, GL error 0x0502, fixed view 9.10 ms, with what flies 12.20 ms, heap 9000 KiB in use of 12000 KiB", true},
     };
     for (auto [line, error] : cases) EXPECT_EQ(isErrorLine(line), error) << line;
 }
