@@ -244,10 +244,12 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
     listCensuses("the census inside the first minute", {firstMinute});
     listCensuses("every census of the flight after it", lines);
     listCensuses("the title after the flight", titleAfter);
+    const double loadDrift = fastestFixedView(titleAfter) / fastestFixedView(titleBefore);
     figures << "  fixed view of the world: " << fastestFixedView(first) << " ms after the first minute, "
             << fastestFixedView(last) << " ms at the end; with what flies in it: "
             << fastestFixedView(first, &CensusLine::fixedViewWithTrafficMs) << " ms, "
-            << fastestFixedView(last, &CensusLine::fixedViewWithTrafficMs) << " ms\n";
+            << fastestFixedView(last, &CensusLine::fixedViewWithTrafficMs) << " ms; on the title, "
+            << fastestFixedView(titleBefore) << " ms before the flight and " << fastestFixedView(titleAfter) << " ms after it\n";
     std::cout << figures.str();
     std::ofstream(testing::runDir() / ("long_" + flight.name + ".txt")) << figures.str();
 
@@ -272,10 +274,13 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
         EXPECT_EQ(titleAfter.back().counts[i], titleBefore.back().counts[i]) << countNames[i] << " on the title";
     // The same picture of the world, timed by the processor, costs at the end at most 10 % more
     // than after the first minute: slower is what a flight that gathers work would be, while
-    // faster only means the machine's other users left the processors less crowded (a load that
-    // fell from 60 to 20 took 14 % off). What flies through it changes with the fighting, and
-    // is only reported.
-    EXPECT_LE(fastestFixedView(last), (1 + fixedViewTolerance) * fastestFixedView(first));
+    // faster is no fault. The software renderer's processor time moves with the machine's load
+    // too (a load that went from 30 to 80 put 11 % on it, one that fell from 60 to 20 took 14 %
+    // off), so the limit moves as the title's same picture did from before the flight to after
+    // it, each time over a level of its own that the flight's could not have burdened. What flies
+    // through it changes with the fighting, and is only reported.
+    EXPECT_LE(fastestFixedView(last), (1 + fixedViewTolerance) * fastestFixedView(first) * loadDrift)
+        << "the title's picture cost " << loadDrift << " of its cost before the flight";
 
     std::istringstream logLines(log);
     for (std::string line; std::getline(logLines, line);) {
