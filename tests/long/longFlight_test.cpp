@@ -276,10 +276,11 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
     // than after the first minute: slower is what a flight that gathers work would be, while
     // faster is no fault. The software renderer's processor time moves with the machine's load
     // too (a load that went from 30 to 80 put 11 % on it, one that fell from 60 to 20 took 14 %
-    // off), so the limit moves as the title's same picture did from before the flight to after
-    // it, each time over a level of its own that the flight's could not have burdened. What flies
-    // through it changes with the fighting, and is only reported.
-    EXPECT_LE(fastestFixedView(last), (1 + fixedViewTolerance) * fastestFixedView(first) * loadDrift)
+    // off), so the limit rises as the title's same picture slowed from before the flight to
+    // after it, each time over a level of its own that the flight's could not have burdened. A
+    // title that got faster leaves the limit as it is: one lucky census there (39 ms among 55)
+    // must not tighten it. What flies through it changes with the fighting, and is only reported.
+    EXPECT_LE(fastestFixedView(last), (1 + fixedViewTolerance) * fastestFixedView(first) * std::max(1.0, loadDrift))
         << "the title's picture cost " << loadDrift << " of its cost before the flight";
 
     std::istringstream logLines(log);
