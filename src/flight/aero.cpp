@@ -1,7 +1,5 @@
 #include "flight/aero.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -12,6 +10,10 @@
 #include "framework/entity.h"
 #include "framework/globals.h"
 #include "framework/physics.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zelmora {
 
@@ -41,6 +43,8 @@ float stallMeasure(float a) {
     if (a < 0.31f) return (a - 0.21f) / 0.1f;
     return 1.0f;
 }
+
+#if defined(__SSE2__)
 
 // Four wings side by side: each lane does, operation for operation, what `computeForcesWorld`
 // and the body frame's conversions do for one wing (the lever and the point's velocity in double
@@ -248,6 +252,25 @@ void computeWingsOf(std::vector<Wing>& wings, const BodyFrame& body, vector cent
     for (size_t first = 0; first < wings.size(); first += wingLanes)
         computeWingGroup(&wings[first], std::min(wings.size() - first, wingLanes), frame, offset, totalDrag, sum);
 }
+
+#else
+
+// Without the x86 vector unit, one wing at a time: the same law and the same sums in the same
+// order, only without the lanes.
+void computeWingsOf(std::vector<Wing>& wings, const BodyFrame& body, vector centreOffset, float& totalDrag,
+                    ForceSum* sum) {
+    totalDrag = 0.0f;
+    double lever[3];
+    for (Wing& wing : wings) {
+        const vector q = wing.pos + centreOffset;
+        body.rotate(q.x, q.y, q.z, lever);
+        wing.computeForcesWorld(-body.leverVelocity(lever), body.directionToWorld(wing.effectiveNormal), airDensity);
+        totalDrag += wing.dragMagnitude;
+        if (sum && isFinite(wing.pos)) sum->addAtLever(wing.lift + wing.drag, lever);
+    }
+}
+
+#endif
 
 }  // namespace
 

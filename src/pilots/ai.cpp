@@ -26,7 +26,8 @@ AI::AI(Aircraft& aircraft_)
     : aircraft(aircraft_),
       behaviour(std::make_unique<LowLevelAI>(*this)),
       avoidance(std::make_unique<AvoidanceAI>(*this)),
-      climbToSafety(std::make_unique<ClimbToSafetyAI>(*this)) {}
+      climbToSafety(std::make_unique<ClimbToSafetyAI>(*this)),
+      spinRecovery(std::make_unique<SpinRecoveryAI>(*this)) {}
 
 AI::~AI() = default;
 
@@ -39,6 +40,7 @@ void AI::update(float dt) {
     avoidance->update(dt);
     if (!controlsTaken) climbToSafety->update(dt);
     if (!controlsTaken && takeOff) takeOff->update(dt);
+    if (!controlsTaken) spinRecovery->update(dt);
     if (!controlsTaken) {
         // An order given from inside the behaviour's own update would free it under itself.
         inBehaviourUpdate = true;
@@ -50,9 +52,14 @@ void AI::update(float dt) {
     if (goingDown) goDown();
 }
 
-void AI::checkGoingDown(float dt) {
+bool AI::spinning() const {
     const bool sinking = aircraft.velocity().y < -0.5f;
     const bool yawing = std::fabs(aircraft.yawRate()) > 0.5f;
+    const bool slow = aircraft.forwardSpeed() < aircraft.resource->goingDownSpeed;
+    return sinking && yawing && slow;
+}
+
+void AI::checkGoingDown(float dt) {
     const bool slow = aircraft.forwardSpeed() < aircraft.resource->goingDownSpeed;
     // An aircraft that flew into an island and came to a stop there unhurt looks like one going
     // down (slow, sliding, slewing about, tumbling off the rock), but it can still fly off
@@ -64,7 +71,7 @@ void AI::checkGoingDown(float dt) {
     // Come to rest on its back, though, it can neither roll nor fly off: it has crashed.
     const bool onItsBack = stoppedByIsland && aircraft.localToWorldDir({0, 1, 0}).y < 0.0f;
     takeOffOnWheels(stranded && !onItsBack, dt);
-    const bool falling = sinking && yawing && slow && !stranded;
+    const bool falling = spinning() && !stranded;
     fallingTime = falling || onItsBack ? fallingTime + dt : 0.0f;
     if (fallingTime <= 5.0f) return;
     if (!goingDownAnnounced) {

@@ -1,7 +1,8 @@
 // The computer pilot of one aircraft: the current order with its behaviour and status text,
-// the target, and the three layers that may fly the aircraft each frame (collision avoidance,
-// climb to safety, the order's behaviour). It also watches whether its aircraft is going down,
-// re-thinks its target every 3 to 3.5 s and tells friends from enemies.
+// the target, and the layers that may fly the aircraft each frame (collision avoidance, climb
+// to safety, a take-off from an island, spin recovery, the order's behaviour). It also
+// watches whether its aircraft is going down, re-thinks its target every 3 to 3.5 s and tells
+// friends from enemies.
 #pragma once
 
 #include <memory>
@@ -17,6 +18,7 @@ class AvoidanceAI;
 class ClimbToSafetyAI;
 class LowLevelAI;
 class SimpleAutopilotAI;
+class SpinRecoveryAI;
 class Trapeze;
 class Waypoint;
 
@@ -27,6 +29,8 @@ public:
 
     void update(float dt) override;
     virtual void checkGoingDown(float dt);
+    // Slow, sinking and yawing: a damaged aircraft so for five seconds is going down.
+    [[nodiscard]] bool spinning() const;
     virtual void rethink(float dt);
 
     // Order operations: each replaces the behaviour and writes the order and status text.
@@ -61,6 +65,7 @@ public:
     std::unique_ptr<LowLevelAI> behaviour;
     std::unique_ptr<AvoidanceAI> avoidance;
     std::unique_ptr<ClimbToSafetyAI> climbToSafety;
+    std::unique_ptr<SpinRecoveryAI> spinRecovery;
     // Flies the take-off run, wings level and climbing, while the wheels are down to leave an
     // island it came to rest on; null otherwise.
     std::unique_ptr<SimpleAutopilotAI> takeOff;

@@ -1,5 +1,7 @@
 #include "pilots/avoidanceSpace.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -59,23 +61,28 @@ void AvoidanceSpace::findPairs() {
     std::sort(sweep.begin(), sweep.end(), [](const Swept& a, const Swept& b) { return a.left < b.left; });
     const size_t n = sweep.size();
     sweptBoxes.resize(n);
-    for (size_t k = 0; k < n; ++k) sweptBoxes[k] = {members[sweep[k].member].box, sweep[k].member};
+    for (size_t k = 0; k < n; ++k) {
+        const std::array<double, 6>& box = members[sweep[k].member].box;
+        sweptBoxes[k] = {box[0], box[1], {box[2], box[4]}, {box[3], box[5]}, sweep[k].member};
+    }
     // Most boxes that overlap along X miss along Y or Z, in no order a branch could guess: each
     // candidate is written, and kept by counting it only when the boxes overlap.
     size_t count = 0;
     for (size_t k = 0; k < n; ++k) {
         // Room for every later box as a candidate.
         if (found.size() < count + n) found.resize(2 * (count + n));
-        const double* a = sweptBoxes[k].box.data();
-        const size_t first = sweptBoxes[k].member;
+        const SweptBox& a = sweptBoxes[k];
+        const __m128d aLow = _mm_load_pd(a.low);
+        const __m128d aHigh = _mm_load_pd(a.high);
         std::pair<size_t, size_t>* out = found.data();
-        for (const SweptBox* later = sweptBoxes.data() + k + 1; later != sweptBoxes.data() + n; ++later) {
-            const double* b = later->box.data();
-            if (b[0] > a[1]) break;
-            const size_t second = later->member;
-            out[count] = {std::min(first, second), std::max(first, second)};
-            // Touching boxes overlap, as in the engine's own broad phases.
-            count += static_cast<size_t>(!(b[2] > a[3]) & !(a[2] > b[3]) & !(b[4] > a[5]) & !(a[4] > b[5]));
+        for (const SweptBox* b = &a + 1; b != sweptBoxes.data() + n; ++b) {
+            if (b->left > a.right) break;
+            out[count] = {std::min(a.member, b->member), std::max(a.member, b->member)};
+            // Touching boxes overlap, as in the engine's own broad phases (and so do boxes
+            // with a NaN edge, as there).
+            const __m128d miss =
+                _mm_or_pd(_mm_cmpgt_pd(_mm_load_pd(b->low), aHigh), _mm_cmpgt_pd(aLow, _mm_load_pd(b->high)));
+            count += static_cast<size_t>(_mm_movemask_pd(miss) == 0);
         }
     }
     // Into the order of the pairs' indices: counted out by the second index, then (keeping that

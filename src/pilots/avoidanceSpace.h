@@ -64,9 +64,12 @@ private:
     };
     std::vector<Swept> sweep;
     // Their boxes in the same order, each with its member, side by side for the sweep's inner
-    // loop.
+    // loop: the lower Y and Z edges together and the upper ones, so that one comparison of
+    // each pair tells whether two boxes miss along either axis.
     struct SweptBox {
-        std::array<double, 6> box;
+        double left, right;
+        alignas(16) double low[2];
+        double high[2];
         size_t member;
     };
     std::vector<SweptBox> sweptBoxes;

@@ -5,6 +5,7 @@
 
 #include "flight/aircraft.h"
 #include "flight/cannon.h"
+#include "flight/damage.h"
 #include "flight/resources.h"
 #include "framework/entity.h"
 #include "pilots/ai.h"
@@ -126,6 +127,21 @@ void SimpleAutopilotAI::update(float dt) {
     }
     pitchForClimbRate(climbRate, speedPitchLimit, speedPitchGain);
     controls.limit(fullDeflection, fullDeflection, fullDeflection);
+    applyControls(dt);
+}
+
+// ---- Spin recovery ----------------------------------------------------------------------------
+
+void SpinRecoveryAI::update(float dt) {
+    // Left to the going-down rule alone, a spinning aircraft was given up after five seconds
+    // whether hit or not, its controls frozen where the spin had left them, and it spun on
+    // for a minute and a half into the acid unhurt; the fighting laws, pulling and rolling
+    // after their target, hold it in the spin. A damaged one is still left to go down.
+    if (!aircraft.components->intact() || aircraft.touchingIsland || !ai.spinning()) return;
+    controls.reset();
+    controls.elevator = fullDeflection;
+    controls.rudder = std::copysign(fullDeflection, aircraft.yawRate());
+    throttle = 1.0f;
     applyControls(dt);
 }
 

@@ -40,6 +40,15 @@ public:
     bool holdAltitude = false;
 };
 
+// Flies an undamaged aircraft out of a spin (slow, sinking and slewing round, as a collision
+// can leave it): the stick forward and the rudder against the yaw at full throttle, until it
+// flies again.
+class SpinRecoveryAI : public LowLevelAI {
+public:
+    using LowLevelAI::LowLevelAI;
+    void update(float dt) override;
+};
+
 // Takes over below -800 m, or in a dive that will be there within `lookAhead`, and hands back
 // above -500 m: wings level, lift side up, then a climb.
 class ClimbToSafetyAI : public LowLevelAI {

@@ -36,6 +36,9 @@ void drawIslands(const std::unordered_map<int32_t, Island*>& islands, const Came
     Texture* grit = getTexture("grit.png", true);
     grit->bindRepeating();
     grit->bind();
+    // The nearest texel of the nearest level: the grit is noise, which reads the same either
+    // way, and the software renderer fetches one texel a pixel instead of four.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
     for (const auto& [id, island] : islands) {
         if (!island->renderer) continue;
         if (!mayBeSeen(camera, island->position(), island->radius, sceneFar)) continue;

@@ -132,6 +132,13 @@ void PanoramicRenderer::render(const std::function<void(const Screen&)>& drawSce
     shader->setFloat("tunnel_vision", u.tunnelVision);
     glActiveTexture(GL_TEXTURE0);
     target->bindTexture();
+    // A picture of the window's own size is stretched by the re-mapping only a little either
+    // way: each window pixel showing its nearest texel reads the same as a blend of four, and
+    // the software renderer then copies texels instead of filtering them, at half the cost of
+    // the pass. A larger picture is drawn smaller, which wants the blend.
+    const GLint filter = screen.width == window.width && screen.height == window.height ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glColor4f(1, 1, 0, 1);
     // A window's depth buffer, where it has one, was never cleared this frame (the scene
     // cleared the image's), and the scene leaves the depth test and culling on: either could

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "flight/aero.h"
 #include "flight/cannon.h"
 #include "flight/island.h"
 #include "flight/undercarriage.h"
@@ -429,6 +430,33 @@ TEST(RockTest, AFighterThatFliesIntoARockFliesOffAgain) {
     EXPECT_FALSE(combat.fate(a).lost);
     EXPECT_GT(combat.fate(a).lowestUndamaged, acidTop);
     EXPECT_GT(a->forwardSpeed(), 100.0f) << "not flying again";
+}
+
+TEST(SpinTest, AnUndamagedFighterLeftSpinningFliesOutOfItInsteadOfIntoTheAcid) {
+    // Two fighters that meet head-on may collide: the solver parts them unhurt, and one is
+    // left tumbling on its side at 30 m/s. Each type, attacking a target far off, flies out of
+    // the spin before the acid; the Vampire, left to its fighting laws and five seconds on to
+    // the do-nothing of an aircraft going down, spun on with its controls frozen, still
+    // spinning a minute later.
+    for (const char* type : fighterTypes) {
+        Combat combat;
+        Aircraft* a = combat.spawn(type, 1, {0, 1000, 0}, {1, 0, 0});
+        Aircraft* b = combat.spawn("yak", 2, {0, 1500, 4000}, {1, 0, 0});
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        Combat::attack(a, b);
+        Combat::pilot(b).simpleAutopilot(0, 1500, 0.5f, true);
+        // As a Vampire was 3 s after colliding head-on with a Sukhoi: on its side, tumbling
+        // and slewing round, falling at 25 m/s.
+        a->setOrientation({-0.3596f, 0.5802f, 0.7308f}, {0.7943f, 0.6013f, -0.0864f});
+        a->setVelocity({-15.5f, -25.0f, -3.0f});
+        dBodySetAngularVel(a->body, 3.7, 2.9, 0);
+        a->aero->setControls(27, 0, -17, 17);
+        combat.flyFor(60, [] { return false; });
+        EXPECT_FALSE(combat.fate(a).lost) << type;
+        EXPECT_GT(combat.fate(a).lowestUndamaged, acidTop) << type;
+        EXPECT_GT(a->forwardSpeed(), a->resource->cruiseSpeed / 2) << type << " is still spinning";
+    }
 }
 
 TEST(HitPointTest, ARoundFromAsternCountsWhereItReachedNotOnTheTailCone) {

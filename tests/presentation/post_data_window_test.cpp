@@ -193,5 +193,53 @@ TEST_F(PostPass, WithoutTheReMappingThePictureLandsPixelForPixel) {
         EXPECT_TRUE(sameColour(p.at(x, y), blockColour(x, y))) << x << ", " << y << ": not blurred nor shifted";
 }
 
+// Columns of one pixel, black and white by turns, over the whole picture.
+void drawStripes(const Screen& image) {
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearColor(0, 0, 0, 1);
+    image.setOrtho();
+    useNoShader();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glColor4f(0, 0, 0, 1);
+    glBegin(GL_LINES);
+    for (int x = 1; x < image.width; x += 2) {
+        glVertex2f(static_cast<float>(x) + 0.5f, 0);
+        glVertex2f(static_cast<float>(x) + 0.5f, static_cast<float>(image.height));
+    }
+    glEnd();
+    glEnable(GL_BLEND);
+}
+
+// A picture larger than the window is drawn smaller, each window pixel a blend of the texels it
+// covers; one of the window's size shows each texel whole.
+TEST(PostSampling, ALargerPictureIsBlendedAndOneOfTheWindowsSizeShownTexelByTexel) {
+    struct Case {
+        int width, height;
+        bool blended;
+    };
+    for (const Case c : {Case{640, 400, true}, Case{1280, 800, false}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const Screen window = testing::openTestWindow(c.width, c.height);
+        Camera camera;
+        camera.fov = 90;
+        auto quiet = std::make_unique<testing::CaptureStdout>();
+        PanoramicRenderer post(window);
+        quiet.reset();
+        post.render(drawStripes, camera, 0);
+        const testing::Pixels p = testing::Pixels::readBack(window);
+        post.release();
+        int grey = 0, counted = 0;
+        for (int y = c.height / 4; y < 3 * c.height / 4; y += 17)
+            for (int x = c.width / 4; x < 3 * c.width / 4; ++x, ++counted) grey += p.at(x, y).r > 40 && p.at(x, y).r < 215;
+        if (c.blended)
+            EXPECT_GT(grey, counted / 4);
+        else
+            EXPECT_EQ(grey, 0);
+        EXPECT_EQ(testing::takeGlError(), 0u);
+    }
+}
+
 }  // namespace
 }  // namespace zelmora
