@@ -14,7 +14,8 @@
 // and after every pass (which costs the frame its overlap of drawing with the next pass's
 // setup, so the headline figures of such a run read higher), and each pass's wall time and
 // processor time, of all threads, is given a frame; a pass that holds others (the
-// post-processing pass holds the scene) is given only its own share.
+// post-processing pass holds the scene) is given only its own share. "--counts" gives as well the pixels the renderer shaded in each pass, those that
+// passed the depth test and the primitives it was sent, at the cost of slower passes.
 #include <GL/glew.h>
 #include <sys/resource.h>
 
@@ -89,20 +90,70 @@ double processorMilliseconds(int who) {
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
-// The wall and processor time of each pass, exclusive of the passes inside it.
+// What the renderer did in a pass: the pixels it shaded, those of them that passed the depth
+// test, and the triangles, lines and points sent to it (the last two where the renderer keeps
+// pipeline statistics).
+class PassCounts {
+public:
+    PassCounts() {
+        if (!GLEW_ARB_occlusion_query) return;
+        statistics = GLEW_ARB_pipeline_statistics_query;
+        glGenQueriesARB(3, queries);
+    }
+    ~PassCounts() {
+        if (GLEW_ARB_occlusion_query) glDeleteQueriesARB(3, queries);
+    }
+    PassCounts(const PassCounts&) = delete;
+    PassCounts& operator=(const PassCounts&) = delete;
+    [[nodiscard]] bool available() const { return queries[0] != 0; }
+    void begin() {
+        if (!available()) return;
+        glBeginQueryARB(GL_SAMPLES_PASSED_ARB, queries[0]);
+        if (!statistics) return;
+        glBeginQueryARB(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, queries[1]);
+        glBeginQueryARB(GL_CLIPPING_INPUT_PRIMITIVES_ARB, queries[2]);
+    }
+    // Ends the counts begun and adds them to `to` (shaded, passed, primitives).
+    void end(double (&to)[3]) {
+        if (!available()) return;
+        glEndQueryARB(GL_SAMPLES_PASSED_ARB);
+        if (statistics) {
+            glEndQueryARB(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+            glEndQueryARB(GL_CLIPPING_INPUT_PRIMITIVES_ARB);
+        }
+        const int order[3] = {1, 0, 2};
+        for (int k = 0; k < (statistics ? 3 : 1); ++k) {
+            GLuint value = 0;
+            glGetQueryObjectuivARB(queries[order[k]], GL_QUERY_RESULT_ARB, &value);
+            to[k] += static_cast<double>(value);
+        }
+    }
+
+private:
+    GLuint queries[3] = {0, 0, 0};
+    bool statistics = false;
+};
+
+// The wall and processor time of each pass, exclusive of the passes inside it, and what the
+// renderer did in it.
 class PassTimes {
 public:
     void probe(const char* pass, bool starting) {
+        // The counts run for the innermost pass alone: one inside another pauses the outer's.
+        if (countsOpen) counts.end(totals[open.back().pass].counts);
+        countsOpen = false;
         glFinish();
         const double wall = static_cast<double>(stopWatchMicroseconds()) / 1000.0;
         const double processor = processorMilliseconds(RUSAGE_SELF), own = processorMilliseconds(RUSAGE_THREAD);
         if (starting) {
             open.push_back({pass, wall, processor, own, 0, 0, 0});
+            resumeCounts();
             return;
         }
         if (open.empty()) return;
         const Open done = open.back();
         open.pop_back();
+        resumeCounts();
         const double w = wall - done.wall, p = processor - done.processor, o = own - done.own;
         if (counting) {
             Total& total = totals[done.pass];
@@ -117,17 +168,30 @@ public:
         }
     }
     bool counting = false;
+    // Also count what the renderer did in each pass. Its counters slow it down (the software
+    // renderer leaves its fast copy of textured rectangles while it counts pixels), so such a
+    // run's times are not the ones to read.
+    bool countPixels = false;
     struct Total {
         double wall = 0, processor = 0, own = 0;
+        // Pixels shaded, pixels that passed the depth test, primitives sent.
+        double counts[3] = {0, 0, 0};
     };
     std::map<std::string, Total> totals;
 
 private:
+    void resumeCounts() {
+        if (!counting || !countPixels || open.empty() || !counts.available()) return;
+        counts.begin();
+        countsOpen = true;
+    }
     struct Open {
         std::string pass;
         double wall, processor, own, innerWall, innerProcessor, innerOwn;
     };
     std::vector<Open> open;
+    PassCounts counts;
+    bool countsOpen = false;
 };
 
 struct SceneRun {
@@ -140,6 +204,7 @@ struct SceneRun {
     double inViewSum = 0;
     size_t liveAtEnd = 0;
     std::map<std::string, PassTimes::Total> passes;
+    bool pixelsCounted = false;
 };
 
 // Inside the view of the camera as it drew the frame, for a window of that aspect.
@@ -176,9 +241,10 @@ void keepScreenshot(const Screen& screen, const fs::path& file) {
 }
 
 SceneRun playScene(Zelmora& game, const Screen& screen, int aircraft, int frames, const fs::path& shots,
-                   bool timePasses) {
+                   bool timePasses, bool countPixels) {
     SceneRun run;
     PassTimes passes;
+    passes.countPixels = countPixels;
     if (timePasses) game.view->scene->passProbe = [&](const char* pass, bool starting) { passes.probe(pass, starting); };
     run.aircraft = aircraft;
     // The game opens on the title screen over its fly-by: the fight takes the level instead.
@@ -219,6 +285,7 @@ SceneRun playScene(Zelmora& game, const Screen& screen, int aircraft, int frames
     run.liveAtEnd = liveAircraft().size();
     game.view->scene->passProbe = nullptr;
     run.passes = passes.totals;
+    run.pixelsCounted = countPixels;
     return run;
 }
 
@@ -246,12 +313,20 @@ void report(std::ostream& out, const SceneRun& run) {
                   run.mainThreadMilliseconds / count, run.inViewSum / count, run.liveAtEnd);
     out << line;
     if (!run.passes.empty()) {
-        out << "  per pass, a frame: wall ms, processor ms of all threads, of the game's own\n";
+        out << "  per pass, a frame: wall ms, processor ms of all threads, of the game's own"
+            << (run.pixelsCounted ? ";\n  thousands of pixels shaded, of them passing the depth test, primitives sent\n"
+                                  : "\n");
         double wall = 0, processor = 0, own = 0;
         for (const auto& [pass, total] : run.passes) {
-            std::snprintf(line, sizeof line, "    %-12s %7.2f %7.2f %7.2f\n", pass.c_str(), total.wall / count,
+            std::snprintf(line, sizeof line, "    %-12s %7.2f %7.2f %7.2f", pass.c_str(), total.wall / count,
                           total.processor / count, total.own / count);
             out << line;
+            if (run.pixelsCounted) {
+                std::snprintf(line, sizeof line, " %8.1f %8.1f %8.2f", total.counts[0] / count / 1000,
+                              total.counts[1] / count / 1000, total.counts[2] / count / 1000);
+                out << line;
+            }
+            out << "\n";
             wall += total.wall;
             processor += total.processor;
             own += total.own;
@@ -290,10 +365,11 @@ int run(int argc, char** argv) {
     // "--point-sprites": the settings' use_point_sprites, which the software renderer draws
     // much faster than smooth points.
     bool pointSprites = false;
-    bool timePasses = false;
+    bool timePasses = false, countPixels = false;
     for (int i = 1; i < argc; ++i) {
         pointSprites = pointSprites || std::string(argv[i]) == "--point-sprites";
         timePasses = timePasses || std::string(argv[i]) == "--passes";
+        countPixels = countPixels || std::string(argv[i]) == "--counts";
     }
     Figures figures;
     const fs::path shots = fs::current_path();
@@ -307,7 +383,7 @@ int run(int argc, char** argv) {
     int status = runGame([&](Zelmora& game, const Screen& screen) {
         reportRenderer(figures.out());
         figures.out() << (pointSprites ? "Points drawn as point sprites\n" : "Points drawn smooth (the default)\n");
-        for (int aircraft : {16, 1}) runs.push_back(playScene(game, screen, aircraft, frames, shots, timePasses));
+        for (int aircraft : {16, 1}) runs.push_back(playScene(game, screen, aircraft, frames, shots, timePasses || countPixels, countPixels));
     });
     closeLog();
     for (const SceneRun& run : runs) report(figures.out(), run);

@@ -333,6 +333,14 @@ Mesh* Environment::skyMesh() {
     return sky;
 }
 
+bool Environment::coversPicture(const Camera& camera) {
+    if (!skyMesh() || !isFinite(camera.position)) return false;
+    // The sphere's faces lie a little inside its radius; a camera far above its centre would
+    // see past the rim, or have the far plane cut the sphere's far side away.
+    const float height = std::abs(camera.position.y);
+    return height < 0.9f * skyRadius && skyRadius + height < sceneFar;
+}
+
 void Environment::drawSky(const Camera& camera) {
     getTexture("gradient.png", false)->bind();
     Shader* shader = getShader("sky");

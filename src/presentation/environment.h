@@ -95,6 +95,10 @@ public:
     void applyFog(const std::string& programName);
     void drawClouds(const Camera& camera);
     void drawSky(const Camera& camera);
+    // Whether the sky and the cloud sea between them paint every pixel of the camera's picture:
+    // the sphere is there, whole round the camera and inside the far plane. The sea covers all
+    // that the sky leaves out below the horizon (see `skyHiddenBelow`).
+    [[nodiscard]] bool coversPicture(const Camera& camera);
     // The console's `colour`: "top", "middle" or "bottom", each integer reduced to its low byte;
     // false (and nothing changes) for any other band.
     bool setColour(const std::string& band, int32_t red, int32_t green, int32_t blue);

@@ -139,9 +139,12 @@ void Scene::prepareBullets(float) { updateBulletGeometry(bullets()); }
 
 void Scene::draw(const Screen& screen, Player* player) {
     glDepthMask(GL_TRUE);
-    // The colour buffer is cleared as well: wherever the sky sphere leaves a pixel uncovered
-    // (a camera far above or outside it, a missing sky mesh) the last frame would show through.
-    measured("clear", [] { glClear(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT); });
+    // The colour buffer is cleared as well wherever the sky sphere could leave a pixel uncovered
+    // (a camera far above or outside it, a missing sky mesh, no environment): the last frame
+    // would show through. Otherwise the clear is left out: the software renderer pays for it
+    // as for a pass over the whole picture.
+    const bool covered = camera && environment && environment->coversPicture(*camera);
+    measured("clear", [&] { glClear(GL_DEPTH_BUFFER_BIT | (covered ? 0 : GL_COLOR_BUFFER_BIT)); });
     if (!camera) return;
     // Every list a mesh of the level can draw is made now, not when a part is first seen
     // minutes into the flight.
@@ -159,7 +162,12 @@ void Scene::drawOpaquePasses() {
     // Set every frame: otherwise the models would be fogged by whichever translucent pass last
     // set a distance, which changes with the view.
     setFogDistance(opaqueFogDistance);
+    // The islands', the cloud sea's and the sky's programs write alpha 1: blending them would
+    // change no pixel, yet cost the software renderer a read and a blend of every pixel they
+    // cover, the whole picture over.
+    glDisable(GL_BLEND);
     measured("islands", [&] { drawIslands(islands(), *camera); });
+    glEnable(GL_BLEND);
     if (!worldOnly) {
         measured("aircraft", [&] { drawAircraft(aircraftList(), *camera); });
         measured("rockets", [&] { drawRockets(rocketList(), *camera); });
@@ -170,8 +178,10 @@ void Scene::drawOpaquePasses() {
     // nearer clouds cover it (the picture is the same either way: all of the sea that lies
     // beyond the sphere is hidden by it).
     if (environment) {
+        glDisable(GL_BLEND);
         measured("clouds", [&] { environment->drawClouds(*camera); });
         measured("sky", [&] { environment->drawSky(*camera); });
+        glEnable(GL_BLEND);
     }
     drawWaypoints();
 }

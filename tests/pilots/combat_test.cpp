@@ -69,6 +69,11 @@ enum class TargetFlies {
     // Its own computer pilot told to attack enemy planes of its own choosing, as every enemy
     // fighter in the missions is: it may evade, extend or turn to fight its attacker.
     fighting,
+    // Given no order, as an aircraft a script spawns and never orders: its pilot stays
+    // inactive with the do-nothing behaviour, so the controls stay where they were made
+    // (neutral) and the throttle where it was set (full). It flies on in its trim, never
+    // reacting, neither climbing away from the acid nor turning from a rock.
+    noOrder,
 };
 
 // The attacker at 1000 m, pointed at a target 1.5 km away on a random bearing and heading.
@@ -94,7 +99,7 @@ DuelOutcome flyDuel(const char* attackerType, const char* targetType, uint32_t s
     Combat::attack(a, b);
     if (flies == TargetFlies::fighting) {
         Combat::attackPlanes(b);
-    } else {
+    } else if (flies == TargetFlies::steadyTurn) {
         Combat::pilot(b).simpleAutopilot(bank, 1000, 1, true);
     }
     combat.flyFor(180, [&] { return combat.fate(b).lost || combat.fate(a).lost; });
@@ -146,11 +151,11 @@ TEST(DuelTest, EveryPairOfFightersHitsWithinAMinuteAndShootsDownWithinThreeInMos
     EXPECT_GE(shotDown, minimumShotDown) << table.str();
 }
 
-// A duel against a target that fights back, and what one pair of types must reach over ten
+// A duel against a target that fights back or flies on unordered, and what one pair of types must reach over ten
 // seeds. Each bound is the duels' own aim, most of the ten seeds, where the pair reaches it and
 // what it reached where it does not; a bound of nought is no check. A duel is decided when
 // either of the two is shot down.
-struct FightingDuel {
+struct DuelPair {
     const char* attacker;
     const char* target;
     int minimumHitting;       // of ten seeds, the target hit within 60 s
@@ -158,20 +163,18 @@ struct FightingDuel {
     int minimumDecided;       // either shot down within 180 s
 };
 
-std::ostream& operator<<(std::ostream& out, const FightingDuel& d) {
+std::ostream& operator<<(std::ostream& out, const DuelPair& d) {
     return out << d.attacker << " attacks " << d.target;
 }
 
-class FightingDuelTest : public ::testing::TestWithParam<FightingDuel> {};
-
-TEST_P(FightingDuelTest, TheAttackerHitsWithinAMinuteAndShootsDownWithinThreeInMostOfTenSeeds) {
-    // Printed: the hits taken by the target in each seed ("x": shot down), and where the
-    // attacker was lost the hits it took ("/3x").
-    const FightingDuel& d = GetParam();
+// Flies one pair over ten seeds against the given kind of target and holds it to its bounds.
+// Printed: the hits taken by the target in each seed ("x": shot down), and where the attacker
+// was lost the hits it took ("/3x").
+void judgeDuels(const DuelPair& d, TargetFlies flies) {
     int hitting = 0, shootingDown = 0, attackerShotDown = 0;
     std::ostringstream seeds;
     for (uint32_t seed = 1; seed <= 10; ++seed) {
-        const DuelOutcome o = flyDuel(d.attacker, d.target, seed, seeds, TargetFlies::fighting);
+        const DuelOutcome o = flyDuel(d.attacker, d.target, seed, seeds, flies);
         hitting += o.hitWithinAMinute;
         shootingDown += o.shotDownWithinThreeMinutes;
         attackerShotDown += o.attackerShotDown;
@@ -189,6 +192,16 @@ TEST_P(FightingDuelTest, TheAttackerHitsWithinAMinuteAndShootsDownWithinThreeInM
     EXPECT_GE(shootingDown + attackerShotDown, d.minimumDecided) << line.str();
 }
 
+std::string pairName(const ::testing::TestParamInfo<DuelPair>& info) {
+    return std::string(info.param.attacker) + "_" + info.param.target;
+}
+
+class FightingDuelTest : public ::testing::TestWithParam<DuelPair> {};
+
+TEST_P(FightingDuelTest, TheAttackerHitsWithinAMinuteAndShootsDownWithinThreeInMostOfTenSeeds) {
+    judgeDuels(GetParam(), TargetFlies::fighting);
+}
+
 // Against a target that fights, the types decide a duel more than the order does: in a turning
 // fight the Yak beats every jet, the Vampire the Meteor and the Sukhoi, and the Meteor the
 // Sukhoi, whichever of the two was told to attack. The better type shoots the other down in
@@ -197,7 +210,7 @@ TEST_P(FightingDuelTest, TheAttackerHitsWithinAMinuteAndShootsDownWithinThreeInM
 // each other undecided: two Yaks for three minutes in nine seeds of ten, two Vampires in seven.
 // Today 6 of the 16 pairs reach both aims, 79 of the 160 duels hitting within a minute and 68
 // shooting down within three, and 43 attackers shot down by their targets.
-const FightingDuel fightingDuels[] = {
+const DuelPair fightingDuels[] = {
     {"meteor", "meteor", 6, 5, 6},  {"meteor", "vampire", 4, 0, 5}, {"meteor", "sukhoi", 6, 6, 6},
     {"meteor", "yak", 1, 0, 6},     {"vampire", "meteor", 6, 6, 6}, {"vampire", "vampire", 2, 1, 3},
     {"vampire", "sukhoi", 6, 6, 6}, {"vampire", "yak", 1, 1, 6},    {"sukhoi", "meteor", 2, 0, 4},
@@ -206,10 +219,33 @@ const FightingDuel fightingDuels[] = {
     {"yak", "yak", 0, 1, 1},
 };
 
-INSTANTIATE_TEST_SUITE_P(EveryPair, FightingDuelTest, ::testing::ValuesIn(fightingDuels),
-                         [](const ::testing::TestParamInfo<FightingDuel>& info) {
-                             return std::string(info.param.attacker) + "_" + info.param.target;
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryPair, FightingDuelTest, ::testing::ValuesIn(fightingDuels), pairName);
+
+class UnorderedDuelTest : public ::testing::TestWithParam<DuelPair> {};
+
+TEST_P(UnorderedDuelTest, TheAttackerHitsWithinAMinuteAndShootsDownWithinThreeInMostOfTenSeeds) {
+    judgeDuels(GetParam(), TargetFlies::noOrder);
+}
+
+// Against a target given no order, which climbs away straight at full throttle in its trim
+// (40 to 70 m/s up for a jet, 7 to 11 km up by three minutes), the speeds decide: an attacker
+// of the target's type or of a faster one shoots it down in nine or ten seeds of ten, while
+// a slower one reaches it only in the seeds where its heading first brings it across the
+// attacker's nose, and never from behind. The Meteor and the Vampire, 5 to 15 m/s slower than
+// the Sukhoi in the climb, hit it in four or five seeds; the Yak, 50 to 90 m/s slower than
+// the jets, has one crossing pass at most, which seldom does for a jet. Today 11 of the 16
+// pairs reach both aims, 124 of the 160 duels hitting within a minute and 118 shooting down
+// within three. Undamaged, nothing comes near the acid.
+const DuelPair unorderedDuels[] = {
+    {"meteor", "meteor", 6, 6, 6},  {"meteor", "vampire", 6, 6, 6}, {"meteor", "sukhoi", 5, 5, 5},
+    {"meteor", "yak", 6, 6, 6},     {"vampire", "meteor", 6, 6, 6}, {"vampire", "vampire", 6, 6, 6},
+    {"vampire", "sukhoi", 4, 4, 4}, {"vampire", "yak", 6, 6, 6},    {"sukhoi", "meteor", 6, 6, 6},
+    {"sukhoi", "vampire", 6, 6, 6}, {"sukhoi", "sukhoi", 6, 6, 6},  {"sukhoi", "yak", 6, 6, 6},
+    {"yak", "meteor", 4, 0, 0},     {"yak", "vampire", 5, 1, 1},    {"yak", "sukhoi", 1, 0, 0},
+    {"yak", "yak", 6, 6, 6},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryPair, UnorderedDuelTest, ::testing::ValuesIn(unorderedDuels), pairName);
 
 // The number of one side's aircraft shot down in the better side's favour.
 int flyBattle(uint32_t seed) {

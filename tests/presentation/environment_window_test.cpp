@@ -11,7 +11,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "flight/aircraft.h"
 #include "flight/flight_world.h"
@@ -34,6 +36,12 @@ namespace zelmora {
 namespace {
 
 using namespace testing;
+
+// A camera of a table of cases: where it stands and what it looks at.
+struct View {
+    const char* what;
+    vector eye, target;
+};
 
 class WorldDrawing : public SceneDrawing {
 protected:
@@ -299,6 +307,27 @@ TEST_F(WorldDrawing, TheOpaquePassesFogIsTheirOwnWhateverTheLastPassLeft) {
     EXPECT_EQ(first.b, second.b);
 }
 
+TEST_F(WorldDrawing, TheBackdropDrawsUnblendedAndTheGlowingPassesBlended) {
+    // The backdrop's programs write alpha 1, so blending would change nothing there but cost
+    // the software renderer a read of every pixel it covers; the translucent passes need it.
+    island("island_medium", {0, -100, -2500});
+    lookFrom({0, 300, 0}, {0, 0, -2500});
+    std::map<std::string, bool> blending;
+    scene.passProbe = [&](const char* pass, bool starting) {
+        if (starting) blending[pass] = glIsEnabled(GL_BLEND) == GL_TRUE;
+    };
+    frame();
+    scene.passProbe = nullptr;
+    const std::pair<const char*, bool> expected[] = {
+        {"islands", false}, {"clouds", false}, {"sky", false},     {"aircraft", true}, {"flames", true},
+        {"shadows", true},  {"speckles", true}, {"trails", true}, {"particles", true}, {"exhausts", true},
+    };
+    for (const auto& [pass, blended] : expected) {
+        ASSERT_TRUE(blending.count(pass)) << pass;
+        EXPECT_EQ(blending[pass], blended) << pass;
+    }
+}
+
 TEST_F(WorldDrawing, AFlashBrightensTheSkyLightsAndLiftsTheSun) {
     lightningFlash = 1;
     environment().update(0);
@@ -333,15 +362,40 @@ TEST_F(WorldDrawing, ACameraThatIsNowhereKeepsAValidFrame) {
     EXPECT_EQ(environment().fog.lowFactor, before.lowFactor);
 }
 
+// The frame leaves the colour buffer uncleared where the sky and the sea paint it all: nothing of
+// the last frame (magenta here) may show anywhere, in any view, and a camera that could see past
+// the sky still gets a cleared picture.
+TEST_F(WorldDrawing, NothingOfTheLastFrameShowsThroughTheWorld) {
+    const float surface = environment().clouds.heightAt({0, 0, 0});
+    ASSERT_NE(surface, HeightMap::offSurface);
+    const View cases[] = {
+        {"level, 1200 m above", {0, surface + 1200, 0}, {0, surface + 1200, -3000}},
+        {"down at the sea", {0, surface + 1500, 0}, {0, surface, -3000}},
+        {"straight up", {0, surface + 1500, 0}, {0.01f, surface + 4500, 0}},
+        {"high up, at the horizon", {0, 9000, 0}, {3000, 8500, -3000}},
+        {"just above the surface", {0, surface + 5, 0}, {0, surface + 5, -3000}},
+        {"below the surface", {0, surface - 300, 0}, {0, surface - 300, -3000}},
+        {"off the sea", {90000, 800, 0}, {93000, 600, 0}},
+        {"above the sky", {0, 60000, 0}, {3000, 59000, -3000}},
+    };
+    auto magenta = [](Pixel p) { return p.r == 255 && p.g == 0 && p.b == 255; };
+    for (const View& c : cases) {
+        SCOPED_TRACE(c.what);
+        lookFrom(c.eye, c.target);
+        frame();
+        glClearColor(1, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(0, 0, 0, 0);
+        const Pixels pixels = frame();
+        EXPECT_EQ(std::count_if(pixels.data.begin(), pixels.data.end(), magenta), 0);
+    }
+}
+
 // The sky that the cloud sea hides is not drawn, and the picture is the same as with all of it.
 TEST_F(WorldDrawing, TheSkyBehindTheCloudSeaIsLeftOutUnseen) {
     const float surface = environment().clouds.heightAt({0, 0, 0});
     ASSERT_NE(surface, HeightMap::offSurface);
-    struct Case {
-        const char* what;
-        vector eye, target;
-    };
-    const Case cases[] = {
+    const View cases[] = {
         {"level, 1500 m above", {0, surface + 1500, 0}, {0, surface + 1500, -3000}},
         {"down at the sea", {0, surface + 1500, 0}, {0, surface, -3000}},
         {"high up, at the horizon", {0, 6000, 0}, {3000, 5500, -3000}},
@@ -358,7 +412,7 @@ TEST_F(WorldDrawing, TheSkyBehindTheCloudSeaIsLeftOutUnseen) {
         EXPECT_EQ(takeGlError(), 0u);
         return Pixels::readBack(screen);
     };
-    for (const Case& c : cases) {
+    for (const View& c : cases) {
         SCOPED_TRACE(c.what);
         lookFrom(c.eye, c.target);
         const Pixels all = picture(false), clipped = picture(true);
@@ -388,14 +442,10 @@ TEST_F(WorldDrawing, TheSkyBehindTheCloudSeaIsLeftOutUnseen) {
 // Where a coarse far tile meets a finer one, no gap between the two lets the black behind the
 // sea show; and the coarse tiles are drawn, so the picture is not the all-fine one.
 TEST_F(WorldDrawing, TheCoarseFarSeaLeavesNoGapsAtItsSeams) {
-    struct Case {
-        const char* what;
-        vector eye, target;
-    };
     // The tiles' corners lie near every 9.4 km from the map's centre; each camera looks across
     // several tiles, down enough that nothing but sea is in view and every ray meets it well
     // inside the sky (where the far sea's coarser ridges may let a ray by to the sky beyond).
-    const Case cases[] = {
+    const View cases[] = {
         {"down over a corner of four tiles", {2000, 2500, 2000}, {-4000, -1200, -4000}},
         {"along a seam", {300, 3000, 6000}, {0, -1000, -3000}},
         {"across seams, high", {5000, 6000, 5000}, {-6000, -1000, -2000}},
@@ -411,7 +461,7 @@ TEST_F(WorldDrawing, TheCoarseFarSeaLeavesNoGapsAtItsSeams) {
     const float never = std::numeric_limits<float>::infinity();
     const std::array<float, 2> defaults = environment().coarseCloudsFrom;
     camera->fov = 30;
-    for (const Case& c : cases) {
+    for (const View& c : cases) {
         SCOPED_TRACE(c.what);
         lookFrom(c.eye, c.target);
         const Pixels fine = picture({never, never});
