@@ -38,13 +38,21 @@ bench: build
 # missions' win counts: the unoptimised build rounds a little differently, a battle is chaotic,
 # and its winner over five seeds is a figure of the optimised game (their flights' other checks
 # still run here).
+# The leak check at the end of each process reads every thread's dynamic thread-local blocks
+# (those of the libraries loaded after start: the GL driver's), which glibc takes from malloc.
+# When one starts 16 bytes into a page, this runtime takes the 16 bytes before it for the header
+# an older glibc put there, reads the allocator's own chunk header instead and dies scanning from
+# near address zero ("Tracer caught signal 11"), after the test has passed: at random, wherever
+# the driver's allocations put a block. intercept_tls_get_addr=0 stops it recording the blocks;
+# each is still reached, as the heap chunk it is, from the thread's table of them
+# (tests/sanitize).
 SANITIZER_REPORTS = $(CURDIR)/$(SANITIZE_BUILD)/sanitizer-reports
 test-sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZELMORA_SANITIZE=ON
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
 	rm -rf $(SANITIZER_REPORTS) && mkdir -p $(SANITIZER_REPORTS)
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0 \
-	  ASAN_OPTIONS=detect_leaks=1:log_path=$(SANITIZER_REPORTS)/asan \
+	  ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0:log_path=$(SANITIZER_REPORTS)/asan \
 	  UBSAN_OPTIONS=print_stacktrace=1:log_path=$(SANITIZER_REPORTS)/ubsan \
 	  JOBS=$(JOBS) tools/run-tests $(SANITIZE_BUILD) -LE 'long|soak' -E 'GameFrames|AnsweringSigterm|MissionWon'; \
 	  status=$$?; \

@@ -83,8 +83,9 @@ public:
     float totalDrag = 0.0f;  // newtons, the wind sound follows it
 
 private:
-    // The wing's forces from the motion; `lever` receives its point's lever (see ForceSum).
-    void computeWing(Wing& wing, double lever[3]);
+    // Every wing's forces from the body's motion, each exactly as `computeForcesWorld` gives
+    // them, and with a sum into it, each at the lever its air was measured at.
+    void computeWings(ForceSum* sum);
 };
 
 }  // namespace zelmora

@@ -352,6 +352,12 @@ public:
         for (int i = 0; i < 3; ++i) force[i] = force[i] + applied[i];
         BodyFrame::addCross(arm, applied, torque);
     }
+    // The same for a force already in double precision with its moment about the centre of
+    // mass (lever cross force, its terms as `BodyFrame::addCross` computes them); both finite.
+    void addWithMoment(const double f[3], const double moment[3]) {
+        for (int i = 0; i < 3; ++i) force[i] = force[i] + f[i];
+        for (int i = 0; i < 3; ++i) torque[i] = torque[i] + moment[i];
+    }
     // The sums become the body's accumulated force and torque.
     void apply();
 

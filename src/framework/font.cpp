@@ -380,6 +380,15 @@ Font* getFont(const std::string& file, int firstChar, int lastChar, int pixelSiz
     return getFontAtPath("fonts/" + file, firstChar, lastChar, pixelSize);
 }
 
+FontSheets fontSheets() {
+    FontSheets sheets;
+    for (const auto& [key, font] : fontCache()) {
+        ++sheets.fonts;
+        sheets.uploaded += font->texture.uploaded();
+    }
+    return sheets;
+}
+
 void shutdownFonts() {
     for (auto& [key, font] : fontCache()) font->release();
     fontCache().clear();

@@ -130,6 +130,15 @@ Font* getFont(const std::string& file, int firstChar, int lastChar, int pixelSiz
 // The same for a font at any path, cached under that path (tests and tools).
 Font* getFontAtPath(const std::string& path, int firstChar, int lastChar, int pixelSize);
 
+// The fonts in the cache, and how many of their sheets the GL holds: a sheet goes up at its
+// font's first draw and stays for the run, so a font first drawn late in a flight (the large
+// letters of a mission's result) adds one texture, once.
+struct FontSheets {
+    size_t fonts = 0;
+    size_t uploaded = 0;
+};
+[[nodiscard]] FontSheets fontSheets();
+
 // Empties the cache and deletes the sheets' GL names; call before the context goes.
 void shutdownFonts();
 

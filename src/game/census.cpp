@@ -14,10 +14,13 @@
 #include "flight/rockets.h"
 #include "framework/camera.h"
 #include "framework/entity.h"
+#include "framework/font.h"
 #include "framework/gui.h"
 #include "framework/log.h"
 #include "framework/overlay.h"
 #include "framework/sound.h"
+#include "framework/textOverlay.h"
+#include "game/missionStates.h"
 #include "game/zelmora.h"
 #include "presentation/particles.h"
 #include "presentation/scene.h"
@@ -39,6 +42,13 @@ size_t overlayCount(const Overlay& overlay) {
     size_t n = 1;
     for (const auto& child : overlay.children) n += overlayCount(*child);
     return n;
+}
+
+// The result text of the mission being flown, while it is in the view's tree.
+size_t resultOverlays(const Zelmora& game) {
+    const auto* mission = dynamic_cast<const MissionState*>(game.state.get());
+    if (!mission || !mission->resultText || !mission->resultText->parent()) return 0;
+    return overlayCount(*mission->resultText);
 }
 
 size_t liveParticles() {
@@ -139,6 +149,7 @@ Census takeCensus(Zelmora& game, bool drawFixedView) {
     census.particles = liveParticles();
     census.trailRows = trailRows();
     if (game.view && game.view->gui) census.overlays = overlayCount(*game.view->gui);
+    census.resultOverlays = resultOverlays(game);
     census.textures = glNamesInUse(
         [] {
             GLuint name = 0;
@@ -146,6 +157,9 @@ Census takeCensus(Zelmora& game, bool drawFixedView) {
             return name;
         },
         glIsTexture, [](GLuint name) { glDeleteTextures(1, &name); });
+    const FontSheets sheets = fontSheets();
+    census.fontSheets = sheets.uploaded;
+    census.fonts = sheets.fonts;
     census.displayLists = glNamesInUse([] { return glGenLists(1); }, glIsList,
                                        [](GLuint name) { glDeleteLists(name, 1); });
     if (drawFixedView && game.view) {
@@ -167,11 +181,13 @@ Census takeCensus(Zelmora& game, bool drawFixedView) {
 }
 
 std::string censusLine(const Census& c) {
-    char text[300];
+    char text[400];
     std::snprintf(text, sizeof text,
-                  "Census: aircraft %zu, rockets %zu, bullets %zu, sound sources %zu, particles %zu, trail rows %zu, overlays %zu, textures %zu, "
-                  "display lists %zu, GL error %s, fixed view %.2f ms, with what flies %.2f ms, heap %zu KiB in use of %zu KiB",
-                  c.aircraft, c.rockets, c.bullets, c.soundSources, c.particles, c.trailRows, c.overlays, c.textures, c.displayLists,
+                  "Census: aircraft %zu, rockets %zu, bullets %zu, sound sources %zu, particles %zu, trail rows %zu, overlays %zu (result %zu), "
+                  "textures %zu (font sheets %zu of %zu), display lists %zu, GL error %s, fixed view %.2f ms, with what flies %.2f ms, "
+                  "heap %zu KiB in use of %zu KiB",
+                  c.aircraft, c.rockets, c.bullets, c.soundSources, c.particles, c.trailRows, c.overlays, c.resultOverlays,
+                  c.textures, c.fontSheets, c.fonts, c.displayLists,
                   c.glError ? hex(c.glError).c_str() : "none", static_cast<double>(c.fixedViewMilliseconds),
                   static_cast<double>(c.fixedViewWithTrafficMilliseconds), c.heapInUseKiB, c.heapHeldKiB);
     return text;

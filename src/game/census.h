@@ -23,7 +23,13 @@ struct Census {
     size_t particles = 0;  // slots that may still be seen
     size_t trailRows = 0;  // rows of every trail, the detached ones included
     size_t overlays = 0;   // nodes of the view's overlay tree, the root included
+    // Of those, the mission's result: shown once when the mission is won or lost, it fades out
+    // and stays in the tree, invisible, until the flight ends.
+    size_t resultOverlays = 0;
     size_t textures = 0;   // texture names the GL context holds
+    // Of those, the cached fonts' sheets; and the fonts in the cache.
+    size_t fontSheets = 0;
+    size_t fonts = 0;
     size_t displayLists = 0;
     uint32_t glError = 0;  // the first one pending, 0 for none
     // Processor time, the median of several draws: of the world alone (islands, clouds, sky,
@@ -39,7 +45,8 @@ struct Census {
 // Counts what the game holds now; draws the fixed view (into the back buffer, which the next
 // frame clears) when `drawFixedView`. Needs the game's GL context.
 Census takeCensus(Zelmora& game, bool drawFixedView);
-// One log line: "Census: aircraft 16, rockets 0, sound sources 3, ..." with every field.
+// One log line: "Census: aircraft 16, rockets 0, sound sources 3, ..., overlays 12 (result 1),
+// textures 30 (font sheets 7 of 8), ..." with every field.
 std::string censusLine(const Census& census);
 
 // The developers' commands, apart from the game's own table (they are not in its `h` listing).

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include "framework/gui.h"
+#include "framework/log.h"
 #include "framework/sound.h"
 #include "framework/sprite.h"
 #include "framework/textOverlay.h"
@@ -137,7 +138,11 @@ std::shared_ptr<Button> ChalkState::addBoardButton(const std::string& text, Butt
 
 void ChalkState::update(float t) {
     State::update(t);
-    if (nextElement >= elements.size()) return;
+    if (nextElement >= elements.size()) {
+        if (!written) printLine(boardWritten);
+        written = true;
+        return;
+    }
     timer -= t;
     if (timer > 0) return;
     BriefingElement& element = *elements[nextElement++];

@@ -19,6 +19,11 @@ class RandomGenerator;
 class TextOverlay;
 
 inline constexpr Colour whiteChalk{1, 1, 1, 0.7f};
+
+// The log's line once a board's last element is on the screen: the board writes in game time,
+// which a slow machine stretches without bound, so whoever waits for the whole board (a
+// play-through taking its picture) waits for this.
+inline constexpr const char* boardWritten = "Chalk board written";
 inline constexpr Colour redChalk{1, 0.4f, 0.4f, 0.8f};
 inline constexpr Colour yellowChalk{1, 1, 0.2f, 0.5f};
 
@@ -93,6 +98,7 @@ public:
     void setup() override;
     // Writes the next element once its wait is over: at most one a frame, the first 0.5 s after
     // the first update. The time is the state-update time, so the writing stops while paused.
+    // The update after the last element (its frame drawn) logs `boardWritten`, once.
     void update(float t) override;
     void onEscape() override;
     // "Back": the title screen at once.
@@ -118,6 +124,9 @@ protected:
     virtual void chalk(float duration);
     // A change of screen is under way (a leaving fade): no second one is started.
     bool leaving = false;
+
+private:
+    bool written = false;
 };
 
 }  // namespace zelmora

@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <ode/ode.h>
+
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "flight/damage.h"
 #include "flight/resources.h"
 #include "flight_world.h"
+#include "framework/entity.h"
+#include "framework/log.h"
 
 namespace zelmora {
 namespace {
@@ -175,6 +182,87 @@ TEST_F(AeroTest, WingForcesUseTheBodysMotion) {
     EXPECT_NEAR(aero.wings[0].lift.y, q * 0.4f, q * 1e-3f);
     // Drag points the way the air goes: backwards along the body, that is +Z in the world.
     EXPECT_NEAR(aero.wings[0].drag.z, aero.totalDrag, q * 1e-4f);
+}
+
+// The wings are computed several at a time; each must still get exactly what the force law gives
+// it alone (a seeded flight depends on every bit): over bodies in all kinds of motion, wing
+// counts that fill the lanes or leave some empty, wings stalled, reversed, deflected past unit
+// normals, damaged, in still air and at no place at all. The body's summed force must be that
+// of the wings' forces added one by one at their points.
+TEST_F(AeroTest, WingsComputedTogetherGetEachWingsOwnForcesToTheBit) {
+    RandomGenerator dice;
+    dice.seed(5);
+    const auto bits = [](float f) {
+        uint32_t b;
+        std::memcpy(&b, &f, sizeof b);
+        return std::isnan(f) ? 0x7fc00000u : b;  // any NaN is the same NaN here
+    };
+    const auto sameVector = [&](vector a, vector b) {
+        return bits(a.x) == bits(b.x) && bits(a.y) == bits(b.y) && bits(a.z) == bits(b.z);
+    };
+    const auto doubles = [](const dReal* a) { return std::array<dReal, 3>{a[0], a[1], a[2]}; };
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        const int counts[] = {1, 3, 4, 5, 6, 8, 9};
+        const int count = counts[round % 7];
+        AircraftResource r;
+        for (int i = 0; i < count; ++i) {
+            r.wings.push_back(WingData{dice.randomVector() * 8, dice.randomVector() + vector(0, 0.2f, 0),
+                                       1 + 10 * static_cast<float>(dice.random()), 0.05f});
+        }
+        if (round % 11 == 3) r.wings[0].pos.y = nan32;  // a wing at no place: computed, never applied
+        Entity owner, twin;
+        ComponentSet set;
+        Aero aero(r, owner, set);
+        const float healths[] = {1.0f, 0.5f, 0.0f};
+        for (size_t c = 0; c < set.size(); ++c) set[c].health = healths[dice.randomInt(3)];
+        // Controls up to 40, which push a normal well past unit length.
+        const float control = round % 5 == 0 ? 40.0f : 4 * static_cast<float>(dice.random() - 0.5);
+        aero.setControls(control, -control, control * 0.5f, -control * 0.5f);
+
+        const bool still = round % 13 == 0;
+        const vector v = still ? vector(0, 0, 0) : dice.randomVector() * 250;
+        const vector w = still ? vector(0, 0, 0) : dice.randomVector() * 3;
+        const vector axis = dice.randomVector();
+        dQuaternion q = {dice.random() - 0.5, axis.x, axis.y, axis.z};
+        dNormalize4(q);
+        owner.centreOffset = twin.centreOffset = dice.randomVector();
+        for (Entity* e : {&owner, &twin}) {
+            dBodySetQuaternion(e->body, q);
+            dBodySetLinearVel(e->body, v.x, v.y, v.z);
+            dBodySetAngularVel(e->body, w.x, w.y, w.z);
+        }
+
+        std::vector<Wing> alone = aero.wings;
+        const BodyFrame& frame = owner.bodyFrame();
+        float drag = 0.0f;
+        for (Wing& wing : alone) {
+            const vector point = wing.pos + owner.centreOffset;
+            double lever[3];
+            frame.rotate(point.x, point.y, point.z, lever);
+            wing.computeForcesWorld(-frame.leverVelocity(lever), frame.directionToWorld(wing.effectiveNormal),
+                                    airDensity);
+            drag += wing.dragMagnitude;
+            if (isFinite(wing.pos)) twin.addForceAtLocalPoint(wing.lift + wing.drag, wing.pos);
+        }
+        ForceSum sum(owner);
+        aero.addForces(sum);
+        sum.apply();
+        for (int i = 0; i < count; ++i) {
+            SCOPED_TRACE(i);
+            const Wing& got = aero.wings[i];
+            const Wing& want = alone[i];
+            EXPECT_TRUE(sameVector(got.lift, want.lift)) << toString(got.lift) << " " << toString(want.lift);
+            EXPECT_TRUE(sameVector(got.drag, want.drag)) << toString(got.drag) << " " << toString(want.drag);
+            EXPECT_EQ(bits(got.dragMagnitude), bits(want.dragMagnitude));
+            EXPECT_EQ(bits(got.stall), bits(want.stall));
+            EXPECT_EQ(bits(got.aoaSine), bits(want.aoaSine));
+        }
+        EXPECT_EQ(bits(aero.totalDrag), bits(drag));
+        EXPECT_EQ(doubles(dBodyGetForce(owner.body)), doubles(dBodyGetForce(twin.body)));
+        EXPECT_EQ(doubles(dBodyGetTorque(owner.body)), doubles(dBodyGetTorque(twin.body)));
+        if (HasFailure()) break;
+    }
 }
 
 TEST_F(AeroTest, StandingStillMakesNoDrag) {

@@ -10,11 +10,15 @@
 #include "flight/cannon.h"
 #include "flight/engine.h"
 #include "flight/undercarriage.h"
+#include "framework/font.h"
 #include "framework/gui.h"
 #include "framework/overlay.h"
 #include "framework/parser.h"
 #include "framework/screenFader.h"
+#include "framework/textOverlay.h"
 #include "game/census.h"
+#include "game/missionStates.h"
+#include "game/missions.h"
 #include "game/state.h"
 #include "game/zelmora.h"
 #include "pilots/player.h"
@@ -22,6 +26,7 @@
 #include "presentation/particles.h"
 #include "presentation/trail.h"
 #include "presentation/view.h"
+#include "presentation/viewGlobals.h"
 #include "support/testWindow.h"
 #include "support/testing.h"
 
@@ -112,6 +117,54 @@ TEST_F(CensusWindow, PartsFirstDrawnLateMakeNoDisplayList) {
     EXPECT_EQ(landing.displayLists, flying.displayLists);
 }
 
+// A mission's result is shown once and stays, faded out, until the flight ends; its large
+// letters are the first of their font drawn, whose sheet goes up then and stays for the run.
+// The census counts both apart, so that a long flight tells them from growth.
+TEST_F(CensusWindow, AMissionsResultAndTheSheetOfItsLettersAreCountedApart) {
+    {
+        testing::CaptureStdout quiet;
+        registerMissions();
+        game.mission = findMission("patrol");
+        ASSERT_NE(game.mission, nullptr);
+        game.clearLevel();
+        game.state = missionStateFor(*game.mission);
+        game.state->init(game);
+    }
+    auto& flight = dynamic_cast<MissionState&>(*game.state);
+    game.draw();
+    const Census flying = takeCensus(game, false);
+    EXPECT_EQ(flying.resultOverlays, 0u);
+    EXPECT_LE(flying.fontSheets, flying.fonts);
+    ASSERT_FALSE(largeFont->texture.uploaded()) << "nothing before the result writes in large letters";
+
+    {
+        testing::CaptureStdout quiet;
+        flight.showResult(missionCompleted);
+    }
+    game.draw();
+    const Census shown = takeCensus(game, false);
+    EXPECT_EQ(shown.resultOverlays, 1u);
+    EXPECT_EQ(shown.overlays, flying.overlays + 1);
+    EXPECT_EQ(shown.fontSheets, flying.fontSheets + 1);
+    EXPECT_EQ(shown.textures, flying.textures + 1);
+    EXPECT_EQ(shown.fonts, flying.fonts);
+
+    // Faded out, it is still there and counted alike; nothing else came with it.
+    flight.fadeResult(6);
+    game.draw();
+    const Census faded = takeCensus(game, false);
+    EXPECT_FLOAT_EQ(flight.resultText->colour.a, 0);
+    EXPECT_EQ(faded.resultOverlays, 1u);
+    EXPECT_EQ(faded.overlays, shown.overlays);
+    EXPECT_EQ(faded.textures, shown.textures);
+    EXPECT_EQ(faded.fontSheets, shown.fontSheets);
+    EXPECT_EQ(faded.glError, 0u);
+
+    // An overlay taken out of the tree is no longer the screen's.
+    game.view->gui->remove(*flight.resultText);
+    EXPECT_EQ(takeCensus(game, false).resultOverlays, 0u);
+}
+
 TEST_F(CensusWindow, TheCommandPrintsEveryCountAndTheFixedViewsCost) {
     testing::CaptureStdout out;
     CommandArgs args;
@@ -119,8 +172,8 @@ TEST_F(CensusWindow, TheCommandPrintsEveryCountAndTheFixedViewsCost) {
     game.runCommand(entry.handler, args);
     const std::string line = out.take();
     const std::regex form(
-        "Census: aircraft \\d+, rockets \\d+, bullets \\d+, sound sources \\d+, particles \\d+, trail rows \\d+, overlays \\d+, textures \\d+, "
-        "display lists \\d+, GL error none, fixed view (\\d+\\.\\d\\d) ms, "
+        "Census: aircraft \\d+, rockets \\d+, bullets \\d+, sound sources \\d+, particles \\d+, trail rows \\d+, "
+        "overlays \\d+ \\(result 0\\), textures \\d+ \\(font sheets \\d+ of \\d+\\), display lists \\d+, GL error none, fixed view (\\d+\\.\\d\\d) ms, "
         "with what flies (\\d+\\.\\d\\d) ms, "
         "heap (\\d+) KiB in use of (\\d+) KiB\r\n");
     std::smatch match;

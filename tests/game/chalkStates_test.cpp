@@ -102,6 +102,33 @@ TEST_F(ChalkBoardTest, ElementsAreWrittenInOrderAfterTheirWaits) {
     EXPECT_EQ(board.strokes, (std::vector<float>{1.0f, 0.25f, 0.05f, 0.5f}));
 }
 
+// The frames (1/64 s) whose update logs that the board is written, and the main text then.
+struct WrittenLines {
+    std::vector<int> frames;
+    std::string text;
+};
+
+TEST_F(ChalkBoardTest, TheLogSaysOnceThatTheBoardIsWrittenInTheUpdateAfterItsLastElement) {
+    auto watch = [&](NotingBoard& board) {
+        WrittenLines lines;
+        for (int frame = 1; frame <= 100; ++frame) {
+            testing::CaptureStdout out;
+            game.updateState(1.0f / 64);
+            if (out.take().find(std::string(boardWritten) + "\r\n") == std::string::npos) continue;
+            lines.frames.push_back(frame);
+            lines.text = board.mainText->text;
+        }
+        return lines;
+    };
+    // "a" at frame 32, "b" a quarter of a second later; the line in the next frame, whatever
+    // the last element's own wait.
+    const WrittenLines two = watch(start(texts({{"a", 0.25f}, {"b", 1.0f}})));
+    EXPECT_EQ(two.frames, std::vector<int>{49});
+    EXPECT_EQ(two.text, "ab");
+    // Nothing to write: written at once.
+    EXPECT_EQ(watch(start({})).frames, std::vector<int>{1});
+}
+
 TEST_F(ChalkBoardTest, OneElementAFrameHoweverLongTheFrame) {
     NotingBoard& board = start(texts({{"a", 0.1f}, {"b", 0.1f}, {"c", 0.1f}}));
     for (const char* text : {"a", "ab", "abc"}) {

@@ -22,6 +22,7 @@
 
 #include "flight/aircraft.h"
 #include "flight/cannon.h"
+#include "flight/resources.h"
 #include "flight/rockets.h"
 #include "framework/log.h"
 #include "framework/messenger.h"
@@ -32,7 +33,9 @@
 #include "pilots/ai.h"
 #include "pilots/flightManager.h"
 #include "pilots/player.h"
+#include "pilots/target.h"
 #include "pilots/targetManager.h"
+#include "pilots/variousAI.h"
 
 namespace zelmora {
 namespace {
@@ -54,6 +57,17 @@ struct Tally {
     std::vector<std::string> lossesBeforeAnyHit;
     std::vector<std::string> losses;
     bool criticalLost = false;
+};
+
+// Where an attacker's time went (s), and how often it changed its target.
+struct FightTime {
+    float inRange = 0;    // its target within 20 degrees of the nose and inside its guns' reach
+    float aimed = 0;      // within the guns' 2.6 degrees and reach
+    float extending = 0;
+    float turningBack = 0;
+    float underGuns = 0;  // an enemy within its own guns' reach pointing at it within 14 degrees
+    int targetChanges = 0;
+    int lastTarget = 0;
 };
 
 struct Case {
@@ -115,6 +129,7 @@ public:
             if (seenBullets.insert(id).second) shots[bullet->shooterId]++;
         }
         for (const Announcement& a : inbox->drain()) hear(a);
+        for (Aircraft* a : liveAircraft()) timeFighting(*a);
         mission.evaluate(&game);
         if (t >= nextLook) {
             // A player looks round about once a second.
@@ -160,7 +175,16 @@ public:
             const auto fired = shots.find(id);
             const auto hit = hitsOn.find(id);
             out << "  " << k.name << ": " << (fired == shots.end() ? 0 : fired->second)
-                << " rounds fired, hit " << (hit == hitsOn.end() ? 0 : hit->second) << " times\n";
+                << " rounds fired, hit " << (hit == hitsOn.end() ? 0 : hit->second) << " times";
+            const auto fight = fighting.find(id);
+            if (fight != fighting.end()) {
+                const FightTime& f = fight->second;
+                out << "; target ahead in reach " << static_cast<int>(f.inRange) << " s, aimed "
+                    << static_cast<int>(f.aimed) << " s, extending " << static_cast<int>(f.extending)
+                    << " s, turning back " << static_cast<int>(f.turningBack) << " s, under an enemy's guns "
+                    << static_cast<int>(f.underGuns) << " s, " << f.targetChanges << " changes of target";
+            }
+            out << "\n";
         }
         for (Aircraft* a : liveAircraft()) {
             AI* ai = pilotOf(*a);
@@ -183,6 +207,7 @@ public:
     std::map<int, vector> lastAt;
     std::set<int> seenBullets;
     std::map<int, int> shots, hitsOn;
+    std::map<int, FightTime> fighting;  // the gun attackers of the player's side
     Tally tally;
     int wingmanOrders = 0;
     float t = 0;
@@ -204,6 +229,32 @@ private:
             }
         }
         ADD_FAILURE() << "no command " << order;
+    }
+
+    // One frame of a gun attacker of ours: what its dog fight was doing.
+    void timeFighting(const Aircraft& a) {
+        AI* ai = pilotOf(a);
+        if (a.faction != 1 || !ai || !a.cannon) return;
+        const auto* fight = dynamic_cast<const DogFightAI*>(ai->behaviour.get());
+        if (!fight) return;
+        FightTime& f = fighting[a.id];
+        if (f.lastTarget != 0 && ai->targetId != f.lastTarget) ++f.targetChanges;
+        f.lastTarget = ai->targetId;
+        const Target t = Target::onPoint(ai->aircraft, ai->targetId, {0, 0, 0});
+        const float reach = a.resource->gunRange;
+        if (t.valid && t.ahead(-0.94f) && t.distance < reach) f.inRange += frameTime;
+        if (t.valid && t.ahead(-0.999f) && t.distance < reach) f.aimed += frameTime;
+        if (fight->extending) f.extending += frameTime;
+        if (fight->turningBack) f.turningBack += frameTime;
+        for (Aircraft* enemy : liveAircraft()) {
+            if (enemy->faction != 2 || !enemy->cannon) continue;
+            const vector towardsUs = a.position() - enemy->position();
+            const float distance = length(towardsUs);
+            if (distance < enemy->resource->gunRange && dot(enemy->forward(), towardsUs / distance) > 0.97f) {
+                f.underGuns += frameTime;
+                break;
+            }
+        }
     }
 
     void hear(const Announcement& a) {
@@ -374,8 +425,14 @@ INSTANTIATE_TEST_SUITE_P(EveryMission, MissionEngaged, ::testing::ValuesIn(missi
 // (the airliner most), the Meteors hit the Yaks 3 to 15 times and shoot down one of the four; a
 // Meteor is lost 40 to 110 s into the flight and the airliner, hit until it falls, fails the
 // flight at 236 to 364 s. The Meteors, faster than the Yaks, run from whichever Yak is on their
-// tail (each re-think takes a tail threat as the new target) and are shot at as they go. Run it
-// with --gtest_also_run_disabled_tests; it prints what its flights looked like.
+// tail (each re-think takes a tail threat as the new target) and are shot at as they go. What
+// their time goes on shows why: a Meteor has its target ahead within its guns' reach for 2 to
+// 37 s of a flight and within the guns' 2.6 degrees for 0 to 11 s (the player's own, Red 1, for
+// none), turns back after an extension for 10 to 144 s and is under a Yak's guns for 12 to 50 s;
+// Red 1's turn back from a Yak on its tail is a spiral dive (from 970 m to -780 m in 14 s, the
+// Yak 350 to 500 m behind), and in four seeds of five it falls into the acid, its wings shot
+// through. Over twenty more seeds one is won, about one Yak shot down a flight. Run it with
+// --gtest_also_run_disabled_tests; it prints what its flights looked like.
 class MissionWon : public MissionOverSeeds {};
 
 TEST_P(MissionWon, TheRuleSeesTheScoreItNeedsToBeWonInMostSeeds) {

@@ -78,7 +78,7 @@ protected:
 void flyMission(GameProcess& game, const testing::TempDir& dir, const Places& places, const std::string& mission,
                 const std::string& mapShot, const std::string& briefingShot) {
     ASSERT_TRUE(game.waitForFrameLoop()) << dir.read("log.txt");
-    const bool flying = testing::flyMission(
+    const ::testing::AssertionResult flying = testing::flyMission(
         dir, places.way, mission, [&] { if (!mapShot.empty()) keepScreenshot(mapShot); },
         [&] { keepScreenshot(briefingShot); });
     ASSERT_TRUE(flying) << dir.read("log.txt");
@@ -115,7 +115,7 @@ void debriefAndQuit(GameProcess& game, const Places& places, const testing::Temp
     const size_t clears = testing::countOf(dir.read("log.txt"), "Clearing level...");
     ASSERT_EQ(std::system("xdotool key Escape"), 0);
     // The fade, then the status and the lines of losses.
-    ASSERT_TRUE(testing::waitForBoard(dir, clears + 1, testing::debriefingTiming())) << dir.read("log.txt");
+    ASSERT_TRUE(testing::waitForBoard(dir, clears + 1, testing::debriefingWriting())) << dir.read("log.txt");
     keepScreenshot(debriefingShot);
     clickAt(places.mainMenu);
     ASSERT_TRUE(testing::waitUntil([&] { return testing::countOf(dir.read("log.txt"), "Running script intro\r\n") == 2; }));

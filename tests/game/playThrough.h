@@ -32,53 +32,26 @@ inline size_t countOf(const std::string& text, const std::string& part) {
 }
 
 // Game seconds from a board's first update until its last element is written (the first comes
-// after half a second, each next one after the wait of the one before), and the longest of
-// those waits, for the waits of its elements in order.
-struct BoardTiming {
+// after half a second, each next one after the wait of the one before), for the waits of its
+// elements in order.
+inline float boardWriting(const std::vector<float>& waits) {
     float writing = 0.5f;
-    float longestWait = 0.5f;
-};
-
-inline BoardTiming boardTiming(const std::vector<float>& waits) {
-    BoardTiming timing;
-    for (size_t i = 0; i + 1 < waits.size(); ++i) {
-        timing.writing += waits[i];
-        timing.longestWait = std::max(timing.longestWait, waits[i]);
-    }
-    return timing;
+    for (size_t i = 0; i + 1 < waits.size(); ++i) writing += waits[i];
+    return writing;
 }
 
-inline BoardTiming briefingTiming(const Mission& mission) {
+inline float briefingWriting(const Mission& mission) {
     std::vector<float> waits;
     for (const ChalkElement& element : mission.createBriefing().elements) waits.push_back(element.seconds);
-    return boardTiming(waits);
+    return boardWriting(waits);
 }
 
 // The shortest debriefing: its status and both sides' headings with no losses under them.
-inline BoardTiming debriefingTiming() {
+inline float debriefingWriting() {
     std::vector<float> waits;
     for (const ChalkLine& line : statusLines("success")) waits.push_back(line.seconds);
     for (const ChalkLine& line : lossesText({})) waits.push_back(line.seconds);
-    return boardTiming(waits);
-}
-
-// Waits until the test display's picture has not changed for `quiet`; false when it still
-// changed after `limit`.
-inline bool waitForStillScreen(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) {
-    using clock = std::chrono::steady_clock;
-    const auto deadline = clock::now() + limit;
-    std::string last = screenDigest();
-    auto stillSince = clock::now();
-    while (clock::now() < deadline) {
-        if (clock::now() - stillSince >= quiet) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        const std::string now = screenDigest();
-        if (now != last) {
-            last = now;
-            stillSince = clock::now();
-        }
-    }
-    return false;
+    return boardWriting(waits);
 }
 
 // Waits until the game has run at least `seconds` of its own time on a screen that moves (the
@@ -99,19 +72,32 @@ inline bool waitForGameTime(float seconds, std::chrono::seconds limit = std::chr
     return true;
 }
 
+// Waits until the log holds `text` after its `from`-th `after` (from the start with `from`
+// 0), at most `limit`; the failure says what was awaited.
+inline ::testing::AssertionResult waitForLogAfter(const TempDir& dir, const std::string& text, const std::string& after,
+                                                  size_t from, std::chrono::seconds limit) {
+    auto logged = [&] {
+        const std::string log = dir.read("log.txt");
+        size_t at = 0;
+        for (size_t n = 0; n < from; ++n, ++at)
+            if ((at = log.find(after, at)) == std::string::npos) return false;
+        return log.find(text, at) != std::string::npos;
+    };
+    if (waitUntil(logged, limit)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "\"" << text << "\" was not in the log " << limit.count() << " s on"
+                                         << (from ? " after \"" + after + "\" number " + std::to_string(from) : "");
+}
+
 // A board (briefing or debriefing) that a level clear brought on: after the clear that makes
-// `clears` of them in the log, waits until the whole board is written. A board writes in game
-// time, which runs slower than the wall clock when frames take longer than the game's longest
-// step, so the screen must hold still for twice the board's longest wait.
-inline bool waitForBoard(const TempDir& dir, size_t clears, const BoardTiming& timing) {
-    const auto start = std::chrono::steady_clock::now();
-    if (!waitUntil([&] { return countOf(dir.read("log.txt"), "Clearing level...") >= clears; },
-                   std::chrono::seconds(30)))
-        return false;
-    const auto writing = std::chrono::milliseconds(int(1000 * timing.writing));
-    std::this_thread::sleep_until(start + writing);
-    const auto quiet = std::chrono::milliseconds(int(2000 * timing.longestWait) + 500);
-    return waitForStillScreen(quiet, std::chrono::seconds(60));
+// `clears` of them in the log, waits until the board says it is written whole. The board writes
+// in game time, which runs slower than the wall clock when frames take longer than the game's
+// longest step: the limit allows for frames of three seconds, and a game that hangs still fails.
+inline ::testing::AssertionResult waitForBoard(const TempDir& dir, size_t clears, float writing) {
+    const std::string clear = "Clearing level...";
+    if (!waitUntil([&] { return countOf(dir.read("log.txt"), clear) >= clears; }, std::chrono::seconds(120)))
+        return ::testing::AssertionFailure() << "no level clear number " << clears << " for the board within 120 s";
+    const auto limit = std::chrono::seconds(60 + int(30 * writing));
+    return waitForLogAfter(dir, std::string(boardWritten) + "\r\n", clear, clears, limit);
 }
 
 // Where the title, the map and the briefing put the buttons of the way to a mission.
@@ -140,27 +126,27 @@ inline int mapIndex(const std::string& mission) {
     return 0;
 }
 
-// From the title screen (the game's frame loop running) to the mission's flight: true once the
-// log says the flight's script runs. `atMap` and `atBriefing` run when the map shows the mission
-// and when its board is written (a screenshot, say).
-inline bool flyMission(const TempDir& dir, const MissionWay& way, const std::string& mission,
+// From the title screen (the game's frame loop running) to the mission's flight: success once
+// the log says the flight's script runs, or what was awaited in vain. `atMap` and `atBriefing`
+// run when the map shows the mission and when its board is written (a screenshot, say).
+inline ::testing::AssertionResult flyMission(const TempDir& dir, const MissionWay& way, const std::string& mission,
                        const std::function<void()>& atMap = {}, const std::function<void()>& atBriefing = {}) {
     const size_t clears = countOf(dir.read("log.txt"), "Clearing level...");
     // Each screen fades in before its buttons take a click.
-    if (!waitForGameTime(2)) return false;
+    if (!waitForGameTime(2)) return ::testing::AssertionFailure() << "the title screen stood still";
     clickAt(way.missions);
-    if (!waitForGameTime(1)) return false;
+    if (!waitForGameTime(1)) return ::testing::AssertionFailure() << "the map stood still";
     for (int i = 0; i < mapIndex(mission); ++i) clickAt(way.next);
     if (atMap) atMap();
     clickAt(way.startMap);
     const Mission* chosen = findMission(mission);
-    if (!chosen) return false;
-    EXPECT_TRUE(waitForBoard(dir, clears + 1, briefingTiming(*chosen)))
-        << "the briefing of " << mission << " was not written";
+    if (!chosen) return ::testing::AssertionFailure() << "no mission " << mission;
+    if (::testing::AssertionResult written = waitForBoard(dir, clears + 1, briefingWriting(*chosen)); !written)
+        return written << " (the briefing of " << mission << ")";
     if (atBriefing) atBriefing();
     clickAt(way.startBriefing);
-    const std::string running = "Running script " + chosen->script + "\r\n";
-    return waitUntil([&] { return dir.read("log.txt").find(running) != std::string::npos; }, std::chrono::seconds(30));
+    return waitForLogAfter(dir, "Running script " + chosen->script + "\r\n", "Clearing level...", clears + 1,
+                           std::chrono::seconds(120));
 }
 
 // Lines typed at the console, which the Backquote key opens and closes. The console takes keys

@@ -14,6 +14,7 @@
 #include "framework/screen.h"
 #include "game/state.h"
 #include "game/zelmora.h"
+#include "support/gameProcess.h"
 #include "support/overlays.h"
 #include "support/testing.h"
 
@@ -34,9 +35,20 @@ private:
     std::unique_ptr<Zelmora> game;
 };
 
-// Moves onto the place ("x y"), lets the hover register, then clicks as a hand does, holding
-// the button a moment: the game reads the button once a frame. The action fires a tenth of a
-// second after the release.
+// Waits, after something was done on the test display (a move, a press, a release of the
+// mouse), until the game has taken it in: the game reads the mouse once a frame, before it
+// takes the window's events, so on a screen that moves the third new picture comes from a frame
+// that has read it. A still screen (a chalk board) shows only the game's answer, a button's
+// colour, and then holds still: `quiet` of that ends the wait too, as it does on a screen that
+// shows nothing new at all. At least `changes` new pictures are awaited, and at least `atLeast`
+// passes. However slowly the frames come, the wait is for them, never for the wall clock alone.
+void waitForFrames(int changes, std::chrono::milliseconds atLeast,
+                   std::chrono::milliseconds quiet = std::chrono::milliseconds(2500));
+
+// Moves onto the place ("x y") and clicks as a hand does: the button held down until the game
+// has seen it pressed, let go, and then the frames of the button's delay (its action fires a
+// tenth of a second of frame time after the release) and of the change of screen it asks for.
+// A click lost to a slow frame would lead a play-through astray.
 void clickAt(const std::string& place);
 
 inline ButtonPlaces::ButtonPlaces(int width, int height) : game(std::make_unique<Zelmora>()) {
@@ -71,13 +83,32 @@ inline void ButtonPlaces::show(std::unique_ptr<State> screen) {
     game->state->init(*game);
 }
 
+inline void waitForFrames(int changes, std::chrono::milliseconds atLeast, std::chrono::milliseconds quiet) {
+    using clock = std::chrono::steady_clock;
+    const auto start = clock::now();
+    std::string last = screenDigest();
+    auto stillSince = start;
+    for (int seen = 0;;) {
+        const auto now = clock::now();
+        if (now - start >= atLeast && (seen >= changes || now - stillSince >= quiet)) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::string digest = screenDigest();
+        if (digest != last) {
+            last = std::move(digest);
+            stillSince = clock::now();
+            ++seen;
+        }
+    }
+}
+
 inline void clickAt(const std::string& place) {
-    ASSERT_EQ(std::system(("xdotool mousemove " + place).c_str()), 0);
-    // Long enough for a frame or two of a slow build (the sanitizers') to see the hover and the
-    // press.
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    ASSERT_EQ(std::system("xdotool mousedown 1 sleep 0.3 mouseup 1"), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    using std::chrono::milliseconds;
+    ASSERT_EQ(std::system(("xdotool mousemove " + place + " mousedown 1").c_str()), 0);
+    waitForFrames(3, milliseconds(300));
+    ASSERT_EQ(std::system("xdotool mouseup 1"), 0);
+    // The release read, then a tenth of a second of frame time for the action (a single frame
+    // when they are slow; the floor when they are fast), and a frame for the screen it asks for.
+    waitForFrames(5, milliseconds(600));
 }
 
 }  // namespace zelmora::testing

@@ -37,7 +37,8 @@ TEST(TitleWindow, ClickThroughTheTitleScreensAndQuit) {
 
     testing::TempDir dir;
     dir.write("settings.txt", "resolution 640 400\n");
-    GameProcess game(dir);
+    // Five clicks, each held until the game has drawn frames with it, on a loaded machine.
+    GameProcess game(dir, {}, 120);
     ASSERT_TRUE(game.waitForLog("Finished loading resource meteor")) << dir.read("stderr.txt");
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ASSERT_EQ(std::system(("import -window root -crop 640x400+0+0 +repage " + (testing::runDir() / "title_screen.png").string())
@@ -111,7 +112,7 @@ TEST(TitleWindow, HowToFlyPagesThroughTheLessonBackToTheTitle) {
 
     testing::TempDir dir;
     dir.write("settings.txt", "resolution 640 400\n");
-    GameProcess game(dir);
+    GameProcess game(dir, {}, 120);
     ASSERT_TRUE(game.waitForFrameLoop()) << dir.read("stderr.txt");
     ASSERT_TRUE(testing::waitUntil([] { return titleShown("lesson_binary_title.png"); }));
     EXPECT_TRUE(pageClear("lesson_binary_title.png"));

@@ -7,11 +7,11 @@
 // counts what the level holds (sound sources, particles, trail rows, overlays, GL textures and
 // display lists, pending GL errors, the allocator's heap, and the processor time of one fixed
 // view drawn again and again, of the world alone and with what flies in it). After the first
-// minute nothing may grow, the fixed view of the world costs at the end at most 10 % more than
-// at the start, no GL error may be pending, and the log must hold no error line; back on the title
-// screen after the flight, the counts of what comes and goes are what they were before it. The
-// figures, the game's log and a screenshot of the battle are kept in the run directory
-// (long_<flight>.txt, .log, .png).
+// minute nothing may grow (a mission's result, shown once, is counted apart), the fixed view of
+// the world costs at the end at most 10 % more than at the start, no GL error may be pending,
+// and the log must hold no error line; back on the title screen after the flight, the counts of
+// what comes and goes are what they were before it. The figures, the game's log and a
+// screenshot of the battle are kept in the run directory (long_<flight>.txt, .log, .png).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,7 +20,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -30,6 +29,7 @@
 #include "game/missionStates.h"
 #include "game/playThrough.h"
 #include "game/screenButtons.h"
+#include "long/longFlightChecks.h"
 #include "support/gameProcess.h"
 #include "support/privateDisplay.h"
 #include "support/testing.h"
@@ -98,56 +98,11 @@ struct Flight {
 std::string printName(const ::testing::TestParamInfo<Flight>& info) { return info.param.name; }
 void PrintTo(const Flight& flight, std::ostream* out) { *out << flight.name; }
 
-// A line of the log that reports a fault. Every line that says "error", "warning", "could
-// not", "cannot", "failed", "not found", "unknown", "no aircraft to apply", "not an aircraft"
-// or "nan" (any case) counts, apart from the echo of script lines ("- ..."), the census saying
-// that no GL error is pending, a mission's result "MISSION FAILED" (a mission lost in the battle
-// is the game's to decide), and the two warnings that every start prints about the sound device
-// the tests give it.
-bool isErrorLine(const std::string& line) {
-    static const std::regex fault(
-        "error|warning|could not|cannot|failed|not found|unknown|no aircraft to apply|not an aircraft|\\bnan\\b",
-        std::regex::icase);
-    static const char* expected[] = {"WARNING: cannot find the OpenALsoft device (DirectSound Software)",
-                                     "WARNING: will try the default device; it may not work well"};
-    if (line.rfind("- ", 0) == 0) return false;
-    for (const char* known : expected)
-        if (line.rfind(known, 0) == 0) return false;
-    if (line == missionFailed) return false;
-    // The census says so when no GL error is pending.
-    return std::regex_search(std::regex_replace(line, std::regex("GL error none"), ""), fault);
-}
-
-struct CensusLine {
-    double aircraft = 0, rockets = 0, bullets = 0;
-    std::vector<double> counts;  // sound sources, particles, trail rows, overlays, textures, display lists
-    std::string glError;
-    double fixedViewMs = 0, fixedViewWithTrafficMs = 0;
-    double heapInUseKiB = 0, heapHeldKiB = 0;
-};
-
-const char* countNames[] = {"sound sources", "particles", "trail rows", "overlays", "textures", "display lists"};
-
-std::vector<CensusLine> censusLines(const std::string& log) {
-    static const std::regex form(
-        "Census: aircraft (\\d+), rockets (\\d+), bullets (\\d+), sound sources (\\d+), particles (\\d+), trail rows (\\d+), overlays (\\d+), textures (\\d+), "
-        "display lists (\\d+), GL error (\\S+), fixed view ([0-9.]+) ms, with what flies ([0-9.]+) ms, heap (\\d+) KiB in use of (\\d+) KiB");
-    std::vector<CensusLine> lines;
-    for (auto it = std::sregex_iterator(log.begin(), log.end(), form); it != std::sregex_iterator(); ++it) {
-        CensusLine line;
-        line.aircraft = std::stod((*it)[1]);
-        line.rockets = std::stod((*it)[2]);
-        line.bullets = std::stod((*it)[3]);
-        for (int i = 4; i <= 9; ++i) line.counts.push_back(std::stod((*it)[i]));
-        line.glError = (*it)[10];
-        line.fixedViewMs = std::stod((*it)[11]);
-        line.fixedViewWithTrafficMs = std::stod((*it)[12]);
-        line.heapInUseKiB = std::stod((*it)[13]);
-        line.heapHeldKiB = std::stod((*it)[14]);
-        lines.push_back(line);
-    }
-    return lines;
-}
+using testing::CensusLine;
+using testing::censusLines;
+using testing::countNames;
+using testing::grownCounts;
+using testing::isErrorLine;
 
 // Censuses a few seconds apart.
 void takeCensuses(int n) {
@@ -186,7 +141,8 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
 
     // No sound device, as every test of the game has it, whoever runs this one.
     const testing::Environment silent = {{"SDL_AUDIODRIVER", "dummy"}, {"ALSOFT_DRIVERS", "null"}};
-    testing::GameProcess game(dir, silent, int(std::chrono::duration_cast<std::chrono::seconds>(flightTime + 180s).count()));
+    // The way to the flight and back, on a loaded machine, besides the flight itself.
+    testing::GameProcess game(dir, silent, int(std::chrono::duration_cast<std::chrono::seconds>(flightTime + 300s).count()));
     ASSERT_TRUE(game.waitForFrameLoop()) << dir.read("stderr.txt");
     // The title screen before the flight, to compare with the title screen after it.
     takeCensuses(3);
@@ -201,8 +157,9 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
     } else {
         ASSERT_TRUE(testing::flyMission(dir, testing::missionWay(width, height), flight.mission)) << dir.read("log.txt");
     }
-    ASSERT_TRUE(game.waitForLog("Running script " + flight.script + "\r\n")) << dir.read("log.txt");
-    ASSERT_TRUE(game.waitForLog(std::string("- ") + battleSet + "\r\n")) << dir.read("log.txt");
+    // A level's loading takes long on a loaded machine.
+    ASSERT_TRUE(testing::waitForLogAfter(dir, "Running script " + flight.script + "\r\n", "", 0, 120s)) << dir.read("log.txt");
+    ASSERT_TRUE(testing::waitForLogAfter(dir, std::string("- ") + battleSet + "\r\n", "", 0, 120s)) << dir.read("log.txt");
 
     const auto start = std::chrono::steady_clock::now();
     auto elapsed = [&] { return std::chrono::steady_clock::now() - start; };
@@ -231,13 +188,14 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
     }
     takeCensuses(3);
     sampleMemory();
-    // Back to the title: Escape pauses, leaves the flight, and leaves a mission's debriefing.
+    // Back to the title: Escape pauses, leaves the flight, and leaves a mission's debriefing;
+    // each step may take a while on a loaded machine.
     const std::string intro = "Running script intro\r\n";
     const size_t titles = testing::countOf(dir.read("log.txt"), intro);
     bool back = false;
     for (int i = 0; i < 4 && !back; ++i) {
         ASSERT_EQ(std::system("xdotool key Escape"), 0);
-        back = testing::waitUntil([&] { return testing::countOf(dir.read("log.txt"), intro) > titles; }, 6s);
+        back = testing::waitUntil([&] { return testing::countOf(dir.read("log.txt"), intro) > titles; }, 15s);
     }
     ASSERT_TRUE(back) << dir.read("log.txt");
     std::this_thread::sleep_for(5s);
@@ -272,10 +230,12 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
         figures << "  " << countNames[i] << ": " << first[0].counts[i] << " after the first minute, "
                 << last.back().counts[i] << " at the end\n";
     auto listCensuses = [&](const char* heading, const std::vector<CensusLine>& censuses) {
-        figures << "  " << heading << " (aircraft, rockets, bullets, the counts above, fixed view ms alone / with what flies, heap in use / held MiB):\n";
+        figures << "  " << heading << " (aircraft, rockets, bullets, the counts above, of them the result's overlays, font sheets "
+                   "and fonts, fixed view ms alone / with what flies, heap in use / held MiB):\n";
         for (const CensusLine& line : censuses) {
             figures << "   " << line.aircraft << " " << line.rockets << " " << line.bullets;
             for (double count : line.counts) figures << " " << count;
+            figures << "  " << line.resultOverlays << " " << line.fontSheets << " " << line.fonts;
             figures << "  " << line.fixedViewMs << " / " << line.fixedViewWithTrafficMs << "  " << line.heapInUseKiB / 1024 << " / " << line.heapHeldKiB / 1024;
             figures << "\n";
         }
@@ -293,12 +253,13 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
 
     for (const auto& [seconds, mib] : memory)
         EXPECT_LE(mib, memory.front().second + memorySlackMiB) << seconds << " s into the flight";
-    // The GL objects and the overlays stay as they were through the flight, and the trail rows
+    // The GL objects and the overlays stay as they were through the flight, but for a mission's
+    // result and the sheet of its letters, each counted apart (grownCounts); and the trail rows
     // (a row for each aircraft's trail) never rise above what the battle's first half reached.
     const size_t firstHalf = std::max<size_t>(3, lines.size() / 2);
     for (const CensusLine& line : lines) {
         EXPECT_EQ(line.glError, "none");
-        for (size_t i : {3, 4, 5}) EXPECT_LE(line.counts[i], first[0].counts[i]) << countNames[i];
+        EXPECT_EQ(grownCounts(first[0], line), std::vector<std::string>{});
     }
     double mostRows = 0;
     for (size_t n = 0; n < firstHalf; ++n) mostRows = std::max(mostRows, lines[n].counts[2]);
@@ -345,8 +306,8 @@ TEST(LongFlightLog, ErrorLinesAreThoseThatReportAFault) {
         {"MISSION FAILED", false},
         {"MISSION FAILED to load", true},
         {"Mesh x loaded, with nan triangles", true},
-        {"Census: aircraft 16, rockets 0, bullets 120, sound sources 3, particles 0, trail rows 12, overlays 9, textures 30, display lists 80, GL error none, fixed view 9.10 ms, with what flies 12.20 ms, heap 9000 KiB in use of 12000 KiB", false},
-        {"Census: aircraft 16, rockets 0, bullets 120, sound sources 3, particles 0, trail rows 12, overlays 9, textures 30, display lists 80, GL error 0x0502, fixed view 9.10 ms, with what flies 12.20 ms, heap 9000 KiB in use of 12000 KiB", true},
+        {"Census: aircraft 16, rockets 0, bullets 120, sound sources 3, particles 0, trail rows 12, overlays 9 (result 0), textures 30 (font sheets 6 of 8), display lists 80, GL error none, fixed view 9.10 ms, with what flies 12.20 ms, heap 9000 KiB in use of 12000 KiB", false},
+        {"Census: aircraft 16, rockets 0, bullets 120, sound sources 3, particles 0, trail rows 12, overlays 9 (result 0), textures 30 (font sheets 6 of 8), display lists 80, GL error 0x0502, fixed view 9.10 ms, with what flies 12.20 ms, heap 9000 KiB in use of 12000 KiB", true},
     };
     for (auto [line, error] : cases) EXPECT_EQ(isErrorLine(line), error) << line;
 }

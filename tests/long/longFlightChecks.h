@@ -1,0 +1,90 @@
+// What the long flights read in the game's log, and their rules on it: which lines report a
+// fault, the census lines the console's "census" prints, and which of a census's counts grew
+// beyond what a flight may add.
+#pragma once
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "game/missionStates.h"
+
+namespace zelmora::testing {
+
+// A line of the log that reports a fault. Every line that says "error", "warning", "could
+// not", "cannot", "failed", "not found", "unknown", "no aircraft to apply", "not an aircraft"
+// or "nan" (any case) counts, apart from the echo of script lines ("- ..."), the census saying
+// that no GL error is pending, a mission's result "MISSION FAILED" (a mission lost in the battle
+// is the game's to decide), and the two warnings that every start prints about the sound device
+// the tests give it.
+inline bool isErrorLine(const std::string& line) {
+    static const std::regex fault(
+        "error|warning|could not|cannot|failed|not found|unknown|no aircraft to apply|not an aircraft|\\bnan\\b",
+        std::regex::icase);
+    static const char* expected[] = {"WARNING: cannot find the OpenALsoft device (DirectSound Software)",
+                                     "WARNING: will try the default device; it may not work well"};
+    if (line.rfind("- ", 0) == 0) return false;
+    for (const char* known : expected)
+        if (line.rfind(known, 0) == 0) return false;
+    if (line == missionFailed) return false;
+    // The census says so when no GL error is pending.
+    return std::regex_search(std::regex_replace(line, std::regex("GL error none"), ""), fault);
+}
+
+enum CountIndex { soundSources, particles, trailRows, overlays, textures, displayLists };
+inline const char* countNames[] = {"sound sources", "particles", "trail rows", "overlays", "textures", "display lists"};
+
+struct CensusLine {
+    double aircraft = 0, rockets = 0, bullets = 0;
+    std::vector<double> counts;  // by CountIndex
+    // Of the overlays, the mission's result; of the textures, the fonts' sheets; the fonts.
+    double resultOverlays = 0, fontSheets = 0, fonts = 0;
+    std::string glError;
+    double fixedViewMs = 0, fixedViewWithTrafficMs = 0;
+    double heapInUseKiB = 0, heapHeldKiB = 0;
+};
+
+inline std::vector<CensusLine> censusLines(const std::string& log) {
+    static const std::regex form(
+        "Census: aircraft (\\d+), rockets (\\d+), bullets (\\d+), sound sources (\\d+), particles (\\d+), trail rows (\\d+), "
+        "overlays (\\d+) \\(result (\\d+)\\), textures (\\d+) \\(font sheets (\\d+) of (\\d+)\\), display lists (\\d+), "
+        "GL error (\\S+), fixed view ([0-9.]+) ms, with what flies ([0-9.]+) ms, heap (\\d+) KiB in use of (\\d+) KiB");
+    std::vector<CensusLine> lines;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), form); it != std::sregex_iterator(); ++it) {
+        auto number = [&](int group) { return std::stod((*it)[group]); };
+        CensusLine line;
+        line.aircraft = number(1);
+        line.rockets = number(2);
+        line.bullets = number(3);
+        line.counts = {number(4), number(5), number(6), number(7), number(9), number(12)};
+        line.resultOverlays = number(8);
+        line.fontSheets = number(10);
+        line.fonts = number(11);
+        line.glError = (*it)[13];
+        line.fixedViewMs = number(14);
+        line.fixedViewWithTrafficMs = number(15);
+        line.heapInUseKiB = number(16);
+        line.heapHeldKiB = number(17);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The names of the GL objects and overlays that grew from `start` to `now`. Two things may come
+// once in a flight and stay: the mission's result, one overlay that fades out and is kept until
+// the flight ends, and the sheet of a font first drawn late (the result's large letters), which
+// stays for the run. Each is counted apart and may add exactly itself; a second result text, a
+// new font or anything else is growth.
+inline std::vector<std::string> grownCounts(const CensusLine& start, const CensusLine& now) {
+    std::vector<std::string> grown;
+    if (now.counts[overlays] - now.resultOverlays > start.counts[overlays] - start.resultOverlays)
+        grown.push_back(countNames[overlays]);
+    if (now.resultOverlays > 1) grown.push_back("the result's overlays");
+    if (now.counts[textures] - now.fontSheets > start.counts[textures] - start.fontSheets)
+        grown.push_back(countNames[textures]);
+    if (now.fonts > start.fonts) grown.push_back("fonts");
+    if (now.counts[displayLists] > start.counts[displayLists]) grown.push_back(countNames[displayLists]);
+    return grown;
+}
+
+}  // namespace zelmora::testing
