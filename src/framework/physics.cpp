@@ -370,9 +370,10 @@ void PhysicsWorld::removeRunaways() {
         // A parked body is never stepped: it stays where it was put.
         if (!entity->body || entity->bodyParked()) continue;
         if (entity->alive) {
+            // Not below the limit is also what a NaN or an infinity is.
             const double* p = entity->bodyFrame().position;
-            bool inside = true;
-            for (int i = 0; i < 3; ++i) inside = inside && std::isfinite(p[i]) && std::fabs(p[i]) < worldLimit;
+            const bool inside =
+                std::fabs(p[0]) < worldLimit && std::fabs(p[1]) < worldLimit && std::fabs(p[2]) < worldLimit;
             if (!inside) {
                 printLine("Entity " + toString(id) + " (" + entity->kind + ") left the world");
                 entity->alive = false;

@@ -1,5 +1,7 @@
 #include "pilots/avoidanceSpace.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -57,22 +59,30 @@ void AvoidanceSpace::findPairs() {
     }
     // Ties may come out in any order: the pairs are put in order of their indices below.
     std::sort(sweep.begin(), sweep.end(), [](const Swept& a, const Swept& b) { return a.left < b.left; });
-    sweptBoxes.resize(sweep.size());
-    for (size_t k = 0; k < sweep.size(); ++k) sweptBoxes[k] = members[sweep[k].member].box;
+    const size_t n = sweep.size();
+    sweptBoxes.resize(n);
+    for (size_t k = 0; k < n; ++k) {
+        const std::array<double, 6>& box = members[sweep[k].member].box;
+        sweptBoxes[k] = {box[0], box[1], {box[2], box[4]}, {box[3], box[5]}, sweep[k].member};
+    }
     // Most boxes that overlap along X miss along Y or Z, in no order a branch could guess: each
     // candidate is written, and kept by counting it only when the boxes overlap.
     size_t count = 0;
-    for (size_t k = 0; k < sweep.size(); ++k) {
-        const std::array<double, 6>& a = sweptBoxes[k];
-        const size_t first = sweep[k].member;
-        for (size_t l = k + 1; l < sweep.size(); ++l) {
-            const std::array<double, 6>& b = sweptBoxes[l];
-            if (b[0] > a[1]) break;
-            if (found.size() == count) found.resize(2 * count + 16);
-            const size_t second = sweep[l].member;
-            found[count] = {std::min(first, second), std::max(first, second)};
-            // Touching boxes overlap, as in the engine's own broad phases.
-            count += static_cast<size_t>(!(b[2] > a[3]) & !(a[2] > b[3]) & !(b[4] > a[5]) & !(a[4] > b[5]));
+    for (size_t k = 0; k < n; ++k) {
+        // Room for every later box as a candidate.
+        if (found.size() < count + n) found.resize(2 * (count + n));
+        const SweptBox& a = sweptBoxes[k];
+        const __m128d aLow = _mm_load_pd(a.low);
+        const __m128d aHigh = _mm_load_pd(a.high);
+        std::pair<size_t, size_t>* out = found.data();
+        for (const SweptBox* b = &a + 1; b != sweptBoxes.data() + n; ++b) {
+            if (b->left > a.right) break;
+            out[count] = {std::min(a.member, b->member), std::max(a.member, b->member)};
+            // Touching boxes overlap, as in the engine's own broad phases (and so do boxes
+            // with a NaN edge, as there).
+            const __m128d miss =
+                _mm_or_pd(_mm_cmpgt_pd(_mm_load_pd(b->low), aHigh), _mm_cmpgt_pd(aLow, _mm_load_pd(b->high)));
+            count += static_cast<size_t>(_mm_movemask_pd(miss) == 0);
         }
     }
     // Into the order of the pairs' indices: counted out by the second index, then (keeping that
@@ -112,11 +122,11 @@ void AvoidanceSpace::add(Entity& e) {
 }
 
 void AvoidanceSpace::addNeighbour(Entity& owner, Entity& other) {
-    offer({owner.id, &owner, pilotOf(owner), owner.position(), false, {}},
-          {other.id, &other, pilotOf(other), other.position(), false, {}});
+    Member from{owner.id, &owner, pilotOf(owner), owner.position(), false, {}};
+    offer(from, {other.id, &other, pilotOf(other), other.position(), false, {}});
 }
 
-void AvoidanceSpace::offer(const Member& owner, const Member& other) {
+void AvoidanceSpace::offer(Member& owner, const Member& other) {
     AI* pilot = owner.pilot;
     if (!pilot) return;
     const vector d = other.position - owner.position;
@@ -124,18 +134,24 @@ void AvoidanceSpace::offer(const Member& owner, const Member& other) {
     auto& ids = pilot->neighbourIds;
     auto& distances = pilot->neighbourDistances;
     // Ids written by anyone else (a test, a reset) count as the farthest.
-    distances.resize(ids.size(), std::numeric_limits<float>::infinity());
+    if (distances.size() != ids.size()) {
+        distances.resize(ids.size(), std::numeric_limits<float>::infinity());
+        owner.farthest = -1;
+    }
     if (ids.size() < maxNeighbours) {
         ids.push_back(other.id);
         distances.push_back(distance);
         return;
     }
-    // Full: the nearer one takes the place of the farthest (a NaN distance never wins).
-    const auto farthest = std::max_element(distances.begin(), distances.end());
-    if (!(distance < *farthest)) return;
-    const auto at = farthest - distances.begin();
-    ids[static_cast<size_t>(at)] = other.id;
-    *farthest = distance;
+    // Full: the nearer one takes the place of the farthest (the first of equals; a NaN distance
+    // never wins).
+    if (owner.farthest < 0)
+        owner.farthest = static_cast<int>(std::max_element(distances.begin(), distances.end()) - distances.begin());
+    const auto at = static_cast<size_t>(owner.farthest);
+    if (!(distance < distances[at])) return;
+    ids[at] = other.id;
+    distances[at] = distance;
+    owner.farthest = -1;
 }
 
 void AvoidanceSpace::pair(Entity& a, Entity& b) {

@@ -46,9 +46,12 @@ private:
         vector position;
         bool swept;  // its capsule takes part
         std::array<double, 6> box;  // the capsule's: min x, max x, min y, max y, min z, max z
+        // Where the farthest of a full list of neighbours stands, found once and kept until the
+        // list changes (every pair of a crowd is offered to a full list); -1 when not known.
+        int farthest = -1;
     };
     // The nearer neighbours of the owner's pilot take the other in.
-    static void offer(const Member& owner, const Member& other);
+    static void offer(Member& owner, const Member& other);
     // Indices into `members` of every pair of swept capsules whose boxes overlap, the lower
     // index first, in the order of the pairs' indices.
     void findPairs();
@@ -60,8 +63,16 @@ private:
         size_t member;
     };
     std::vector<Swept> sweep;
-    // Their boxes in the same order, side by side for the sweep's inner loop.
-    std::vector<std::array<double, 6>> sweptBoxes;
+    // Their boxes in the same order, each with its member, side by side for the sweep's inner
+    // loop: the lower Y and Z edges together and the upper ones, so that one comparison of
+    // each pair tells whether two boxes miss along either axis.
+    struct SweptBox {
+        double left, right;
+        alignas(16) double low[2];
+        double high[2];
+        size_t member;
+    };
+    std::vector<SweptBox> sweptBoxes;
     // Stable: `to` holds the pairs of `from` by rising `key` (below `keys`).
     void countingSort(std::span<const std::pair<size_t, size_t>> from, size_t keys,
                       size_t std::pair<size_t, size_t>::*key, std::vector<std::pair<size_t, size_t>>& to);

@@ -222,6 +222,70 @@ TEST(AvoidanceSpace, AfterAResetOnlyTheNewLevelsAircraftAreNeighbours) {
     EXPECT_EQ(PilotWorld::pilot(c).neighbourIds, std::vector<int>{d->id});
 }
 
+// Crowds of every density against the plainest reading of the sweep: every pair of capsules
+// whose boxes overlap (touching counts), taken in order of the owners' ids, offered to both
+// pilots, each keeping its nearest few (a nearer one takes the place of the first of the
+// farthest). The lists, their order included, must be the same.
+TEST(AvoidanceSpace, NeighboursAreThoseOfEveryOverlappingPairInIdOrder) {
+    RandomGenerator dice;
+    dice.seed(8);
+    for (float spread : {30.0f, 300.0f, 3000.0f}) {
+        SCOPED_TRACE(spread);
+        PilotWorld sky;
+        std::vector<Aircraft*> crowd;
+        for (int i = 0; i < 40; ++i) {
+            vector p = dice.randomVector() * spread;
+            p.y += 1000.0f;
+            const float speed = 50.0f + 150.0f * static_cast<float>(dice.random());
+            crowd.push_back(sky.fighter(1 + i % 2, p, dice.randomVector(), speed));
+        }
+        sky.avoidance->collide();
+
+        std::vector<std::vector<int>> ids(crowd.size());
+        std::vector<std::vector<float>> distances(crowd.size());
+        const auto offer = [&](size_t to, size_t from) {
+            const vector d = crowd[from]->position() - crowd[to]->position();
+            const float distance = dot(d, d);
+            if (ids[to].size() < maxNeighbours) {
+                ids[to].push_back(crowd[from]->id);
+                distances[to].push_back(distance);
+                return;
+            }
+            size_t farthest = 0;
+            for (size_t k = 1; k < distances[to].size(); ++k)
+                if (distances[to][k] > distances[to][farthest]) farthest = k;
+            if (distance < distances[to][farthest]) {
+                ids[to][farthest] = crowd[from]->id;
+                distances[to][farthest] = distance;
+            }
+        };
+        const auto box = [&](size_t i) {
+            const vector p = crowd[i]->position();
+            return capsuleBox(p, p + crowd[i]->velocity() * avoidanceLookAhead, crowd[i]->radius);
+        };
+        for (size_t i = 0; i < crowd.size(); ++i) {
+            for (size_t j = i + 1; j < crowd.size(); ++j) {
+                const std::array<double, 6> a = box(i), b = box(j);
+                bool overlap = true;
+                for (size_t axis = 0; axis < 3; ++axis)
+                    overlap = overlap && a[2 * axis] <= b[2 * axis + 1] && b[2 * axis] <= a[2 * axis + 1];
+                if (!overlap) continue;
+                offer(i, j);
+                offer(j, i);
+            }
+        }
+        size_t full = 0;
+        for (size_t i = 0; i < crowd.size(); ++i) {
+            EXPECT_EQ(PilotWorld::pilot(crowd[i]).neighbourIds, ids[i]) << i;
+            full += ids[i].size() == maxNeighbours;
+        }
+        // The dense crowd fills most lists, so that the places of the farthest are tried.
+        if (spread < 100.0f) {
+            EXPECT_GE(full, crowd.size() / 2);
+        }
+    }
+}
+
 // A crowd in one place makes every pair neighbours in the broad phase; each pilot keeps only
 // its nearest few, so that the lists grow with the aircraft and not with their pairs.
 TEST(AvoidanceSpace, ACrowdKeepsOnlyTheNearestNeighboursOfEachPilot) {
