@@ -80,43 +80,35 @@ void HeightMap::build(const std::vector<uint8_t>& reds, float heightScale) {
             vertices[n] = vector(x, y, z);
         }
     }
-    auto at = [this](int i, int j) { return i * rows + j; };
     // Sized once: grown by doubling, the arrays would hold up to twice what they need.
     const size_t cells = columns > 1 && rows > 1 ? size_t(columns - 1) * size_t(rows - 1) : 0;
-    triangles.reserve(2 * cells);
     triangleVertices.reserve(18 * cells);
     triangleNormals.reserve(18 * cells);
-    for (int i = 0; i + 1 < columns; ++i) {
-        for (int j = 0; j + 1 < rows; ++j) {
-            // The diagonal of each cell alternates from column to column, following the stagger.
-            if (!isEven(i)) {
-                addTriangle(at(i + 1, j), at(i, j), at(i, j + 1));
-                addTriangle(at(i + 1, j), at(i, j + 1), at(i + 1, j + 1));
-            } else {
-                addTriangle(at(i + 1, j), at(i, j), at(i + 1, j + 1));
-                addTriangle(at(i, j), at(i, j + 1), at(i + 1, j + 1));
-            }
+    for (int i = 0; i + 1 < columns; ++i)
+        for (int j = 0; j + 1 < rows; ++j)
+            for (const Triangle& t : cellTriangles(i, j)) addTriangle(t);
+}
+
+std::array<Triangle, 2> HeightMap::cellTriangles(int i, int j) const {
+    auto at = [this](int ci, int cj) { return ci * rows + cj; };
+    if (!isEven(i))
+        return {Triangle{at(i + 1, j), at(i, j), at(i, j + 1)}, Triangle{at(i + 1, j), at(i, j + 1), at(i + 1, j + 1)}};
+    return {Triangle{at(i + 1, j), at(i, j), at(i + 1, j + 1)}, Triangle{at(i, j), at(i, j + 1), at(i + 1, j + 1)}};
+}
+
+TrianglesAtVertex HeightMap::trianglesAt(int n) const {
+    TrianglesAtVertex found;
+    if (n < 0 || rows <= 0 || n >= columns * rows) return found;
+    const int i = n / rows, j = n % rows;
+    // The cells round the vertex in the order they were made (column by column, row by row
+    // within a column), each cell's two triangles in their own order.
+    for (int ci = i - 1; ci <= i; ++ci)
+        for (int cj = j - 1; cj <= j; ++cj) {
+            if (ci < 0 || cj < 0 || ci + 1 >= columns || cj + 1 >= rows) continue;
+            for (const Triangle& t : cellTriangles(ci, cj))
+                if (t.a == n || t.b == n || t.c == n) found.list[found.count++] = t;
         }
-    }
-    indexTrianglesByVertex();
-}
-
-void HeightMap::indexTrianglesByVertex() {
-    const size_t count = vertices.size();
-    firstTriangleAtVertex.assign(count + 1, 0);
-    for (const Triangle& t : triangles)
-        for (int32_t n : {t.a, t.b, t.c}) ++firstTriangleAtVertex[size_t(n) + 1];
-    for (size_t n = 0; n < count; ++n) firstTriangleAtVertex[n + 1] += firstTriangleAtVertex[n];
-    vertexTriangles.resize(3 * triangles.size());
-    std::vector<int32_t> next(firstTriangleAtVertex.begin(), firstTriangleAtVertex.end() - 1);
-    for (const Triangle& t : triangles)
-        for (int32_t n : {t.a, t.b, t.c}) vertexTriangles[size_t(next[size_t(n)]++)] = t;
-    triangles = std::vector<Triangle>();
-}
-
-std::span<const Triangle> HeightMap::trianglesAt(int n) const {
-    const auto first = size_t(firstTriangleAtVertex[size_t(n)]);
-    return {vertexTriangles.data() + first, size_t(firstTriangleAtVertex[size_t(n) + 1]) - first};
+    return found;
 }
 
 void HeightMap::releaseDrawingArrays() {
@@ -125,10 +117,10 @@ void HeightMap::releaseDrawingArrays() {
     triangleNormals = std::vector<float>();
 }
 
-void HeightMap::addTriangle(int a, int b, int c) {
-    const vector A = vertices[a];
-    const vector B = vertices[b];
-    const vector C = vertices[c];
+void HeightMap::addTriangle(const Triangle& t) {
+    const vector A = vertices[size_t(t.a)];
+    const vector B = vertices[size_t(t.b)];
+    const vector C = vertices[size_t(t.c)];
     appendVector(triangleVertices, A);
     appendVector(triangleVertices, B);
     appendVector(triangleVertices, C);
@@ -136,7 +128,6 @@ void HeightMap::addTriangle(int a, int b, int c) {
     for (int k = 0; k < 3; ++k) appendVector(triangleNormals, normal);
     cornerCount += 3;
     triangleCount += 1;
-    triangles.push_back({a, b, c});
 }
 
 bool HeightMap::nearestCell(vector p, long& i, long& j) const {

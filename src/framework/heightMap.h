@@ -3,8 +3,8 @@
 // that need no GL at all.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +16,16 @@ namespace zelmora {
 
 struct Triangle {
     int32_t a, b, c;
+};
+
+// The few triangles that meet at one vertex of the grid: six at most.
+struct TrianglesAtVertex {
+    std::array<Triangle, 6> list{};
+    size_t count = 0;
+
+    [[nodiscard]] const Triangle* begin() const { return list.data(); }
+    [[nodiscard]] const Triangle* end() const { return list.data() + count; }
+    [[nodiscard]] size_t size() const { return count; }
 };
 
 class HeightMap {
@@ -31,7 +41,7 @@ public:
 
     [[nodiscard]] static bool isEven(int i) { return i % 2 == 0; }
     // The triangles that have vertex n as a corner, in the order they were made.
-    [[nodiscard]] std::span<const Triangle> trianglesAt(int n) const;
+    [[nodiscard]] TrianglesAtVertex trianglesAt(int n) const;
     // The grid vertex nearest to p before the jitter (no bounds test); −1 for a non-finite p.
     [[nodiscard]] int cellIndex(vector p) const;
     [[nodiscard]] float heightInTriangle(const Triangle& t, vector p, bool& inside) const;
@@ -55,18 +65,16 @@ public:
     bool compiled = false;
 
 private:
-    // Every vertex's triangles in one array, vertex by vertex: a vector per vertex would cost
-    // more in allocation overhead than the triangles themselves.
-    void indexTrianglesByVertex();
-    void addTriangle(int a, int b, int c);
+    // The two triangles of the cell from column i and row j, in the order they are made: the
+    // diagonal alternates from column to column, following the stagger. Look-ups find a
+    // vertex's triangles from this rule rather than from a stored index, which for the cloud
+    // sea would hold every triangle three times over.
+    [[nodiscard]] std::array<Triangle, 2> cellTriangles(int i, int j) const;
+    void addTriangle(const Triangle& t);
     void build(const std::vector<uint8_t>& reds, float heightScale);
     [[nodiscard]] bool heightFromList(int n, vector p, float& height) const;
     // The nearest grid column and row before the jitter; false for a non-finite or far point.
     [[nodiscard]] bool nearestCell(vector p, long& i, long& j) const;
-
-    std::vector<Triangle> triangles;                  // in the order they were made
-    std::vector<Triangle> vertexTriangles;            // grouped by vertex
-    std::vector<int32_t> firstTriangleAtVertex;       // vertex n's run starts here; one past the end last
 };
 
 // The red value of every pixel, column-major (i × rows + j), for 1 to 4 bytes per pixel.

@@ -411,26 +411,38 @@ void Environment::drawClouds(const Camera& camera) {
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, cloudBuffer);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
-    constexpr GLsizei stride = 6 * sizeof(float);
-    glVertexPointer(3, GL_FLOAT, stride, nullptr);
-    glNormalPointer(GL_FLOAT, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
+    glVertexPointer(3, GL_FLOAT, sizeof(CloudCorner), reinterpret_cast<const void*>(offsetof(CloudCorner, position)));
+    glNormalPointer(GL_SHORT, sizeof(CloudCorner), reinterpret_cast<const void*>(offsetof(CloudCorner, normal)));
     glMultiDrawArrays(GL_TRIANGLES, firsts.data(), counts.data(), GLsizei(firsts.size()));
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
 }
 
+CloudCorner cloudCorner(const float* position, const float* normal) {
+    CloudCorner corner{};
+    for (int k = 0; k < 3; ++k) {
+        corner.position[k] = position[k];
+        corner.normal[k] = int16_t(std::lround(std::clamp(normal[k], -1.0f, 1.0f) * 32767.0f));
+    }
+    return corner;
+}
+
 void Environment::compileCloudSea() {
     cloudSea = cloudTiles(clouds, cloudCellsPerTile);
-    std::vector<float> corners;
+    size_t total = 0;
+    for (const CloudTile& tile : cloudSea)
+        for (const CloudLevel& level : tile.levels) total += level.vertices.size() / 3;
+    // Sized once and filled as each level gives its own arrays up: the sea is built only once,
+    // but at the first frame, where anything held twice over raises the peak for the whole run.
+    std::vector<CloudCorner> corners;
+    corners.reserve(total);
     for (CloudTile& tile : cloudSea)
         for (CloudLevel& level : tile.levels) {
-            level.first = int32_t(corners.size() / 6);
+            level.first = int32_t(corners.size());
             level.count = int32_t(level.vertices.size() / 3);
-            for (size_t v = 0; v < level.vertices.size(); v += 3) {
-                corners.insert(corners.end(), &level.vertices[v], &level.vertices[v] + 3);
-                corners.insert(corners.end(), &level.normals[v], &level.normals[v] + 3);
-            }
+            for (size_t v = 0; v < level.vertices.size(); v += 3)
+                corners.push_back(cloudCorner(&level.vertices[v], &level.normals[v]));
             // The buffer holds its own copy; the tile keeps only what culls it.
             level.vertices = std::vector<float>();
             level.normals = std::vector<float>();
@@ -439,7 +451,7 @@ void Environment::compileCloudSea() {
     if (corners.empty()) return;
     glGenBuffersARB(1, &cloudBuffer);
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, cloudBuffer);
-    glBufferDataARB(GL_ARRAY_BUFFER_ARB, GLsizeiptrARB(corners.size() * sizeof(float)), corners.data(),
+    glBufferDataARB(GL_ARRAY_BUFFER_ARB, GLsizeiptrARB(corners.size() * sizeof(CloudCorner)), corners.data(),
                     GL_STATIC_DRAW_ARB);
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
 }

@@ -58,6 +58,20 @@ struct CloudLevel {
     int32_t first = 0, count = 0;
 };
 
+// One corner as the cloud sea's buffer holds it: the normal in shorts, which the GL scales back
+// to within 1/32767 (the cloud program normalises it), so that the buffer, kept for the whole
+// run, takes three quarters of what six floats would.
+#pragma pack(push, 1)
+struct CloudCorner {
+    float position[3];
+    int16_t normal[3];
+};
+#pragma pack(pop)
+static_assert(sizeof(CloudCorner) == 18);
+
+// The corner of the cloud sea's buffer for that position and unit normal.
+[[nodiscard]] CloudCorner cloudCorner(const float* position, const float* normal);
+
 // A square block of the cloud sea's cells at every level, so that what lies behind the camera
 // or beyond the sky is not drawn, and what lies far is drawn coarse.
 struct CloudTile {

@@ -161,6 +161,22 @@ TEST(HeightMap, EveryTriangleIsListedAtEachOfItsCornersInTheOrderMade) {
     EXPECT_EQ(map->trianglesAt(0).size() + map->trianglesAt(6).size(), 3u) << "the corners of the first column";
 }
 
+// The cloud sea's map is kept for the whole run, for its heights alone: once its drawing arrays
+// are given up it holds its vertices and little else. An index of each vertex's triangles would
+// hold every triangle three times over, six times what the vertices take.
+TEST(HeightMap, OnceItsDrawingArraysAreGoneAMapHoldsLittleBeyondItsVertices) {
+    seedPresentationRandom(3);
+    const size_t before = testing::heapInUseBytes();
+    auto map = fromImage(128, 128, ImageLayout::bgr24, [](int x, int y) { return grey(uint8_t(x + y)); }, 12800, 300);
+    map->releaseDrawingArrays();
+    const size_t held = testing::heapInUseBytes() - before;
+    const size_t vertexBytes = map->vertices.size() * sizeof(vector);
+    EXPECT_GE(held, vertexBytes);
+    EXPECT_LT(held, vertexBytes + vertexBytes / 2) << "held " << held << " bytes for " << vertexBytes
+                                                   << " bytes of vertices";
+    EXPECT_NE(map->heightAt(map->vertices[64 * 128 + 64] + vector(1, 0, 1)), HeightMap::offSurface);
+}
+
 // Once the drawing arrays are given up, heights are looked up as before and the surface's own
 // list draws nothing rather than reading freed arrays.
 TEST(HeightMap, HeightsOutliveTheDrawingArrays) {

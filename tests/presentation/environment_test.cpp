@@ -257,6 +257,24 @@ TEST(CloudSea, EveryLevelOfATileHasTheOutlineOfItsFinestLevel) {
     }
 }
 
+// The buffer keeps each corner's position as it is and its normal in shorts: scaled back and
+// normalised, as the cloud program does, it points within a hundredth of a degree of the
+// original, the axes' ends included.
+TEST(CloudSea, ACornerKeepsItsPositionAndItsNormalsDirection) {
+    const float position[3] = {-74999.5f, 1234.25f, 0.001f};
+    const vector normals[] = {{0, 1, 0}, {0, -1, 0}, {1, 0, 0}, {-1, 0, 0}, normalize(vector(0.3f, 0.9f, -0.2f)),
+                              normalize(vector(-0.01f, 1, 0.02f)), normalize(vector(0.577f, -0.577f, 0.577f))};
+    for (const vector& n : normals) {
+        const float normal[3] = {n.x, n.y, n.z};
+        const CloudCorner corner = cloudCorner(position, normal);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(corner.position[k], position[k]);
+        const vector back = normalize(vector(corner.normal[0], corner.normal[1], corner.normal[2]) / 32767.0f);
+        EXPECT_GT(dot(back, n), 0.0f);
+        EXPECT_LT(length(cross(back, n)), std::sin(toRadians(0.01f))) << n.x << " " << n.y << " " << n.z;
+        for (int k = 0; k < 3; ++k) EXPECT_LE(std::abs(corner.normal[k] / 32767.0f - normal[k]), 0.5f / 32767.0f);
+    }
+}
+
 TEST(CloudSea, FarTilesAreDrawnCoarser) {
     const std::array<float, 2> from{16000, 32000};
     const std::pair<float, size_t> cases[] = {{0, 0}, {15999, 0}, {16000, 1}, {31000, 1}, {32000, 2}, {1e9f, 2}};

@@ -97,6 +97,12 @@ TEST_F(WorldDrawing, TheCloudSeaIsSeenOnlyFromAbove) {
             EXPECT_EQ(level.vertices.capacity() + level.normals.capacity(), 0u);
         }
     EXPECT_EQ(fine, environment().clouds.cornerCount);
+    // Kept for the whole run, at three floats and three shorts a corner.
+    GLint bufferBytes = 0;
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, environment().cloudBuffer);
+    glGetBufferParameterivARB(GL_ARRAY_BUFFER_ARB, GL_BUFFER_SIZE_ARB, &bufferBytes);
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    EXPECT_EQ(bufferBytes, corners * GLint(3 * sizeof(float) + 3 * sizeof(int16_t)));
     EXPECT_EQ(environment().clouds.triangleVertices.capacity() + environment().clouds.triangleNormals.capacity(), 0u);
     EXPECT_EQ(environment().clouds.heightAt({0, 0, 0}), surface);
     begin();

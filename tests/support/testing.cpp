@@ -2,12 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
+#ifdef __SANITIZE_ADDRESS__
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace zelmora::testing {
+
+size_t heapInUseBytes() {
+#ifdef __SANITIZE_ADDRESS__
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 heap = mallinfo2();
+    return heap.uordblks + heap.hblkhd;
+#endif
+}
 
 std::filesystem::path runDir() { return ZELMORA_RUN_DIR; }
 std::filesystem::path sourceDir() { return ZELMORA_SOURCE_DIR; }

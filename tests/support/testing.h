@@ -49,6 +49,10 @@ private:
 bool waitUntil(const std::function<bool()>& condition,
                std::chrono::milliseconds limit = std::chrono::seconds(10));
 
+// Bytes the allocator has handed out and not yet had back, large blocks mapped on their own
+// included; under the address checker, its own allocator's count.
+size_t heapInUseBytes();
+
 // Sets an environment variable for the object's lifetime, then puts back the value it had (or
 // unsets it), so that no test leaves it behind for the tests after it in the same program.
 class ScopedEnvironment {
