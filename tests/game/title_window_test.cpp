@@ -17,6 +17,7 @@ namespace {
 using testing::ButtonPlaces;
 using testing::clickAt;
 using testing::GameProcess;
+using testing::waitForFrames;
 
 size_t count(const std::string& text, const std::string& part) {
     size_t n = 0;
@@ -125,7 +126,9 @@ TEST(TitleWindow, HowToFlyPagesThroughTheLessonBackToTheTitle) {
     // Fourteen more pages; the fifteenth F2 ends the lesson and flies the camera back.
     for (int page = 0; page < 15; ++page) {
         ASSERT_EQ(std::system("xdotool key F2"), 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        // Two presses taken in one frame turn one page: wait for frames that have read this one,
+        // however slowly they come.
+        waitForFrames(3, std::chrono::milliseconds(250));
         if (page == 5) {
             EXPECT_TRUE(pageShown("lesson_binary_climb.png"));
         }
