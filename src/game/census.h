@@ -43,7 +43,7 @@ struct Census {
 };
 
 // Counts what the game holds now; draws the fixed view (into the back buffer, which the next
-// frame clears) when `drawFixedView`. Needs the game's GL context.
+// frame paints over) when `drawFixedView`. Needs the game's GL context.
 Census takeCensus(Zelmora& game, bool drawFixedView);
 // One log line: "Census: aircraft 16, rockets 0, sound sources 3, ..., overlays 12 (result 1),
 // textures 30 (font sheets 7 of 8), ..." with every field.
