@@ -160,8 +160,8 @@ inline void typeAtConsole(const std::vector<std::string>& lines) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
     ASSERT_EQ(std::system("xdotool key grave"), 0);
-    // The console slides away.
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    // Frames that have read the key, without the console, before whatever the test does next.
+    waitForFrames(3, std::chrono::milliseconds(800));
 }
 
 // Clicks at the place until `done` holds, at most three times, waiting up to `limit` after each

@@ -106,10 +106,15 @@ using testing::countNames;
 using testing::grownCounts;
 using testing::isErrorLine;
 
-// Censuses a few seconds apart.
-void takeCensuses(int n) {
+// Censuses a few seconds of the game apart. A census draws the fixed view for seconds within
+// one frame, and the keys of the next one would wait for that frame's end and run it in the
+// frame after: each waits for the one before to be logged, then lets the game fly on.
+void takeCensuses(const testing::TempDir& dir, int n) {
     for (int i = 0; i < n; ++i) {
+        const size_t before = testing::countOf(dir.read("log.txt"), "Census: ");
         testing::typeAtConsole({"census"});
+        ASSERT_TRUE(testing::waitUntil([&] { return testing::countOf(dir.read("log.txt"), "Census: ") > before; }, 60s))
+            << "no census logged";
         std::this_thread::sleep_for(2s);
     }
 }
@@ -149,7 +154,7 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
     testing::GameProcess game(dir, silent, int(std::chrono::duration_cast<std::chrono::seconds>(flightTime + 300s).count()));
     ASSERT_TRUE(game.waitForFrameLoop()) << dir.read("stderr.txt");
     // The title screen before the flight, to compare with the title screen after it.
-    takeCensuses(censusesAtEachEnd);
+    takeCensuses(dir, censusesAtEachEnd);
     if (flight.mission.empty()) {
         testing::ButtonPlaces places(width, height);
         for (const std::string& item : flight.menuPath) {
@@ -174,23 +179,23 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
     // A census inside the first minute: its fixed view is a picture the flight has not shown,
     // whose first draw makes the renderer build what it needs for it, once.
     std::this_thread::sleep_for(settleTime / 2);
-    takeCensuses(1);
+    takeCensuses(dir, 1);
     std::this_thread::sleep_until(start + settleTime);
     sampleMemory();
     const std::string shot = (testing::runDir() / ("long_" + flight.name + ".png")).string();
     EXPECT_EQ(std::system(("import -window root " + shot).c_str()), 0);
-    takeCensuses(censusesAtEachEnd);
+    takeCensuses(dir, censusesAtEachEnd);
     auto nextCensus = settleTime + censusInterval;
     while (elapsed() < flightTime - 20s) {
         std::this_thread::sleep_for(memoryInterval);
         sampleMemory();
         ASSERT_GT(memory.back().second, 0) << "the game ended early\n" << dir.read("log.txt");
         if (elapsed() >= nextCensus) {
-            takeCensuses(1);
+            takeCensuses(dir, 1);
             nextCensus += censusInterval;
         }
     }
-    takeCensuses(censusesAtEachEnd);
+    takeCensuses(dir, censusesAtEachEnd);
     sampleMemory();
     // Back to the title: Escape pauses, leaves the flight, and leaves a mission's debriefing;
     // each step may take a while on a loaded machine.
@@ -203,7 +208,7 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
     }
     ASSERT_TRUE(back) << dir.read("log.txt");
     std::this_thread::sleep_for(5s);
-    takeCensuses(censusesAtEachEnd);
+    takeCensuses(dir, censusesAtEachEnd);
     testing::typeAtConsole({"quit"});
     EXPECT_EQ(game.waitForExit(), 0) << dir.read("stderr.txt");
 
