@@ -1,4 +1,5 @@
-// The census line as the long flights read it back, and their rule on what may grow.
+// The census line as the long flights read it back, and their rules on what may grow and on
+// what the fixed view may cost.
 #include "game/census.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,50 @@ TEST(CensusLine, AFlightMayAddItsResultAndTheSheetOfItsLettersAndNothingElse) {
     const CensusLine won = flightCensus(13, 1, 20, 7, 8, 86);
     EXPECT_EQ(testing::grownCounts(won, flightCensus(13, 1, 20, 7, 8, 86)), std::vector<std::string>{});
     EXPECT_EQ(testing::grownCounts(won, flightCensus(14, 2, 20, 7, 8, 86)), std::vector<std::string>{"the result's overlays"});
+}
+
+// Censuses whose fixed view of the world cost these milliseconds.
+std::vector<CensusLine> viewCosts(const std::vector<double>& milliseconds) {
+    std::vector<CensusLine> lines;
+    for (double ms : milliseconds) {
+        CensusLine line;
+        line.fixedViewMs = ms;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<double> scaled(std::vector<double> costs, double by) {
+    for (double& cost : costs) cost *= by;
+    return costs;
+}
+
+// The end of a flight against its first minute, with the title before and after it. The first
+// case is a flight measured under load 30 to 70 that gathered no work: one lucky census (41.6
+// ms) at the start, none at the end.
+TEST(CensusLine, TheFixedViewMayCostTenPercentMoreAtTheEndAsTheLoadAllows) {
+    const std::vector<double> first = {46.23, 45.96, 41.6, 45.92, 48.16};
+    const std::vector<double> last = {50.53, 47.33, 46.21, 48.01, 48.23};
+    const std::vector<double> title = {46.3, 46.52, 46.82, 49.07, 50.33};
+    const std::vector<double> titleAfter = {44.06, 46.19, 46.9, 45.67, 46.6};
+    struct Case {
+        const char* what;
+        std::vector<double> last, titleAfter;
+        bool within;
+    };
+    const Case cases[] = {
+        {"one lucky census at the start, no trend", last, titleAfter, true},
+        {"one slow census at the end", {46.23, 45.96, 60.0, 45.92, 48.16}, title, true},
+        {"every census 12 % slower, the title as before", scaled(first, 1.12), title, false},
+        {"every census 12 % slower, the title 5 % slower", scaled(first, 1.12), scaled(title, 1.05), true},
+        {"every census 8 % slower, the title 10 % faster", scaled(first, 1.08), scaled(title, 0.9), true},
+        {"every census 12 % slower, the title 10 % faster", scaled(first, 1.12), scaled(title, 0.9), false},
+        {"two lucky censuses at the end hide no growth", {41.0, 41.5, 52.5, 52.9, 53.2}, title, false},
+    };
+    for (const Case& c : cases) {
+        const double limit = testing::fixedViewLimit(viewCosts(first), viewCosts(title), viewCosts(c.titleAfter), 0.10);
+        EXPECT_EQ(testing::typicalFixedView(viewCosts(c.last)) <= limit, c.within) << c.what;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // beyond what a flight may add.
 #pragma once
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -68,6 +69,33 @@ inline std::vector<CensusLine> censusLines(const std::string& log) {
         lines.push_back(line);
     }
     return lines;
+}
+
+// The fixed view's cost over several censuses taken together: their median. A loaded machine
+// moves one census's figure by as much as 15 % either way (41.6 to 51.8 ms of the same picture
+// within one flight, with no trend), and now and then one census comes out lucky: the fastest
+// of them took that one at one end and not at the other, while a view that costs more at every
+// census moves the median all the way.
+inline double typicalFixedView(const std::vector<CensusLine>& lines, double CensusLine::*view = &CensusLine::fixedViewMs) {
+    std::vector<double> costs;
+    for (const CensusLine& line : lines) costs.push_back(line.*view);
+    if (costs.empty()) return 0;
+    std::sort(costs.begin(), costs.end());
+    const size_t middle = costs.size() / 2;
+    return costs.size() % 2 ? costs[middle] : (costs[middle - 1] + costs[middle]) / 2;
+}
+
+// How much the title's same picture slowed from before a flight to after it (1 when it did not).
+inline double titleSlowing(const std::vector<CensusLine>& titleBefore, const std::vector<CensusLine>& titleAfter) {
+    return std::max(1.0, typicalFixedView(titleAfter) / typicalFixedView(titleBefore));
+}
+
+// The most the fixed view of the world may cost at the end of a flight: `tolerance` more than
+// after its first minute, the limit raised as the machine's load slowed the title's picture
+// (never lowered: a title that got faster leaves it as it is).
+inline double fixedViewLimit(const std::vector<CensusLine>& first, const std::vector<CensusLine>& titleBefore,
+                             const std::vector<CensusLine>& titleAfter, double tolerance) {
+    return (1 + tolerance) * typicalFixedView(first) * titleSlowing(titleBefore, titleAfter);
 }
 
 // The names of the GL objects and overlays that grew from `start` to `now`. Two things may come

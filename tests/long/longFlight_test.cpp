@@ -45,7 +45,7 @@ constexpr auto flightTime = 600s;
 constexpr auto settleTime = 60s;
 constexpr auto memoryInterval = 10s;
 constexpr auto censusInterval = 60s;
-// Censuses taken together at each end of what is compared (fastestFixedView).
+// Censuses taken together at each end of what is compared (typicalFixedView).
 constexpr int censusesAtEachEnd = 5;
 // Allocator slack: freed blocks are kept for reuse rather than given back at once.
 constexpr double memorySlackMiB = 8;
@@ -103,8 +103,10 @@ void PrintTo(const Flight& flight, std::ostream* out) { *out << flight.name; }
 using testing::CensusLine;
 using testing::censusLines;
 using testing::countNames;
+using testing::fixedViewLimit;
 using testing::grownCounts;
 using testing::isErrorLine;
+using testing::typicalFixedView;
 
 // Censuses a few seconds of the game apart. A census draws the fixed view for seconds within
 // one frame, and the keys of the next one would wait for that frame's end and run it in the
@@ -117,16 +119,6 @@ void takeCensuses(const testing::TempDir& dir, int n) {
             << "no census logged";
         std::this_thread::sleep_for(2s);
     }
-}
-
-// The fixed view's cost over several censuses: the fastest, the one least disturbed by whatever
-// else the machine runs. A loaded machine moves one census's figure by as much as 15 % either
-// way (46 to 60 ms of the same picture within one flight), so each end of a comparison takes
-// five: the fastest of three was now and then a lucky one at one end and not at the other.
-double fastestFixedView(const std::vector<CensusLine>& lines, double CensusLine::*view = &CensusLine::fixedViewMs) {
-    double fastest = lines.front().*view;
-    for (const CensusLine& line : lines) fastest = std::min(fastest, line.*view);
-    return fastest;
 }
 
 class LongFlight : public ::testing::TestWithParam<Flight> {};
@@ -254,12 +246,11 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
     listCensuses("the census inside the first minute", {firstMinute});
     listCensuses("every census of the flight after it", lines);
     listCensuses("the title after the flight", titleAfter);
-    const double loadDrift = fastestFixedView(titleAfter) / fastestFixedView(titleBefore);
-    figures << "  fixed view of the world: " << fastestFixedView(first) << " ms after the first minute, "
-            << fastestFixedView(last) << " ms at the end; with what flies in it: "
-            << fastestFixedView(first, &CensusLine::fixedViewWithTrafficMs) << " ms, "
-            << fastestFixedView(last, &CensusLine::fixedViewWithTrafficMs) << " ms; on the title, "
-            << fastestFixedView(titleBefore) << " ms before the flight and " << fastestFixedView(titleAfter) << " ms after it\n";
+    figures << "  fixed view of the world: " << typicalFixedView(first) << " ms after the first minute, "
+            << typicalFixedView(last) << " ms at the end; with what flies in it: "
+            << typicalFixedView(first, &CensusLine::fixedViewWithTrafficMs) << " ms, "
+            << typicalFixedView(last, &CensusLine::fixedViewWithTrafficMs) << " ms; on the title, "
+            << typicalFixedView(titleBefore) << " ms before the flight and " << typicalFixedView(titleAfter) << " ms after it\n";
     std::cout << figures.str();
     std::ofstream(testing::runDir() / ("long_" + flight.name + ".txt")) << figures.str();
 
@@ -288,10 +279,11 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
     // too (a load that went from 30 to 80 put 11 % on it, one that fell from 60 to 20 took 14 %
     // off), so the limit rises as the title's same picture slowed from before the flight to
     // after it, each time over a level of its own that the flight's could not have burdened. A
-    // title that got faster leaves the limit as it is: one lucky census there (39 ms among 55)
-    // must not tighten it. What flies through it changes with the fighting, and is only reported.
-    EXPECT_LE(fastestFixedView(last), (1 + fixedViewTolerance) * fastestFixedView(first) * std::max(1.0, loadDrift))
-        << "the title's picture cost " << loadDrift << " of its cost before the flight";
+    // title that got faster leaves the limit as it is (fixedViewLimit). What flies through it
+    // changes with the fighting, and is only reported.
+    EXPECT_LE(typicalFixedView(last), fixedViewLimit(first, titleBefore, titleAfter, fixedViewTolerance))
+        << "the title's picture cost " << typicalFixedView(titleAfter) / typicalFixedView(titleBefore)
+        << " of its cost before the flight";
 
     std::istringstream logLines(log);
     for (std::string line; std::getline(logLines, line);) {
