@@ -6,6 +6,8 @@ uniform vec4 c1;
 uniform vec4 c2;
 uniform vec4 c3;
 uniform vec4 c4;
+// Beyond this the game found that no mote of the colour's alpha can change a pixel.
+uniform float shown_reach;
 
 varying vec4 colour;
 
@@ -24,5 +26,5 @@ void main() {
     gl_PointSize = gl_Point.size * clamp(90.0 / max(distance, 1.0), 0.15, 2.5);
     gl_TexCoord[0] = vec4(0.5, 0.5, 0.0, 1.0);
     // Beyond, the mote is put outside the view, where the driver drops it before setting it up.
-    gl_Position = distance < 600.0 ? gl_ProjectionMatrix * eye : vec4(2.0, 2.0, 2.0, 1.0);
+    gl_Position = distance < min(shown_reach, 600.0) ? gl_ProjectionMatrix * eye : vec4(2.0, 2.0, 2.0, 1.0);
 }

@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -54,7 +55,24 @@ vector speckleBlockOffset(vector position, vector forward, float cellSize) {
     return vector(std::round(c.x), std::round(c.y), std::round(c.z)) * cellSize;
 }
 
-std::vector<SpeckleRun> Speckles::visibleRuns(const Camera& camera, vector offset, float aspect) const {
+float speckleShownReach(float alpha, float fogDistance) {
+    if (!(alpha == alpha)) return speckleReach;
+    // What the program leaves of the alpha at a distance: the fog, then the fade over the last
+    // 150 m. It only falls with distance, so the reach is found by halving.
+    const auto shown = [&](float d) {
+        return alpha * std::exp(-d / fogDistance) * std::clamp((speckleReach - d) / 150.0f, 0.0f, 1.0f);
+    };
+    constexpr float unseen = 0.5f / 255;
+    if (shown(0) < unseen) return 0;
+    float seen = 0, beyond = speckleReach;
+    while (beyond - seen > 0.5f) {
+        const float middle = (seen + beyond) / 2;
+        (shown(middle) < unseen ? beyond : seen) = middle;
+    }
+    return beyond;
+}
+
+std::vector<SpeckleRun> Speckles::visibleRuns(const Camera& camera, vector offset, float aspect, float reach) const {
     // An eighth's points lie within its corner sphere; a mote is drawn a few metres wide at most
     // (its size in pixels falls with distance), so a little more keeps the motes whose centre
     // is just outside the view but whose edge shows.
@@ -70,7 +88,7 @@ std::vector<SpeckleRun> Speckles::visibleRuns(const Camera& camera, vector offse
                     const vector side((octant & 4) ? 1.0f : -1.0f, (octant & 2) ? 1.0f : -1.0f, (octant & 1) ? 1.0f : -1.0f);
                     const vector centre = offset + vector(float(i), float(j), float(k)) * cellSize + side * (half / 2);
                     if (count == 0 || !insideViewSides(camera, centre, radius, aspect)) continue;
-                    if (length(centre - camera.position) - radius > speckleReach) continue;
+                    if (length(centre - camera.position) - radius > reach) continue;
                     if (!runs.empty() && runs.back().first + runs.back().count == first)
                         runs.back().count += count;
                     else
@@ -93,10 +111,18 @@ void Speckles::draw(const Camera& camera, const Screen& screen) {
         glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
     }
     setPointSize(specklePointSize(screen.width));
-    setFogDistance(1.5f * cellSize);
+    const float fogDistance = 1.5f * cellSize;
+    setFogDistance(fogDistance);
+    // Every mote the software renderer is handed costs it as much as a near one, yet at the
+    // motes' faint colour most of the outer shell, which holds most of them, would leave every
+    // pixel as it is.
+    float colour[4] = {1, 1, 1, 1};
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    const float reach = leaveOutUnseen ? speckleShownReach(colour[3], fogDistance) : speckleReach;
     Shader* shader = getShader("speckles");
     shader->use();
     shader->setCamera(camera);
+    shader->setFloat("shown_reach", reach);
     getTexture("sharp_circle.png", false)->bind();
 
     glMatrixMode(GL_MODELVIEW);
@@ -110,7 +136,7 @@ void Speckles::draw(const Camera& camera, const Screen& screen) {
     // into triangles of its own.
     firsts.clear();
     counts.clear();
-    for (const SpeckleRun& run : visibleRuns(camera, t, screen.aspect)) {
+    for (const SpeckleRun& run : visibleRuns(camera, t, screen.aspect, reach)) {
         firsts.push_back(run.first);
         counts.push_back(run.count);
     }

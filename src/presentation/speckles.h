@@ -15,6 +15,20 @@ namespace zelmora {
 class Camera;
 struct Screen;
 
+// How far from the camera motes are drawn. A mote's alpha is at most 0.06 and the fog leaves a
+// third of it at 450 m: out there it changes a pixel by a level or two of 255 at most, and yet
+// costs the software renderer as much as a near one. The program fades motes out from 450 m to
+// this distance and leaves them out beyond, and the eighths of the block wholly beyond it are
+// not handed to the driver: that is most of the block's points.
+inline constexpr float speckleReach = 600;
+
+// How far out a mote of this alpha (the colour's, before the program's fading) can still change
+// a pixel, with the motes' fog distance: beyond it the fog and the fade from 450 m leave it less
+// than half a level of 255 on any channel, which rounds to the pixel already there, whatever
+// colour that is. At most `speckleReach`; 0 for alpha 0; `speckleReach` for an alpha that is
+// not a number.
+[[nodiscard]] float speckleShownReach(float alpha, float fogDistance);
+
 // A stretch of the block's points in the buffer.
 struct SpeckleRun {
     int32_t first, count;
@@ -39,7 +53,12 @@ public:
     // The stretches of the points that lie in the parts of the block, moved by `offset`, that
     // the camera can see with a window of that aspect (width over height) within
     // `speckleReach`; neighbours in the buffer come as one stretch.
-    [[nodiscard]] std::vector<SpeckleRun> visibleRuns(const Camera& camera, vector offset, float aspect) const;
+    [[nodiscard]] std::vector<SpeckleRun> visibleRuns(const Camera& camera, vector offset, float aspect) const {
+        return visibleRuns(camera, offset, aspect, speckleReach);
+    }
+    // The same within `reach` of the camera.
+    [[nodiscard]] std::vector<SpeckleRun> visibleRuns(const Camera& camera, vector offset, float aspect,
+                                                      float reach) const;
 
     std::vector<float> basePoints;  // the 500 points of one cell, x, y, z each, by eighths
     // Where each eighth of a cell starts among its points (x, then y, then z, low half first),
@@ -51,19 +70,15 @@ public:
     // Point sprites where the driver has them; false draws the driver's own smooth points,
     // which look the same and cost several times more.
     bool drawAsSprites = true;
+    // Leave out the motes too faint to change a pixel (`speckleShownReach`); false hands the
+    // driver every mote out to `speckleReach`, for a picture to compare with.
+    bool leaveOutUnseen = true;
 
 private:
     void groupByOctant();
     // This frame's stretches for the one draw call, kept to save allocations.
     std::vector<int32_t> firsts, counts;
 };
-
-// How far from the camera motes are drawn. A mote's alpha is at most 0.06 and the fog leaves a
-// third of it at 450 m: out there it changes a pixel by a level or two of 255 at most, and yet
-// costs the software renderer as much as a near one. The program fades motes out from 450 m to
-// this distance and leaves them out beyond, and the eighths of the block wholly beyond it are
-// not handed to the driver: that is most of the block's points.
-inline constexpr float speckleReach = 600;
 
 // Where the block goes: centred on the cell that holds the point one cell ahead of the camera,
 // moved in whole cells only.

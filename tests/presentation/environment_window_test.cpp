@@ -28,6 +28,7 @@
 #include "presentation/islandRenderer.h"
 #include "presentation/lightning.h"
 #include "presentation/scene.h"
+#include "presentation/speckles.h"
 #include "support/testWindow.h"
 #include "support/testing.h"
 #include "world_drawing.h"
@@ -171,6 +172,49 @@ TEST_F(WorldDrawing, SpecklesAreFaintWarmMotesOverEverything) {
         ASSERT_LE(p.g, p.r);
         ASSERT_LE(p.b, p.g + 1);
         ASSERT_LT(p.r, 60) << "faint";
+    }
+}
+
+// The motes left out as too faint change no pixel: over the sky and the cloud sea, at the
+// heights of the colour's strongest and faintest alpha, the picture is the one with every mote
+// out to the full reach, to the last level, and the motes do show in it.
+TEST_F(WorldDrawing, TheFaintMotesLeftOutChangeNoPixel) {
+    screen = openTestWindow(640, 400);
+    Speckles& speckles = environment().speckles;
+    const float surface = environment().clouds.heightAt({0, 0, 0});
+    ASSERT_NE(surface, HeightMap::offSurface);
+    const View cases[] = {
+        {"low over the sea", {0, surface + 60, 0}, {0, surface + 40, -3000}},
+        {"at the dogfights' height", {0, 1200, 0}, {2000, 1100, -3000}},
+        {"high up", {0, 4000, 0}, {0, 3700, -3000}},
+    };
+    for (const View& c : cases) {
+        SCOPED_TRACE(c.what);
+        lookFrom(c.eye, c.target);
+        auto picture = [&](bool motes, bool leaveOut) {
+            begin();
+            glEnable(GL_DEPTH_TEST);
+            // As the scene sets it: otherwise the backdrop takes the motes' fog of the last picture.
+            setFogDistance(opaqueFogDistance);
+            environment().drawClouds(*camera);
+            environment().drawSky(*camera);
+            glDisable(GL_DEPTH_TEST);
+            speckles.leaveOutUnseen = leaveOut;
+            if (motes) environment().drawSpeckles(*camera, screen);
+            speckles.leaveOutUnseen = true;
+            glEnable(GL_DEPTH_TEST);
+            EXPECT_EQ(takeGlError(), 0u);
+            return Pixels::readBack(screen);
+        };
+        const Pixels backdrop = picture(false, true), all = picture(true, false), shown = picture(true, true);
+        int differ = 0, motes = 0;
+        for (size_t p = 0; p < all.data.size(); ++p) {
+            const Pixel a = all.data[p], b = shown.data[p], d = backdrop.data[p];
+            differ += a.r != b.r || a.g != b.g || a.b != b.b;
+            motes += a.r != d.r || a.g != d.g || a.b != d.b;
+        }
+        EXPECT_EQ(differ, 0) << motes << " changed by motes";
+        EXPECT_GT(motes, 200) << "the motes change the picture";
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -84,16 +85,23 @@ bool showsInView(const Camera& camera, vector p, float aspect) {
     return ahead > 0 && std::abs(dot(d, up)) < t * ahead && std::abs(dot(d, right)) < t * aspect * ahead;
 }
 
+// Anywhere within 2 km of the origin, looking anywhere but steeply up or down.
+Camera randomCamera(std::mt19937& random) {
+    std::uniform_real_distribution<float> unit(-1, 1);
+    Camera camera;
+    camera.position = vector(unit(random), unit(random), unit(random)) * 2000.0f;
+    camera.lookAlong(vector(unit(random), unit(random) * 0.5f, unit(random)));
+    camera.update(0);
+    return camera;
+}
+
 TEST(SpeckleBlock, DrawsEveryMoteInViewAndReachAndLeavesOutTheRest) {
     Speckles s;
     std::mt19937 random(7);
     std::uniform_real_distribution<float> unit(-1, 1);
     int32_t drawn = 0, all = 0;
     for (int trial = 0; trial < 200; ++trial) {
-        Camera camera;
-        camera.position = vector(unit(random), unit(random), unit(random)) * 2000.0f;
-        camera.lookAlong(vector(unit(random), unit(random) * 0.5f, unit(random)));
-        camera.update(0);
+        Camera camera = randomCamera(random);
         camera.fov = 50 + 40 * (unit(random) + 1) / 2;
         const float aspect = 1.25f + 0.35f * (unit(random) + 1);
         const vector offset = speckleBlockOffset(camera.position, camera.forward, s.cellSize);
@@ -116,6 +124,50 @@ TEST(SpeckleBlock, DrawsEveryMoteInViewAndReachAndLeavesOutTheRest) {
         }
     }
     EXPECT_LT(drawn, all * 4 / 7) << "the parts out of view or out of reach are left out";
+}
+
+// What the program leaves of a mote's alpha at a distance, with the motes' fog distance.
+float shownAlpha(float alpha, float d) {
+    return alpha * std::exp(-d / 450) * std::clamp((speckleReach - d) / 150, 0.0f, 1.0f);
+}
+
+TEST(SpeckleReach, EndsWhereAMoteCanNoLongerChangeAPixel) {
+    const float halfLevel = 0.5f / 255;
+    // The colour's alpha near the sea, at the dogfights' height, its floor high up, and white.
+    for (float alpha : {0.06f, 0.027f, 0.02f, 1.0f}) {
+        SCOPED_TRACE(alpha);
+        const float reach = speckleShownReach(alpha, 450);
+        EXPECT_LE(reach, speckleReach);
+        EXPECT_LT(shownAlpha(alpha, reach), halfLevel) << "beyond, no mote changes a pixel";
+        EXPECT_GE(shownAlpha(alpha, reach - 1), halfLevel) << "and no nearer: those still show";
+    }
+    EXPECT_LT(speckleShownReach(0.02f, 450), speckleShownReach(0.06f, 450)) << "fainter motes vanish nearer";
+    EXPECT_EQ(speckleShownReach(0, 450), 0) << "invisible motes are not drawn at all";
+    EXPECT_EQ(speckleShownReach(std::nanf(""), 450), speckleReach) << "an alpha that is not a number keeps them all";
+}
+
+TEST(SpeckleBlock, ANearerReachHandsFewerMotesAndStillEveryOneWithinIt) {
+    Speckles s;
+    std::mt19937 random(11);
+    const float reach = speckleShownReach(0.02f, 450);
+    int64_t near = 0, far = 0;
+    for (int trial = 0; trial < 100; ++trial) {
+        const Camera camera = randomCamera(random);
+        const vector offset = speckleBlockOffset(camera.position, camera.forward, s.cellSize);
+        std::vector<bool> handed(s.vertices.size() / 3, false);
+        for (const SpeckleRun& run : s.visibleRuns(camera, offset, 1.6f, reach)) {
+            near += run.count;
+            for (int32_t p = run.first; p < run.first + run.count; ++p) handed[size_t(p)] = true;
+        }
+        for (const SpeckleRun& run : s.visibleRuns(camera, offset, 1.6f)) far += run.count;
+        for (size_t p = 0; p < handed.size(); ++p) {
+            const vector mote = fromArray(&s.vertices[p * 3]) + offset;
+            if (showsInView(camera, mote, 1.6f) && length(mote - camera.position) < reach) {
+                ASSERT_TRUE(handed[p]) << "trial " << trial << ", mote " << p;
+            }
+        }
+    }
+    EXPECT_LT(near, far * 19 / 20) << "the outer shell holds most of the block's motes";
 }
 
 TEST(SpeckleBlock, PointsGrowWithTheWindow) {
