@@ -213,11 +213,7 @@ void Scene::drawTranslucentPasses(const Screen& screen, Player* player) {
     if (worldOnly) return;
     drawPrimingLine();
     measured("lightning", [&] { drawLightning(*camera); });
-    measured("trails", [&] {
-        drawAircraftTrails(aircraftList(), *camera);
-        drawRocketTrails(rocketList(), *camera);
-        drawDetachedTrails(*camera);
-    });
+    measured("trails", [&] { drawTrails(aircraftList(), rocketList(), *camera); });
     measured("bullets", [&] { drawBullets(*camera); });
     measured("particles", [&] { drawParticles(*camera); });
     drawPrimingLine();
