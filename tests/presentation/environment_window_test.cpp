@@ -155,6 +155,40 @@ TEST_F(WorldDrawing, TheCloudSeaIsSeenOnlyFromAbove) {
     EXPECT_EQ(takeGlError(), 0u);
 }
 
+// Told the window's 16:10, the cloud sea leaves out the tiles beside the view that a window up
+// to 2:1 would show: fewer triangles for the driver, the same picture. Level, from the height
+// the fights are flown at, and looking down on the sea.
+TEST_F(WorldDrawing, TheCloudSeaHandsTheDriverOnlyTheTilesBesideTheViewThatShow) {
+    const float surface = environment().clouds.heightAt({0, 0, 0});
+    ASSERT_NE(surface, HeightMap::offSurface);
+    const View cases[] = {
+        {"level", {0, surface + 1200, 0}, {0, surface + 1000, -10000}},
+        {"down", {3000, surface + 4000, 2000}, {0, surface, -6000}},
+    };
+    for (const View& c : cases) {
+        SCOPED_TRACE(c.what);
+        lookFrom(c.eye, c.target);
+        auto draw = [&](float aspect) {
+            begin();
+            glEnable(GL_DEPTH_TEST);
+            const GLuint triangles =
+                countedByDriver(GL_PRIMITIVES_GENERATED, [&] { environment().drawClouds(*camera, aspect); });
+            EXPECT_EQ(takeGlError(), 0u);
+            return std::pair{triangles, Pixels::readBack(screen)};
+        };
+        const auto [wide, widePicture] = draw(2);
+        const auto [window, windowPicture] = draw(screen.aspect);
+        EXPECT_LT(window, wide);
+        ASSERT_GT(countOf(windowPicture, lit), 320 * 200 / 3);
+        int differ = 0;
+        for (size_t p = 0; p < windowPicture.data.size(); ++p) {
+            const Pixel a = windowPicture.data[p], b = widePicture.data[p];
+            differ += a.r != b.r || a.g != b.g || a.b != b.b;
+        }
+        EXPECT_EQ(differ, 0) << "the same picture";
+    }
+}
+
 TEST_F(WorldDrawing, SpecklesAreFaintWarmMotesOverEverything) {
     lookFrom({10, 2000, 10}, {10, 2000, -1000});
     begin();
