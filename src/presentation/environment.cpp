@@ -376,7 +376,7 @@ void Environment::drawSky(const Camera& camera) {
     if (clip) glDisable(GL_CLIP_PLANE0);
 }
 
-void Environment::drawClouds(const Camera& camera) {
+void Environment::drawClouds(const Camera& camera, float aspect) {
     // The cloud sea is seen only from above.
     if (heightAboveClouds < 0) return;
     Shader* shader = getShader("cloud");
@@ -393,6 +393,7 @@ void Environment::drawClouds(const Camera& camera) {
         const CloudTile& tile = cloudSea[t];
         if (length(tile.centre - skyCentre) - tile.radius > skyRadius) continue;
         if (!mayBeSeen(camera, tile.centre, tile.radius, sceneFar)) continue;
+        if (!insideViewSides(camera, tile.centre, tile.radius, aspect)) continue;
         tilesInView.emplace_back(length(tile.centre - camera.position), t);
     }
     // Nearest first: the swells of the near tiles then hide the far ones from the depth test

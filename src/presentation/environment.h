@@ -107,7 +107,8 @@ public:
     void drawSpeckles(const Camera& camera, const Screen& screen);
     void prepareFog(const Camera& camera);
     void applyFog(const std::string& programName);
-    void drawClouds(const Camera& camera);
+    // For a window of that aspect (width over height); any up to 2:1 when not told.
+    void drawClouds(const Camera& camera, float aspect = 2);
     void drawSky(const Camera& camera);
     // Whether the sky and the cloud sea between them paint every pixel of the camera's picture:
     // the sphere is there, whole round the camera and inside the far plane. The sea covers all

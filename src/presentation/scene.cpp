@@ -179,7 +179,7 @@ void Scene::drawOpaquePasses(const Screen& screen) {
     // beyond the sphere is hidden by it).
     if (environment) {
         glDisable(GL_BLEND);
-        measured("clouds", [&] { environment->drawClouds(*camera); });
+        measured("clouds", [&] { environment->drawClouds(*camera, screen.aspect); });
         measured("sky", [&] { environment->drawSky(*camera); });
         glEnable(GL_BLEND);
     }

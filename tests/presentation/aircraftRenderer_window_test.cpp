@@ -108,13 +108,7 @@ protected:
     GLuint primitivesOfAircraftPass() {
         scene.update(0, nullptr);
         camera->apply(sceneNear, sceneFar, screen);
-        GLuint query = 0, count = 0;
-        glGenQueries(1, &query);
-        glBeginQuery(GL_PRIMITIVES_GENERATED, query);
-        drawAircraft(aircraftList(), *camera);
-        glEndQuery(GL_PRIMITIVES_GENERATED);
-        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
-        glDeleteQueries(1, &query);
+        const GLuint count = countedByDriver(GL_PRIMITIVES_GENERATED, [&] { drawAircraft(aircraftList(), *camera); });
         EXPECT_EQ(takeGlError(), 0u);
         return count;
     }

@@ -70,6 +70,7 @@ protected:
     // coarse copy's reach from `below` on, the model; just inside it, the copy (as `coarse` says
     // the drawing `draw(true)` chose), which looks like the model (`draw(false)`) there. Both kept
     // as "<name>_coarse.png" and "<name>_model.png".
+    GLuint islandsPass(GLenum what);
     template <class At, class Draw>
     void expectTheCoarseCopyFrom(float below, const bool& coarse, const std::string& name, At at, Draw draw) {
         at(below + 2);
@@ -153,6 +154,40 @@ TEST_F(WorldDrawing, TheCloudSeaIsSeenOnlyFromAbove) {
     environment().drawClouds(*camera);
     EXPECT_EQ(countOf(Pixels::readBack(screen), lit), 0);
     EXPECT_EQ(takeGlError(), 0u);
+}
+
+// Told the window's 16:10, the cloud sea leaves out the tiles beside the view that a window up
+// to 2:1 would show: fewer triangles for the driver, the same picture. Level, from the height
+// the fights are flown at, and looking down on the sea.
+TEST_F(WorldDrawing, TheCloudSeaHandsTheDriverOnlyTheTilesBesideTheViewThatShow) {
+    const float surface = environment().clouds.heightAt({0, 0, 0});
+    ASSERT_NE(surface, HeightMap::offSurface);
+    const View cases[] = {
+        {"level", {0, surface + 1200, 0}, {0, surface + 1000, -10000}},
+        {"down", {3000, surface + 4000, 2000}, {0, surface, -6000}},
+    };
+    for (const View& c : cases) {
+        SCOPED_TRACE(c.what);
+        lookFrom(c.eye, c.target);
+        auto draw = [&](float aspect) {
+            begin();
+            glEnable(GL_DEPTH_TEST);
+            const GLuint triangles =
+                countedByDriver(GL_PRIMITIVES_GENERATED, [&] { environment().drawClouds(*camera, aspect); });
+            EXPECT_EQ(takeGlError(), 0u);
+            return std::pair{triangles, Pixels::readBack(screen)};
+        };
+        const auto [wide, widePicture] = draw(2);
+        const auto [window, windowPicture] = draw(screen.aspect);
+        EXPECT_LT(window, wide);
+        ASSERT_GT(countOf(windowPicture, lit), 320 * 200 / 3);
+        int differ = 0;
+        for (size_t p = 0; p < windowPicture.data.size(); ++p) {
+            const Pixel a = windowPicture.data[p], b = widePicture.data[p];
+            differ += a.r != b.r || a.g != b.g || a.b != b.b;
+        }
+        EXPECT_EQ(differ, 0) << "the same picture";
+    }
 }
 
 TEST_F(WorldDrawing, SpecklesAreFaintWarmMotesOverEverything) {
@@ -394,6 +429,66 @@ TEST_F(WorldDrawing, IslandsStandWhereTheCameraSaysAndAreNotDrawnBehindIt) {
     EXPECT_GT(middle.r + middle.g, middle.b) << "rock and grass, not a blank";
     lookFrom({0, 200, 0}, {0, 200, 1500});
     EXPECT_EQ(countOf(frame(), lit), 0);
+}
+
+// The islands pass alone against black, as the scene draws it, with what the driver counted of
+// `what` in it (primitives handed over, samples that passed the depth test).
+GLuint WorldDrawing::islandsPass(GLenum what) {
+    begin();
+    setFogDistance(opaqueFogDistance);
+    const GLuint count = countedByDriver(what, [&] { drawIslands(islands(), *camera, screen.aspect); });
+    EXPECT_EQ(takeGlError(), 0u);
+    return count;
+}
+
+// An island beside a 16:10 view, though inside the cone that holds any window up to 2:1, is not
+// handed to the driver; one a little nearer the middle is.
+TEST_F(WorldDrawing, IslandsBesideTheViewAreNotHandedToTheDriver) {
+    scene.environment.reset();
+    Island& rock = island("island_rock", {0, 0, 0});
+    const float distance = 3000;
+    // The view's side is 58 degrees from its middle; at 68 the rock lies 500 m beyond it, yet
+    // within the cone's 66 degrees and its own 6.
+    for (auto [degrees, drawn] : {std::pair{68.0f, false}, {50.0f, true}}) {
+        SCOPED_TRACE(degrees);
+        const float a = toRadians(degrees);
+        rock.setPosition({distance * std::sin(a), 0, -distance * std::cos(a)});
+        lookFrom({0, 0, 0}, {0, 0, -1000});
+        ASSERT_TRUE(mayBeSeen(*camera, rock.position(), rock.radius, sceneFar));
+        EXPECT_EQ(islandsPass(GL_PRIMITIVES_GENERATED) > 0, drawn);
+    }
+}
+
+// The nearest island is drawn first, so that the depth test turns away the pixels of one behind
+// it before they are shaded: no more samples pass than the picture shows, besides those that
+// each island passes twice over its own (trees and roofs over the ground), in whichever order
+// the islands were made.
+TEST_F(WorldDrawing, TheNearestIslandHidesTheOnesBehindItBeforeTheyAreShaded) {
+    scene.environment.reset();
+    const vector eye{0, 300, 0}, nearSpot{0, 200, -1500}, farSpot{150, -150, -4500};
+    for (bool nearFirst : {true, false}) {
+        SCOPED_TRACE(nearFirst ? "the near island made first" : "the far island made first");
+        for (const auto& [id, other] : islands()) other->alive = false;
+        Entity::removeDead();
+        // Each alone first: its pixels and its samples.
+        auto alone = [&](const char* mesh, vector at) {
+            Island& one = island(mesh, at);
+            lookFrom(eye, {0, -100, -3000});
+            const GLuint samples = islandsPass(GL_SAMPLES_PASSED);
+            const int pixels = countOf(Pixels::readBack(screen), lit);
+            one.alive = false;
+            Entity::removeDead();
+            return std::pair{int(samples), pixels};
+        };
+        const auto [nearSamples, nearPixels] = alone("island_medium", nearSpot);
+        const auto [farSamples, farPixels] = alone("island_large", farSpot);
+        island(nearFirst ? "island_medium" : "island_large", nearFirst ? nearSpot : farSpot);
+        island(nearFirst ? "island_large" : "island_medium", nearFirst ? farSpot : nearSpot);
+        const int samples = int(islandsPass(GL_SAMPLES_PASSED));
+        const int shown = countOf(Pixels::readBack(screen), lit);
+        ASSERT_GT(nearPixels + farPixels - shown, farPixels / 2) << "the near island hides most of the far one";
+        EXPECT_LE(samples - shown, (nearSamples - nearPixels) + (farSamples - farPixels));
+    }
 }
 
 TEST_F(WorldDrawing, TheOpaquePassesFogIsTheirOwnWhateverTheLastPassLeft) {

@@ -73,6 +73,17 @@ uint32_t takeGlError() {
     return first;
 }
 
+uint32_t countedByDriver(uint32_t what, const std::function<void()>& draw) {
+    GLuint query = 0, count = 0;
+    glGenQueries(1, &query);
+    glBeginQuery(what, query);
+    draw();
+    glEndQuery(what);
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
+    glDeleteQueries(1, &query);
+    return count;
+}
+
 Pixels Pixels::readBack(const Screen& screen) {
     Pixels pixels;
     pixels.width = screen.width;

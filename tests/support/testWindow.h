@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ std::vector<uint8_t> readPixels(int x, int y, int width, int height);
 
 // The first GL error pending now, all of them drained (0 when none).
 uint32_t takeGlError();
+// What the driver counted of `what` (a query target: GL_PRIMITIVES_GENERATED, GL_SAMPLES_PASSED)
+// while `draw` ran.
+uint32_t countedByDriver(uint32_t what, const std::function<void()>& draw);
 
 struct Pixel {
     uint8_t r = 0, g = 0, b = 0;
