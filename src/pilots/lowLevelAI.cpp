@@ -87,6 +87,11 @@ constexpr float hardPull = 30.0f;
 constexpr float hardRoll = 10.0f;
 constexpr float pullEasePerRoll = 3.0f;
 constexpr float nearStallElevator = 0.9f;
+// The elevator moves slowly towards a demand beyond this either way (see `Controls::apply`): a
+// full push demanded against a hard pull takes some two seconds to arrive, and the nose swings
+// on past the aim meanwhile. A demand against the elevator's present side is held to it until
+// the elevator has crossed neutral, which then takes a third of a second.
+constexpr float reversingElevator = 20.0f;
 }  // namespace
 
 float bankAileron(float bank, float bankSine) {
@@ -241,6 +246,9 @@ void LowLevelAI::aimGuns(const Target& t) {
 
 void LowLevelAI::finishControls() {
     controls.limit(fullDeflection, fullDeflection, fullDeflection);
+    if (controls.elevator * currentControls(aircraft).elevator < 0.0f) {
+        controls.elevator = clamp(controls.elevator, -reversingElevator, reversingElevator);
+    }
     const float roll = std::fabs(controls.aileron);
     if (std::fabs(controls.elevator) > hardPull && roll > hardRoll) {
         controls.elevator = moveTowards(controls.elevator, 0.0f, (roll - hardRoll) / pullEasePerRoll);

@@ -421,7 +421,7 @@ INSTANTIATE_TEST_SUITE_P(EveryMission, MissionEngaged, ::testing::ValuesIn(missi
 // enemy shot down (the scores of all but one add up to no more than the rule asks), within eight
 // minutes, the longest these flights are given. Flown to the end, the patrol's two Meteors shoot
 // down the three Sukhois in 4 of 5 seeds, and the convoy's two Vampires and gunners all five
-// raiders in 4 of 5. The escort is not won in any seed yet: the Yaks hit ours 106 to 184 times
+// raiders in 3 of 5. The escort is not won in any seed yet: the Yaks hit ours 106 to 184 times
 // (the airliner most), the Meteors hit the Yaks 3 to 15 times and shoot down one of the four; a
 // Meteor is lost 40 to 110 s into the flight and the airliner, hit until it falls, fails the
 // flight at 236 to 364 s. The Meteors, faster than the Yaks, run from whichever Yak is on their

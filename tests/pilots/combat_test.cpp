@@ -14,6 +14,7 @@
 
 #include "flight/aero.h"
 #include "flight/cannon.h"
+#include "flight/controls.h"
 #include "flight/island.h"
 #include "flight/undercarriage.h"
 #include "flight/rockets.h"
@@ -33,21 +34,22 @@ using testing::Fate;
 constexpr float acidTop = -1500.0f;
 
 // What the duels and the battles must reach. The duels' own aim is every pair hitting within a
-// minute and shooting down within three minutes in most of ten seeds; today 11 of the 16 pairs
-// hit so and 12 shoot down so, 120 of the 160 duels hitting and 116 shooting down, and the
-// bounds sit a little below that, since any change to how the pilots fly reshuffles the seeds.
+// minute and shooting down within three minutes in most of ten seeds; today 12 of the 16 pairs
+// hit so and 12 shoot down so, 123 of the 160 duels hitting and 118 shooting down (over seeds
+// 1 to 30, 374 and 363 of 480), and the bounds sit two standard deviations below that, since any
+// change to how the pilots fly reshuffles the seeds.
 // A slower type seldom catches a faster one that does not turn towards it: the Yak, 50 to
 // 90 m/s slower than the jets, hits only in the seeds where its target's turn first brings it
 // across the Yak's nose, and never from behind; the Meteor and the Vampire, 5 to 15 m/s
 // slower than the Sukhoi, catch it where its turn is tight enough to cut inside within the
 // fight, not where its circle is 40 km across.
-constexpr int minimumPairsHitting = 10;
+constexpr int minimumPairsHitting = 11;
 constexpr int minimumPairsShootingDown = 11;
-constexpr int minimumHits = 112;
-constexpr int minimumShotDown = 109;
+constexpr int minimumHits = 118;
+constexpr int minimumShotDown = 116;
 // The battles' own aim is half of one side shot down within five minutes in every seed; today
-// all 12 seeds see it, with 79 shot down of the better-scoring sides in all (62 to 79 as the
-// pilots' laws changed; over 72 seeds, 30 to 35 of each 36 are decided); one seed's luck is
+// all 12 seeds see it, with 65 shot down of the better-scoring sides in all (62 to 79 as the
+// pilots' laws changed; over 36 seeds, 33 are decided and 191 shot down); one seed's luck is
 // allowed for.
 constexpr uint32_t battleSeeds = 12;
 constexpr int minimumBattlesDecided = 11;
@@ -178,7 +180,9 @@ TEST(DuelTest, EveryPairOfFightersHitsWithinAMinuteAndShootsDownWithinThreeInMos
 // pair's rate over seeds 1 to 30, less two binomial standard deviations, rounded down; nought is
 // no check. The whole table's totals hold the rest: a law that flies worse loses there, even
 // where each pair's own bound still passes. A duel is decided when either of the two is shot
-// down.
+// down; that is no aim of the duels (a jet that escapes a Yak it cannot beat leaves its duel
+// undecided), so its bound always rests on the thirty seeds, unless the pair's shooting down
+// already holds it to six.
 struct DuelPair {
     const char* attacker;
     const char* target;
@@ -249,17 +253,17 @@ TEST_P(FightingDuelTest, TheAttackerHitsWithinAMinuteAndShootsDownWithinThreeInM
 // fight the Yak beats every jet, the Vampire the Meteor and the Sukhoi, and the Meteor the
 // Sukhoi, whichever of the two was told to attack. The better type shoots the other down in
 // most seeds as attacker and as target; the worse one, attacking, seldom hits and is shot down
-// instead (the Sukhoi after the Vampire in two seeds of three). Two of one type mostly circle
-// each other undecided: two Yaks for three minutes in five seeds of six, two Vampires in three
-// of four. Over seeds 1 to 30, 225 of the 480 duels hit within a minute and 195 shoot down
-// within three, and 120 attackers are shot down by their targets.
+// instead (the Sukhoi after the Vampire in half the seeds). Two of one type often circle each
+// other undecided for three minutes: two Yaks, two Vampires or two Sukhois in about half the
+// seeds. Over seeds 1 to 30, 242 of the 480 duels hit within a minute and 203 shoot down within
+// three, and 128 attackers are shot down by their targets.
 const DuelPair fightingDuels[] = {
-    {"meteor", "meteor", 6, 2, 6},  {"meteor", "vampire", 0, 0, 2}, {"meteor", "sukhoi", 6, 6, 6},
-    {"meteor", "yak", 0, 0, 6},     {"vampire", "meteor", 6, 6, 6}, {"vampire", "vampire", 0, 0, 0},
-    {"vampire", "sukhoi", 6, 6, 6}, {"vampire", "yak", 0, 0, 6},    {"sukhoi", "meteor", 0, 0, 2},
-    {"sukhoi", "vampire", 0, 0, 6}, {"sukhoi", "sukhoi", 0, 1, 6},  {"sukhoi", "yak", 0, 0, 6},
+    {"meteor", "meteor", 6, 2, 2},  {"meteor", "vampire", 0, 0, 0}, {"meteor", "sukhoi", 6, 6, 6},
+    {"meteor", "yak", 0, 0, 4},     {"vampire", "meteor", 6, 6, 6}, {"vampire", "vampire", 0, 0, 1},
+    {"vampire", "sukhoi", 6, 6, 6}, {"vampire", "yak", 0, 0, 4},    {"sukhoi", "meteor", 0, 0, 2},
+    {"sukhoi", "vampire", 0, 0, 3}, {"sukhoi", "sukhoi", 1, 1, 2},  {"sukhoi", "yak", 0, 0, 4},
     {"yak", "meteor", 6, 6, 6},     {"yak", "vampire", 6, 6, 6},    {"yak", "sukhoi", 6, 6, 6},
-    {"yak", "yak", 0, 0, 0},
+    {"yak", "yak", 0, 0, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryPair, FightingDuelTest, ::testing::ValuesIn(fightingDuels), pairName);
@@ -275,31 +279,32 @@ TEST_P(UnorderedDuelTest, TheAttackerHitsWithinAMinuteAndShootsDownWithinThreeIn
 // of the target's type or of a faster one shoots it down in nine or ten seeds of ten, while
 // a slower one reaches it only in the seeds where its heading first brings it across the
 // attacker's nose, and never from behind. The Meteor and the Vampire, 5 to 15 m/s slower than
-// the Sukhoi in the climb, shoot it down in one seed of three; the Yak, 50 to 90 m/s slower
-// than the jets, has one crossing pass at most, which seldom does for a jet. Over seeds 1 to
-// 30, 364 of the 480 duels hit within a minute and 351 shoot down within three. Undamaged,
+// the Sukhoi in the climb, shoot it down in three or four seeds of ten; the Yak, 50 to 90 m/s
+// slower than the jets, has one crossing pass at most, which seldom does for a jet. Over seeds
+// 1 to 30, 379 of the 480 duels hit within a minute and 358 shoot down within three. Undamaged,
 // nothing comes near the acid.
 const DuelPair unorderedDuels[] = {
     {"meteor", "meteor", 6, 6, 6},  {"meteor", "vampire", 6, 6, 6}, {"meteor", "sukhoi", 1, 1, 1},
     {"meteor", "yak", 6, 6, 6},     {"vampire", "meteor", 6, 6, 6}, {"vampire", "vampire", 6, 6, 6},
     {"vampire", "sukhoi", 0, 0, 0}, {"vampire", "yak", 6, 6, 6},    {"sukhoi", "meteor", 6, 6, 6},
     {"sukhoi", "vampire", 6, 6, 6}, {"sukhoi", "sukhoi", 6, 6, 6},  {"sukhoi", "yak", 6, 6, 6},
-    {"yak", "meteor", 0, 0, 0},     {"yak", "vampire", 0, 0, 0},    {"yak", "sukhoi", 0, 0, 0},
+    {"yak", "meteor", 0, 0, 0},     {"yak", "vampire", 1, 0, 0},    {"yak", "sukhoi", 0, 0, 0},
     {"yak", "yak", 6, 6, 6},
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryPair, UnorderedDuelTest, ::testing::ValuesIn(unorderedDuels), pairName);
 
 TEST(DuelTableTest, AgainstTargetsThatFightTheWholeTableHitsShootsDownAndLosesNoMoreThanItDid) {
-    // Expected over seeds 1 to 30: 75.0 hits, 65.0 shot down, 105.0 decided and 40.0 attackers
-    // shot down, each with a standard deviation of 4.3 to 5.4.
-    judgeTable(fightingDuels, TargetFlies::fighting, {66, 56, 94, 49});
+    // Expected over seeds 1 to 30: 80.7 hits, 67.7 shot down, 110.3 decided and 42.7 attackers
+    // shot down, each with a standard deviation of 4.3 to 5.4. The attackers' bound stays where
+    // it was set for a law that lost 40.0.
+    judgeTable(fightingDuels, TargetFlies::fighting, {71, 59, 99, 49});
 }
 
 TEST(DuelTableTest, AgainstTargetsGivenNoOrderTheWholeTableHitsAndShootsDown) {
-    // Expected over seeds 1 to 30: 121.3 hits (a standard deviation of 3.9) and 117.0 shot
-    // down (2.7). A target given no order never fires, so no attacker may be lost to it.
-    judgeTable(unorderedDuels, TargetFlies::noOrder, {113, 111, 111, 0});
+    // Expected over seeds 1 to 30: 126.3 hits (a standard deviation of 3.4) and 119.3 shot
+    // down (2.5). A target given no order never fires, so no attacker may be lost to it.
+    judgeTable(unorderedDuels, TargetFlies::noOrder, {119, 114, 114, 0});
 }
 
 // The number of one side's aircraft shot down in the better side's favour.
@@ -432,6 +437,37 @@ TEST(ClosingTest, AnAttackerAKilometreBehindATargetOfItsOwnTypeClosesToFire) {
         Combat::pilot(b).simpleAutopilot(0.35f, 1000, 1, true);
         combat.flyFor(60, [&] { return combat.fate(b).hitsTaken > 0 || combat.fate(a).lost; });
         EXPECT_GT(combat.fate(b).hitsTaken, 0) << type << " never hit within a minute";
+    }
+}
+
+TEST(FineAimTest, AFighterPullingHardOntoATargetJustBelowItsNoseStopsTheNoseOnTheAim) {
+    // Each type in a hard pull, its elevator at -40 and its nose rising at 0.3 rad/s, with its
+    // target 500 m ahead and 1.7 degrees below the gun line, flying straight on. The aim asks
+    // for a push at once; demanded at full against the pull, the elevator took two seconds to
+    // come round, the nose swung on below the target and then 10 to 16 degrees past it above, and no
+    // round hit in four seconds.
+    for (const char* type : fighterTypes) {
+        Combat combat;
+        seedRandom(1);
+        Aircraft* a = combat.spawn(type, 1, {0, 1000, 0}, {-1, 0, 0});
+        Aircraft* b = combat.spawn(type, 2, {-500, 985, 0}, {-1, 0, 0});
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        Combat::attack(a, b);
+        Combat::pilot(b).simpleAutopilot(0, 985, 1, true);
+        a->aero->setControls(-40, 0, 0, 0);
+        const vector pitchingUp = a->localToWorldDir({0, 0, -0.3f});
+        dBodySetAngularVel(a->body, pitchingUp.x, pitchingUp.y, pitchingUp.z);
+        float aboveTheAim = -1.0f, offTheAimLater = 0.0f;
+        combat.flyFor(4, [&] {
+            const Target t = Target::intercept(*a, *a->cannon, b->id, a->resource->aimFactor);
+            aboveTheAim = std::max(aboveTheAim, t.localDir.y);
+            if (combat.time > 2.0f) offTheAimLater = std::max(offTheAimLater, std::fabs(t.localDir.y));
+            return combat.fate(a).lost || combat.fate(b).lost;
+        });
+        // Sines of the angle: 0.05 is about 3 degrees, 0.02 about one.
+        EXPECT_LT(aboveTheAim, 0.05f) << type << " swung back past the aim";
+        EXPECT_LT(offTheAimLater, 0.02f) << type << " still off the aim after two seconds";
     }
 }
 
