@@ -353,6 +353,18 @@ dxTriMeshData* Mesh::makeTriMeshData() const {
     return data;
 }
 
+dxTriMeshData* Mesh::sharedTriMeshData() const {
+    if (!sharedCollisionMade) {
+        sharedCollision.reset(makeTriMeshData());
+        sharedCollisionMade = true;
+    }
+    return sharedCollision.get();
+}
+
+void Mesh::TriMeshDataDeleter::operator()(dxTriMeshData* data) const { dGeomTriMeshDataDestroy(data); }
+
+Mesh::~Mesh() = default;
+
 std::unique_ptr<Mesh> loadMesh(const std::string& name) {
     printLine("Loading mesh " + name);
     bool found = false;
