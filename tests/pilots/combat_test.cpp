@@ -117,29 +117,47 @@ DuelOutcome flyDuel(const char* attackerType, const char* targetType, uint32_t s
             attacker.lost && attacker.hitsTaken > 0};
 }
 
+// What one pair of types came to over ten seeds against one kind of target, and its line of the
+// printed table: the hits taken by the target in each seed ("x": shot down), and where the
+// attacker was lost the hits it took ("/3x").
+struct PairOutcome {
+    int hitting = 0;           // seeds with the target hit within 60 s
+    int shootingDown = 0;      // the target shot down within 180 s
+    int attackerShotDown = 0;  // the attacker shot down by its target
+    std::string line;
+};
+
+PairOutcome flyPair(const char* attacker, const char* target, TargetFlies flies) {
+    PairOutcome p;
+    std::ostringstream seeds;
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
+        const DuelOutcome o = flyDuel(attacker, target, seed, seeds, flies);
+        p.hitting += o.hitWithinAMinute;
+        p.shootingDown += o.shotDownWithinThreeMinutes;
+        p.attackerShotDown += o.attackerShotDown;
+    }
+    std::ostringstream line;
+    line << attacker << " attacks " << target << ": " << p.hitting << " hit within 60 s, " << p.shootingDown
+         << " shot down within 180 s, " << p.attackerShotDown << " attackers shot down;" << seeds.str() << "\n";
+    p.line = line.str();
+    return p;
+}
+
 TEST(DuelTest, EveryPairOfFightersHitsWithinAMinuteAndShootsDownWithinThreeInMostOfTenSeeds) {
     // Each of the sixteen pairs over ten seeds; a pair succeeds when most of its seeds hit
     // within 60 s and most shoot the target down within 180 s. Counted over all the pairs, so
-    // that one seed going either way moves the count by one, not a pair's verdict. Printed:
-    // per pair the hits taken by the target in each seed ("x": shot down).
+    // that one seed going either way moves the count by one, not a pair's verdict.
     int pairsHitting = 0, pairsShootingDown = 0, pairsSucceeding = 0, hits = 0, shotDown = 0;
     std::ostringstream table;
     for (const char* attacker : fighterTypes) {
         for (const char* target : fighterTypes) {
-            int pairHits = 0, pairShotDown = 0;
-            std::ostringstream seeds;
-            for (uint32_t seed = 1; seed <= 10; ++seed) {
-                const DuelOutcome o = flyDuel(attacker, target, seed, seeds);
-                pairHits += o.hitWithinAMinute;
-                pairShotDown += o.shotDownWithinThreeMinutes;
-            }
-            table << attacker << " attacks " << target << ": " << pairHits << " hit within 60 s, "
-                  << pairShotDown << " shot down within 180 s;" << seeds.str() << "\n";
-            hits += pairHits;
-            shotDown += pairShotDown;
-            pairsHitting += pairHits > 5;
-            pairsShootingDown += pairShotDown > 5;
-            pairsSucceeding += pairHits > 5 && pairShotDown > 5;
+            const PairOutcome p = flyPair(attacker, target, TargetFlies::steadyTurn);
+            table << p.line;
+            hits += p.hitting;
+            shotDown += p.shootingDown;
+            pairsHitting += p.hitting > 5;
+            pairsShootingDown += p.shootingDown > 5;
+            pairsSucceeding += p.hitting > 5 && p.shootingDown > 5;
         }
     }
     table << "pairs hitting in most seeds " << pairsHitting << ", shooting down in most seeds "
@@ -152,10 +170,15 @@ TEST(DuelTest, EveryPairOfFightersHitsWithinAMinuteAndShootsDownWithinThreeInMos
     EXPECT_GE(shotDown, minimumShotDown) << table.str();
 }
 
-// A duel against a target that fights back or flies on unordered, and what one pair of types must reach over ten
-// seeds. Each bound is the duels' own aim, most of the ten seeds, where the pair reaches it and
-// what it reached where it does not; a bound of nought is no check. A duel is decided when
-// either of the two is shot down.
+// A duel against a target that fights back or flies on unordered, and what one pair of types
+// must reach over seeds 1 to 10. Where the pair reaches the duels' own aim there (six of ten),
+// its bound is that aim. Where it falls short, one measurement of ten seeds is no basis: any
+// change to how the pilots fly reshuffles the seeds, and a bound at that one measurement fails
+// for a law no worse than before. There the bound is what ten seeds are expected to reach at the
+// pair's rate over seeds 1 to 30, less two binomial standard deviations, rounded down; nought is
+// no check. The whole table's totals hold the rest: a law that flies worse loses there, even
+// where each pair's own bound still passes. A duel is decided when either of the two is shot
+// down.
 struct DuelPair {
     const char* attacker;
     const char* target;
@@ -169,28 +192,47 @@ std::ostream& operator<<(std::ostream& out, const DuelPair& d) {
 }
 
 // Flies one pair over ten seeds against the given kind of target and holds it to its bounds.
-// Printed: the hits taken by the target in each seed ("x": shot down), and where the attacker
-// was lost the hits it took ("/3x").
 void judgeDuels(const DuelPair& d, TargetFlies flies) {
-    int hitting = 0, shootingDown = 0, attackerShotDown = 0;
-    std::ostringstream seeds;
-    for (uint32_t seed = 1; seed <= 10; ++seed) {
-        const DuelOutcome o = flyDuel(d.attacker, d.target, seed, seeds, flies);
-        hitting += o.hitWithinAMinute;
-        shootingDown += o.shotDownWithinThreeMinutes;
-        attackerShotDown += o.attackerShotDown;
-    }
-    std::ostringstream line;
-    line << d << ": " << hitting << " hit within 60 s, " << shootingDown << " shot down within 180 s, "
-         << attackerShotDown << " attackers shot down;" << seeds.str() << "\n";
-    std::cout << line.str();
+    const PairOutcome p = flyPair(d.attacker, d.target, flies);
+    std::cout << p.line;
     if (d.minimumHitting > 0) {
-        EXPECT_GE(hitting, d.minimumHitting) << line.str();
+        EXPECT_GE(p.hitting, d.minimumHitting) << p.line;
     }
     if (d.minimumShootingDown > 0) {
-        EXPECT_GE(shootingDown, d.minimumShootingDown) << line.str();
+        EXPECT_GE(p.shootingDown, d.minimumShootingDown) << p.line;
     }
-    EXPECT_GE(shootingDown + attackerShotDown, d.minimumDecided) << line.str();
+    if (d.minimumDecided > 0) {
+        EXPECT_GE(p.shootingDown + p.attackerShotDown, d.minimumDecided) << p.line;
+    }
+}
+
+// What a whole table of sixteen pairs must come to over seeds 1 to 10: each bound lies two
+// binomial standard deviations (summed over the pairs) beyond what the table is expected to
+// reach at its pairs' rates over seeds 1 to 30, rounded away from the expectation.
+struct DuelTotals {
+    int minimumHits;
+    int minimumShotDown;
+    int minimumDecided;
+    int maximumAttackersShotDown;
+};
+
+void judgeTable(const DuelPair (&pairs)[16], TargetFlies flies, const DuelTotals& bounds) {
+    int hits = 0, shotDown = 0, attackersShotDown = 0;
+    std::ostringstream table;
+    for (const DuelPair& d : pairs) {
+        const PairOutcome p = flyPair(d.attacker, d.target, flies);
+        table << p.line;
+        hits += p.hitting;
+        shotDown += p.shootingDown;
+        attackersShotDown += p.attackerShotDown;
+    }
+    table << "of 160 duels " << hits << " hit within 60 s, " << shotDown << " shot down within 180 s, "
+          << shotDown + attackersShotDown << " decided, " << attackersShotDown << " attackers shot down\n";
+    std::cout << table.str();
+    EXPECT_GE(hits, bounds.minimumHits) << table.str();
+    EXPECT_GE(shotDown, bounds.minimumShotDown) << table.str();
+    EXPECT_GE(shotDown + attackersShotDown, bounds.minimumDecided) << table.str();
+    EXPECT_LE(attackersShotDown, bounds.maximumAttackersShotDown) << table.str();
 }
 
 std::string pairName(const ::testing::TestParamInfo<DuelPair>& info) {
@@ -207,17 +249,17 @@ TEST_P(FightingDuelTest, TheAttackerHitsWithinAMinuteAndShootsDownWithinThreeInM
 // fight the Yak beats every jet, the Vampire the Meteor and the Sukhoi, and the Meteor the
 // Sukhoi, whichever of the two was told to attack. The better type shoots the other down in
 // most seeds as attacker and as target; the worse one, attacking, seldom hits and is shot down
-// instead (the Sukhoi after the Vampire in nine seeds of ten). Two of one type mostly circle
-// each other undecided: two Yaks for three minutes in nine seeds of ten, two Vampires in seven.
-// Today 6 of the 16 pairs reach both aims, 79 of the 160 duels hitting within a minute and 68
-// shooting down within three, and 43 attackers shot down by their targets.
+// instead (the Sukhoi after the Vampire in two seeds of three). Two of one type mostly circle
+// each other undecided: two Yaks for three minutes in five seeds of six, two Vampires in three
+// of four. Over seeds 1 to 30, 225 of the 480 duels hit within a minute and 195 shoot down
+// within three, and 120 attackers are shot down by their targets.
 const DuelPair fightingDuels[] = {
-    {"meteor", "meteor", 6, 5, 6},  {"meteor", "vampire", 4, 0, 5}, {"meteor", "sukhoi", 6, 6, 6},
-    {"meteor", "yak", 1, 0, 6},     {"vampire", "meteor", 6, 6, 6}, {"vampire", "vampire", 2, 1, 3},
-    {"vampire", "sukhoi", 6, 6, 6}, {"vampire", "yak", 1, 1, 6},    {"sukhoi", "meteor", 2, 0, 4},
-    {"sukhoi", "vampire", 0, 0, 6}, {"sukhoi", "sukhoi", 4, 5, 6},  {"sukhoi", "yak", 1, 0, 6},
+    {"meteor", "meteor", 6, 2, 6},  {"meteor", "vampire", 0, 0, 2}, {"meteor", "sukhoi", 6, 6, 6},
+    {"meteor", "yak", 0, 0, 6},     {"vampire", "meteor", 6, 6, 6}, {"vampire", "vampire", 0, 0, 0},
+    {"vampire", "sukhoi", 6, 6, 6}, {"vampire", "yak", 0, 0, 6},    {"sukhoi", "meteor", 0, 0, 2},
+    {"sukhoi", "vampire", 0, 0, 6}, {"sukhoi", "sukhoi", 0, 1, 6},  {"sukhoi", "yak", 0, 0, 6},
     {"yak", "meteor", 6, 6, 6},     {"yak", "vampire", 6, 6, 6},    {"yak", "sukhoi", 6, 6, 6},
-    {"yak", "yak", 0, 1, 1},
+    {"yak", "yak", 0, 0, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryPair, FightingDuelTest, ::testing::ValuesIn(fightingDuels), pairName);
@@ -233,20 +275,32 @@ TEST_P(UnorderedDuelTest, TheAttackerHitsWithinAMinuteAndShootsDownWithinThreeIn
 // of the target's type or of a faster one shoots it down in nine or ten seeds of ten, while
 // a slower one reaches it only in the seeds where its heading first brings it across the
 // attacker's nose, and never from behind. The Meteor and the Vampire, 5 to 15 m/s slower than
-// the Sukhoi in the climb, hit it in four or five seeds; the Yak, 50 to 90 m/s slower than
-// the jets, has one crossing pass at most, which seldom does for a jet. Today 11 of the 16
-// pairs reach both aims, 124 of the 160 duels hitting within a minute and 118 shooting down
-// within three. Undamaged, nothing comes near the acid.
+// the Sukhoi in the climb, shoot it down in one seed of three; the Yak, 50 to 90 m/s slower
+// than the jets, has one crossing pass at most, which seldom does for a jet. Over seeds 1 to
+// 30, 364 of the 480 duels hit within a minute and 351 shoot down within three. Undamaged,
+// nothing comes near the acid.
 const DuelPair unorderedDuels[] = {
-    {"meteor", "meteor", 6, 6, 6},  {"meteor", "vampire", 6, 6, 6}, {"meteor", "sukhoi", 5, 5, 5},
+    {"meteor", "meteor", 6, 6, 6},  {"meteor", "vampire", 6, 6, 6}, {"meteor", "sukhoi", 1, 1, 1},
     {"meteor", "yak", 6, 6, 6},     {"vampire", "meteor", 6, 6, 6}, {"vampire", "vampire", 6, 6, 6},
-    {"vampire", "sukhoi", 4, 4, 4}, {"vampire", "yak", 6, 6, 6},    {"sukhoi", "meteor", 6, 6, 6},
+    {"vampire", "sukhoi", 0, 0, 0}, {"vampire", "yak", 6, 6, 6},    {"sukhoi", "meteor", 6, 6, 6},
     {"sukhoi", "vampire", 6, 6, 6}, {"sukhoi", "sukhoi", 6, 6, 6},  {"sukhoi", "yak", 6, 6, 6},
-    {"yak", "meteor", 4, 0, 0},     {"yak", "vampire", 5, 1, 1},    {"yak", "sukhoi", 1, 0, 0},
+    {"yak", "meteor", 0, 0, 0},     {"yak", "vampire", 0, 0, 0},    {"yak", "sukhoi", 0, 0, 0},
     {"yak", "yak", 6, 6, 6},
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryPair, UnorderedDuelTest, ::testing::ValuesIn(unorderedDuels), pairName);
+
+TEST(DuelTableTest, AgainstTargetsThatFightTheWholeTableHitsShootsDownAndLosesNoMoreThanItDid) {
+    // Expected over seeds 1 to 30: 75.0 hits, 65.0 shot down, 105.0 decided and 40.0 attackers
+    // shot down, each with a standard deviation of 4.3 to 5.4.
+    judgeTable(fightingDuels, TargetFlies::fighting, {66, 56, 94, 49});
+}
+
+TEST(DuelTableTest, AgainstTargetsGivenNoOrderTheWholeTableHitsAndShootsDown) {
+    // Expected over seeds 1 to 30: 121.3 hits (a standard deviation of 3.9) and 117.0 shot
+    // down (2.7). A target given no order never fires, so no attacker may be lost to it.
+    judgeTable(unorderedDuels, TargetFlies::noOrder, {113, 111, 111, 0});
+}
 
 // The number of one side's aircraft shot down in the better side's favour.
 int flyBattle(uint32_t seed) {
