@@ -300,6 +300,8 @@ void Mesh::releaseArraysOnceListed() {
     triangleVertices = std::vector<float>();
     triangleNormals = std::vector<float>();
     triangleColours = std::vector<float>();
+    // The "vn" list served only to fill the corners' normals.
+    normals = std::vector<vector>();
     arraysReleased = true;
 }
 

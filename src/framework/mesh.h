@@ -82,7 +82,7 @@ public:
     [[nodiscard]] Submesh* part(const std::string& partName) const;
     [[nodiscard]] const std::string& meshName() const { return name; }
 
-    // The "v" list, also what collisions are made of.
+    // The "v" list, also what collisions are made of; the "vn" list, until the corners are listed.
     std::vector<vector> positions;
     std::vector<vector> normals;
     // Three corners a triangle, until every part has its display list.
