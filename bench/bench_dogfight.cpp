@@ -17,7 +17,6 @@
 // post-processing pass holds the scene) is given only its own share. "--counts" gives as well the pixels the renderer shaded in each pass, those that
 // passed the depth test and the primitives it was sent, at the cost of slower passes.
 #include <GL/glew.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +42,7 @@
 #include "game/zelmora.h"
 #include "imagegen/image.h"
 #include "playDirectory.h"
+#include "processorTime.h"
 #include "presentation/lightning.h"
 #include "presentation/scene.h"
 #include "presentation/view.h"
@@ -79,15 +79,6 @@ std::string dogfightScript(int aircraft) {
         if (aircraft > 1) text += "attack_planes\n";
     }
     return text;
-}
-
-// Processor time in milliseconds, of the whole process (the renderer's threads too) or of the
-// calling thread alone.
-double processorMilliseconds(int who) {
-    rusage usage{};
-    getrusage(who, &usage);
-    auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 // What the renderer did in a pass: the pixels it shaded, those of them that passed the depth

@@ -3,7 +3,10 @@
 //     frame with the title fully shown (its fade-in from black ended), as medians of ten fresh
 //     starts, each in a process of its own so that no cache is warm;
 //   - where that time goes, each step timed in a fresh process;
-//   - the title screen's frame time at 1280 by 800 with its fly-by.
+//   - the title screen's frame time at 1280 by 800 with its fly-by, and the processor time of
+//     its frames (of all threads: the software renderer's too), which the load of a shared
+//     machine stretches much less than the wall clock.
+// "--title-only" leaves out the start-up, to compare title frames of two builds quickly.
 // Needs a display (make bench starts a private one). Runs from the run directory.
 #include <GL/glew.h>
 #include <SDL/SDL.h>
@@ -30,6 +33,7 @@
 #include "game/main.h"
 #include "game/zelmora.h"
 #include "playDirectory.h"
+#include "processorTime.h"
 
 namespace zelmora {
 namespace {
@@ -109,23 +113,29 @@ std::vector<double> startUpSteps() {
     return figures;
 }
 
+// Mean, median, 99th percentile and worst frame on the wall clock, then the processor time of
+// a frame.
 std::vector<double> titleFrameTimes() {
     std::vector<double> milliseconds;
+    double processor = 0;
     openLog();
     runGame([&](Zelmora& game, const Screen& screen) {
         FrameLoop loop(game, stopWatchMicroseconds());
         for (int i = 0; i < settleFrames + timedFrames && !game.quitting; ++i) {
+            if (i == settleFrames) processor = -processorMilliseconds(RUSAGE_SELF);
             float realDt = runFrame(loop, screen);
             if (i >= settleFrames) milliseconds.push_back(1000.0 * realDt);
         }
+        processor += processorMilliseconds(RUSAGE_SELF);
     });
     closeLog();
     std::sort(milliseconds.begin(), milliseconds.end());
     if (milliseconds.empty()) return {-1};
     double sum = 0;
     for (double m : milliseconds) sum += m;
-    return {sum / static_cast<double>(milliseconds.size()), milliseconds[milliseconds.size() / 2],
-            milliseconds[milliseconds.size() * 99 / 100], milliseconds.back()};
+    const double frames = static_cast<double>(milliseconds.size());
+    return {sum / frames, milliseconds[milliseconds.size() / 2], milliseconds[milliseconds.size() * 99 / 100],
+            milliseconds.back(), processor / frames};
 }
 
 double median(std::vector<double> values) {
@@ -133,12 +143,12 @@ double median(std::vector<double> values) {
     return values.empty() ? -1 : values[values.size() / 2];
 }
 
-int run() {
+int run(bool titleOnly) {
     Figures figures;
     const fs::path runDir = fs::current_path();
     char line[600];
     std::vector<double> swaps, titles;
-    {
+    if (!titleOnly) {
         PlayDirectory directory(runDir, "resolution 640 400 window\n");
         for (int i = 0; i < startRuns; ++i) {
             std::vector<double> times = inChild(startToTitle);
@@ -170,7 +180,7 @@ int run() {
         summarise("title_shown", formatted("%.3f s", median(titles)));
     }
     PlayDirectory directory(runDir, "resolution 1280 800 window\n");
-    std::vector<double> frames = inChild(titleFrameTimes);
+    std::vector<double> frames = inChild(titleFrameTimes, 5);
     if (frames[0] <= 0) {
         figures.out() << "The title frames failed\n";
         return 1;
@@ -178,15 +188,21 @@ int run() {
     std::snprintf(line, sizeof line,
                   "Title screen with its fly-by, 1280 x 800 window, %d frames after %d to settle:\n"
                   "  mean %.3f ms (%.0f frames a second), median %.3f ms, 99th percentile %.3f ms, "
-                  "worst %.3f ms\n",
+                  "worst %.3f ms\n"
+                  "  processor time a frame %.2f ms in all threads\n",
                   timedFrames, settleFrames, frames[0], 1000.0 / frames[0], frames[1], frames[2],
-                  frames[3]);
+                  frames[3], frames[4]);
     figures.out() << line;
-    summarise("title_frame", formatted("%.1f ms", frames[0]) + formatted(" (%.0f frames a second)", 1000.0 / frames[0]));
+    summarise("title_frame", formatted("%.1f ms", frames[0]) + formatted(" (%.0f frames a second)", 1000.0 / frames[0]) +
+                                 formatted(", processor time %.0f ms", frames[4]));
     return 0;
 }
 
 }  // namespace
 }  // namespace zelmora
 
-int main() { return zelmora::runOrReport(zelmora::run); }
+int main(int argc, char** argv) {
+    bool titleOnly = false;
+    for (int i = 1; i < argc; ++i) titleOnly = titleOnly || std::string(argv[i]) == "--title-only";
+    return zelmora::runOrReport([titleOnly] { return zelmora::run(titleOnly); });
+}

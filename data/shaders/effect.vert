@@ -2,6 +2,9 @@
 // Everything that glows or is see-through: lines (trails, lightning, tracers, gates, sparks)
 // and the exhaust glow with setup_for_particles 0, fixed-size points with 1 (tracer heads,
 // spark tips), and the particle pool with 2, whose normal carries (size in metres, fade, shape).
+// The fog and the cloud's veil are worked out here, once a vertex: a point has one distance
+// anyway, and along a line or a glow's few metres they change far less than a level of 255,
+// while the software renderer would pay two exponentials for every pixel.
 uniform vec4 c1;
 uniform vec4 c2;
 uniform vec4 c3;
@@ -9,17 +12,19 @@ uniform vec4 c4;
 uniform float alpha_scale;
 uniform float pixels_per_degree;
 uniform int setup_for_particles;
+uniform float cfog_distance;
+uniform float cfog_factor;
+uniform float cfog_low_factor;
+uniform vec3 cfog_colour;
 
 varying vec4 colour;
-varying float distance;
-varying float softness;
 
 void main() {
     vec4 eye = gl_ModelViewMatrix * gl_Vertex;
-    distance = length(eye.xyz);
+    float distance = length(eye.xyz);
     colour = gl_Color;
     colour.a *= alpha_scale;
-    softness = 0.0;
+    float softness = 0.0;
     float fade = 1.0;
     gl_PointSize = gl_Point.size;
     if (setup_for_particles == 2) {
@@ -43,6 +48,11 @@ void main() {
     vec3 world = (mat4(c1, c2, c3, c4) * eye).xyz;
     // Glows deep in the cloud sea dim with it.
     colour.a *= 1.0 - clamp((-900.0 - world.y) / 1500.0, 0.0, 0.8);
+    // The fog fades glows with distance, into the cloud when the camera is in it.
+    float fog = exp(-distance * gl_Fog.density);
+    float cloud = (1.0 - exp(-distance / cfog_distance)) * max(cfog_factor, 0.5 * cfog_low_factor);
+    colour.rgb = mix(colour.rgb, cfog_colour, clamp(cloud, 0.0, 1.0) * 0.7);
+    colour.a *= fog * (setup_for_particles == 2 ? 1.0 - 0.3 * softness : 1.0);
     gl_TexCoord[0] = vec4(0.5, 0.5, 0.0, 1.0);
     gl_Position = gl_ProjectionMatrix * eye;
     // A spent or never used slot lands beyond the far plane: clipped, not even a pixel is drawn.

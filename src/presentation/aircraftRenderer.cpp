@@ -211,8 +211,7 @@ Shader& useWholeAircraftProgram(const Camera& camera) {
 }
 
 bool drawnCoarse(float radius, float distance, float pixelsPerDegree) {
-    // False for NaN: the model is always right, only dearer.
-    return distance > 0 && toDegrees(std::atan(radius / distance)) * pixelsPerDegree < coarseBelowPixels;
+    return spansFewerThan(radius, distance, pixelsPerDegree, coarseBelowPixels);
 }
 
 void drawAircraft(const std::vector<Aircraft*>& list, Camera& camera) {

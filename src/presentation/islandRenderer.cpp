@@ -2,8 +2,14 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
 #include "flight/island.h"
 #include "framework/camera.h"
+#include "framework/mesh.h"
 #include "framework/shaders.h"
 #include "framework/texture.h"
 #include "presentation/scene.h"
@@ -16,7 +22,17 @@ std::array<float, 3> islandDustColour() {
     return {lighten(200), lighten(150), lighten(50)};
 }
 
-IslandRenderer::IslandRenderer(Island& island, Mesh& mesh_) : Renderer(island) { mesh = &mesh_; }
+IslandRenderer::IslandRenderer(Island& island, Mesh& mesh_) : Renderer(island) {
+    mesh = &mesh_;
+    for (const vector& p : mesh->positions) rimRadius = std::max(rimRadius, std::hypot(p.x, p.z));
+}
+
+void IslandRenderer::render() {
+    // A mesh without a coarse copy is drawn whole, every part of it.
+    const bool twoCopies = mesh && mesh->part("far");
+    partName = !twoCopies ? "" : coarse ? "far" : "main";
+    Renderer::render();
+}
 
 void installIslandRenderer() {
     setIslandRendererFactory([](Island& island, Mesh& mesh) -> std::unique_ptr<Renderer> {
@@ -24,7 +40,7 @@ void installIslandRenderer() {
     });
 }
 
-void drawIslands(const std::unordered_map<int32_t, Island*>& islands, const Camera& camera) {
+void drawIslands(const std::unordered_map<int32_t, Island*>& islands, const Camera& camera, float aspect) {
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
     // Without islands nothing of theirs is bound: the program is not even needed then.
@@ -39,9 +55,19 @@ void drawIslands(const std::unordered_map<int32_t, Island*>& islands, const Came
     // The nearest texel of the nearest level: the grit is noise, which reads the same either
     // way, and the software renderer fetches one texel a pixel instead of four.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
+    // Nearest first: the early depth test then turns away the pixels of an island behind another
+    // before they are shaded.
+    std::vector<std::pair<float, Island*>> inView;
     for (const auto& [id, island] : islands) {
         if (!island->renderer) continue;
         if (!mayBeSeen(camera, island->position(), island->radius, sceneFar)) continue;
+        if (!insideViewSides(camera, island->position(), island->radius, aspect)) continue;
+        inView.emplace_back(length(island->position() - camera.position), island);
+    }
+    std::sort(inView.begin(), inView.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [distance, island] : inView) {
+        if (auto* renderer = dynamic_cast<IslandRenderer*>(island->renderer.get()))
+            renderer->coarse = spansFewerThan(renderer->rimRadius, distance, camera.pixelsPerDegree, islandCoarseBelowPixels);
         island->renderer->render();
     }
 }

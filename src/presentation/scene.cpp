@@ -152,12 +152,12 @@ void Scene::draw(const Screen& screen, Player* player) {
     compileLoadedMeshes();
     camera->apply(sceneNear, sceneFar, screen);
     if (environment) environment->prepareFog(*camera);
-    drawOpaquePasses();
+    drawOpaquePasses(screen);
     glDepthMask(GL_FALSE);
     drawTranslucentPasses(screen, player);
 }
 
-void Scene::drawOpaquePasses() {
+void Scene::drawOpaquePasses(const Screen& screen) {
     glEnable(GL_DEPTH_TEST);
     // Set every frame: otherwise the models would be fogged by whichever translucent pass last
     // set a distance, which changes with the view.
@@ -166,7 +166,7 @@ void Scene::drawOpaquePasses() {
     // change no pixel, yet cost the software renderer a read and a blend of every pixel they
     // cover, the whole picture over.
     glDisable(GL_BLEND);
-    measured("islands", [&] { drawIslands(islands(), *camera); });
+    measured("islands", [&] { drawIslands(islands(), *camera, screen.aspect); });
     glEnable(GL_BLEND);
     if (!worldOnly) {
         measured("aircraft", [&] { drawAircraft(aircraftList(), *camera); });
@@ -213,11 +213,7 @@ void Scene::drawTranslucentPasses(const Screen& screen, Player* player) {
     if (worldOnly) return;
     drawPrimingLine();
     measured("lightning", [&] { drawLightning(*camera); });
-    measured("trails", [&] {
-        drawAircraftTrails(aircraftList(), *camera);
-        drawRocketTrails(rocketList(), *camera);
-        drawDetachedTrails(*camera);
-    });
+    measured("trails", [&] { drawTrails(aircraftList(), rocketList(), *camera); });
     measured("bullets", [&] { drawBullets(*camera); });
     measured("particles", [&] { drawParticles(*camera); });
     drawPrimingLine();

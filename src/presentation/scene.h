@@ -74,7 +74,7 @@ public:
 private:
     void chooseCamera(float dt, Player* player);
     void updateRenderers(float dt);
-    void drawOpaquePasses();
+    void drawOpaquePasses(const Screen& screen);
     void drawWaypoints();
     void drawTranslucentPasses(const Screen& screen, Player* player);
 };

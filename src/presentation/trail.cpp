@@ -40,19 +40,14 @@ void setColour(VertexData& v, const TrailColour& c) {
     v.a = c[3];
 }
 
-void drawLines(const std::vector<VertexData>& vertices) {
-    // Kept from trail to trail and frame to frame, to save allocations (main thread only).
-    static std::vector<VertexData> shown;
-    collectShownSegments(vertices, shown);
-    if (shown.empty()) return;
-    glVertexPointer(3, GL_FLOAT, sizeof(VertexData), &shown[0].x);
-    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(VertexData), &shown[0].r);
-    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(shown.size()));
-}
 }  // namespace
 
 void collectShownSegments(const std::vector<VertexData>& segments, std::vector<VertexData>& shown) {
     shown.clear();
+    appendShownSegments(segments, shown);
+}
+
+void appendShownSegments(const std::vector<VertexData>& segments, std::vector<VertexData>& shown) {
     for (size_t i = 0; i + 1 < segments.size(); i += 2)
         if (segments[i].a > 0 || segments[i + 1].a > 0) shown.insert(shown.end(), {segments[i], segments[i + 1]});
 }
@@ -172,14 +167,9 @@ void Trail::decrementAlpha() {
         if (v.a > 0) --v.a;
 }
 
-void Trail::draw() const {
-    setLineWidth(3);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    drawLines(vertices);
-    drawLines(tip);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
+void Trail::collectShown(std::vector<VertexData>& shown) const {
+    appendShownSegments(vertices, shown);
+    appendShownSegments(tip, shown);
 }
 
 void restartTrail(const Entity& owner) {
@@ -220,40 +210,57 @@ void setupTrailDrawing(const Camera& camera) {
 }
 
 namespace {
-// The program is bound for the first trail that has anything to draw: a list without trails
-// (or of trails without points) costs nothing.
+// Every trail's shown segments go to the driver in one call: the software renderer sets up
+// each call's state and program anew, which cost more than the few hundred lines themselves
+// when each trail had its own. Nothing at all is set up for a frame without a shown segment.
 class TrailBatch {
 public:
-    explicit TrailBatch(const Camera& c) : camera(c) {}
-    void draw(const Trail* trail) {
-        if (!trail || trail->vertices.empty()) return;
-        if (!ready) setupTrailDrawing(camera);
-        ready = true;
-        trail->draw();
+    explicit TrailBatch(const Camera& c) : camera(c) { shown.clear(); }
+    TrailBatch(const TrailBatch&) = delete;
+    TrailBatch& operator=(const TrailBatch&) = delete;
+    ~TrailBatch() { draw(); }
+    void add(const Trail* trail) {
+        if (trail) trail->collectShown(shown);
     }
 
 private:
+    void draw() {
+        if (shown.empty()) return;
+        setupTrailDrawing(camera);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glVertexPointer(3, GL_FLOAT, sizeof(VertexData), &shown[0].x);
+        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(VertexData), &shown[0].r);
+        glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(shown.size()));
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+    }
     const Camera& camera;
-    bool ready = false;
+    // Kept from frame to frame, to save allocations (main thread only).
+    static inline std::vector<VertexData> shown;
 };
-}  // namespace
 
-void drawAircraftTrails(const std::vector<Aircraft*>& aircraft, const Camera& camera) {
-    TrailBatch batch(camera);
+void addAircraftTrails(TrailBatch& batch, const std::vector<Aircraft*>& aircraft) {
     for (Aircraft* a : aircraft)
         if (auto* renderer = dynamic_cast<AircraftRenderer*>(a->renderer.get()); renderer && renderer->visible)
-            batch.draw(renderer->trail.get());
+            batch.add(renderer->trail.get());
 }
 
-void drawRocketTrails(const std::list<Rocket*>& rockets, const Camera& camera) {
-    TrailBatch batch(camera);
+void addRocketTrails(TrailBatch& batch, const std::list<Rocket*>& rockets) {
     for (Rocket* rocket : rockets)
-        if (auto* owner = dynamic_cast<TrailOwner*>(rocket->renderer.get())) batch.draw(owner->trail.get());
+        if (auto* owner = dynamic_cast<TrailOwner*>(rocket->renderer.get())) batch.add(owner->trail.get());
 }
 
-void drawDetachedTrails(const Camera& camera) {
+void addDetachedTrails(TrailBatch& batch) {
+    for (const auto& trail : detachedTrails()) batch.add(trail.get());
+}
+}  // namespace
+
+void drawTrails(const std::vector<Aircraft*>& aircraft, const std::list<Rocket*>& rockets, const Camera& camera) {
     TrailBatch batch(camera);
-    for (const auto& trail : detachedTrails()) batch.draw(trail.get());
+    addAircraftTrails(batch, aircraft);
+    addRocketTrails(batch, rockets);
+    addDetachedTrails(batch);
 }
 
 }  // namespace zelmora

@@ -36,6 +36,8 @@ static_assert(sizeof(VertexData) == 16, "the trail's arrays are handed to GL wit
 // or laid down clear where a wing was not stalling) while the software renderer pays for every
 // wide line it is given.
 void collectShownSegments(const std::vector<VertexData>& segments, std::vector<VertexData>& shown);
+// The same, added after what `shown` holds.
+void appendShownSegments(const std::vector<VertexData>& segments, std::vector<VertexData>& shown);
 
 using TrailColour = std::array<uint8_t, 4>;
 // Every point of a trail whose owner's core is badly damaged draws in this.
@@ -64,8 +66,8 @@ public:
     [[nodiscard]] float segmentChance(const Aero* aero, int32_t point) const;
     void addSegment(const Entity& owner, const Aero* aero, const Component* core);
     void decrementAlpha();
-    // Two line draws straight from the ring and the tip (the "effect" program bound).
-    void draw() const;
+    // Adds the segments of the ring and of the tip that show to `shown`.
+    void collectShown(std::vector<VertexData>& shown) const;
 
     // The ring's segment i of row r: its newer and its older end.
     [[nodiscard]] VertexData& newerEnd(int32_t row, int32_t point) { return vertices[2 * (row * pointCount + point)]; }
@@ -119,9 +121,8 @@ void clearTrails();
 void updateTrails(float dt);
 // Line width 3, fog at 4000, the "effect" program at full alpha for the camera.
 void setupTrailDrawing(const Camera& camera);
-// Of the aircraft whose renderer is visible.
-void drawAircraftTrails(const std::vector<Aircraft*>& aircraft, const Camera& camera);
-void drawRocketTrails(const std::list<Rocket*>& rockets, const Camera& camera);
-void drawDetachedTrails(const Camera& camera);
+// Every trail of the scene in one draw call: those of the aircraft whose renderer is visible,
+// of the rockets, and the detached ones.
+void drawTrails(const std::vector<Aircraft*>& aircraft, const std::list<Rocket*>& rockets, const Camera& camera);
 
 }  // namespace zelmora

@@ -109,6 +109,11 @@ bool mayBeSeen(const Camera& camera, vector centre, float radius, float far) {
     return angle - std::asin(radius / distance) <= halfDiagonal;
 }
 
+bool spansFewerThan(float radius, float distance, float pixelsPerDegree, float below) {
+    // False for NaN: the model is always right, only dearer.
+    return distance > 0 && toDegrees(std::atan(radius / distance)) * pixelsPerDegree < below;
+}
+
 bool insideViewSides(const Camera& camera, vector centre, float radius, float aspect) {
     if (!std::isfinite(radius) || !isFinite(centre)) return true;
     // The frame as gluLookAt builds it from the forward and up vectors.

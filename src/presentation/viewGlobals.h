@@ -60,6 +60,10 @@ void drawPrimingLine();
 // Whether a sphere may show in the camera's view cone (wide enough for any window up to twice
 // as wide as high) and before the far plane: a cheap test that never drops what shows.
 [[nodiscard]] bool mayBeSeen(const Camera& camera, vector centre, float radius, float far);
+// Whether a model of that radius, that far from a camera of that `Camera.pixelsPerDegree` (the
+// window's width over its height's field of view), spans fewer than `below` of those: it is
+// drawn from its coarse copy then. Never for a distance or scale that is not a number.
+[[nodiscard]] bool spansFewerThan(float radius, float distance, float pixelsPerDegree, float below);
 // Whether a sphere may show inside the four side planes of the camera's view as the camera's
 // `apply` sets it up for a window of that aspect (width over height): tighter than `mayBeSeen`,
 // for passes that know their window.

@@ -43,9 +43,45 @@ struct View {
     vector eye, target;
 };
 
+// A coarse copy against its model, each drawn alone against black: as many pixels, in the same
+// place, and where both show it, the same colours but for the odd facet.
+void expectTheSameLook(const Pixels& coarse, const Pixels& model) {
+    const int coarseCount = countOf(coarse, lit), modelCount = countOf(model, lit);
+    ASSERT_GT(modelCount, 100);
+    EXPECT_NEAR(double(coarseCount) / modelCount, 1, 0.1) << coarseCount << " pixels against " << modelCount;
+    const PixelBox c = boxOf(coarse, lit), m = boxOf(model, lit);
+    for (auto [p, q] : {std::pair{c.left, m.left}, {c.right, m.right}, {c.bottom, m.bottom}, {c.top, m.top}})
+        EXPECT_LE(std::abs(p - q), 1);
+    int both = 0, unlike = 0;
+    for (size_t i = 0; i < coarse.data.size(); ++i) {
+        const Pixel p = coarse.data[i], q = model.data[i];
+        if (!lit(p) || !lit(q)) continue;
+        ++both;
+        unlike += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 60;
+    }
+    EXPECT_LT(unlike, both / 8) << "of " << both;
+}
+
 class WorldDrawing : public SceneDrawing {
 protected:
     Environment& environment() { return *scene.environment; }
+    // A model seen from `at(size)` a size in the camera's pixels a degree: just outside the
+    // coarse copy's reach from `below` on, the model; just inside it, the copy (as `coarse` says
+    // the drawing `draw(true)` chose), which looks like the model (`draw(false)`) there. Both kept
+    // as "<name>_coarse.png" and "<name>_model.png".
+    template <class At, class Draw>
+    void expectTheCoarseCopyFrom(float below, const bool& coarse, const std::string& name, At at, Draw draw) {
+        at(below + 2);
+        draw(true);
+        EXPECT_FALSE(coarse);
+        at(below - 1);
+        const Pixels copy = draw(true);
+        EXPECT_TRUE(coarse);
+        keepPicture(screen, name + "_coarse.png");
+        const Pixels model = draw(false);
+        keepPicture(screen, name + "_model.png");
+        expectTheSameLook(copy, model);
+    }
     Island& island(const char* mesh, vector position) {
         CaptureStdout quiet;
         Island* i = createIsland(mesh, position);
@@ -225,30 +261,46 @@ TEST_F(WorldDrawing, DistantAircraftTakeTheCoarseCopyThatLooksTheSame) {
         EXPECT_EQ(takeGlError(), 0u);
         return Pixels::readBack(screen);
     };
-    at(coarseBelowPixels + 2);
-    draw(true);
-    EXPECT_FALSE(renderer->coarse);
-    at(coarseBelowPixels - 1);
-    const Pixels coarse = draw(true);
-    EXPECT_TRUE(renderer->coarse);
-    keepPicture(screen, "world_aircraft_coarse.png");
-    const Pixels model = draw(false);
-    keepPicture(screen, "world_aircraft_model.png");
-    const int coarseCount = countOf(coarse, lit), modelCount = countOf(model, lit);
-    ASSERT_GT(modelCount, 100);
-    EXPECT_NEAR(double(coarseCount) / modelCount, 1, 0.1) << coarseCount << " pixels against " << modelCount;
-    const PixelBox c = boxOf(coarse, lit), m = boxOf(model, lit);
-    for (auto [p, q] : {std::pair{c.left, m.left}, {c.right, m.right}, {c.bottom, m.bottom}, {c.top, m.top}})
-        EXPECT_LE(std::abs(p - q), 1);
-    // Where both show the aircraft, the colours agree but for the odd facet.
-    int both = 0, unlike = 0;
-    for (size_t i = 0; i < coarse.data.size(); ++i) {
-        const Pixel p = coarse.data[i], q = model.data[i];
-        if (!lit(p) || !lit(q)) continue;
-        ++both;
-        unlike += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 60;
+    expectTheCoarseCopyFrom(coarseBelowPixels, renderer->coarse, "world_aircraft", at, draw);
+}
+
+// Each island far off is drawn from its mesh's coarse copy, which shows the same island; nearer,
+// the model itself. Seen a little from above, as from an aircraft a few kilometres off.
+TEST_F(WorldDrawing, DistantIslandsTakeTheCoarseCopyThatLooksTheSame) {
+    screen = openTestWindow(640, 400);
+    for (const char* mesh : {"island_large", "island_medium", "island_long", "island_small", "island_rock"}) {
+        SCOPED_TRACE(mesh);
+        for (const auto& [id, other] : islands()) other->alive = false;
+        Entity::removeDead();
+        Island& one = island(mesh, {0, 0, 0});
+        auto* renderer = dynamic_cast<IslandRenderer*>(one.renderer.get());
+        ASSERT_NE(renderer, nullptr);
+        const Mesh::Submesh *far = renderer->mesh->part("far"), *model = renderer->mesh->part("main");
+        ASSERT_NE(far, nullptr);
+        ASSERT_NE(model, nullptr);
+        EXPECT_LT(far->triangleCount, model->triangleCount / 2);
+        // Just inside the coarse copy's reach, and just outside it.
+        const float pixelsPerDegree = 640.0f / camera->fov;
+        const auto at = [&](float pixels) {
+            const float distance = renderer->rimRadius / std::tan(toRadians(pixels / pixelsPerDegree));
+            lookFrom(normalize(vector(0.5f, 0.25f, 1)) * distance, {0, -150, 0});
+        };
+        const auto draw = [&](bool chosen) {
+            begin();
+            setFogDistance(opaqueFogDistance);
+            drawIslands(islands(), *camera, screen.aspect);
+            if (!chosen) {
+                // Cleared again (to black, as `begin` left the clear colour), then the model
+                // through the same program and matrices.
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                renderer->coarse = false;
+                renderer->render();
+            }
+            EXPECT_EQ(takeGlError(), 0u);
+            return Pixels::readBack(screen);
+        };
+        expectTheCoarseCopyFrom(islandCoarseBelowPixels, renderer->coarse, std::string("world_") + mesh, at, draw);
     }
-    EXPECT_LT(unlike, both / 8) << "of " << both;
 }
 
 TEST_F(WorldDrawing, LightningShowsAlongItsBolt) {

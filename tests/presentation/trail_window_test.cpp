@@ -8,6 +8,7 @@
 #include "flight/aero.h"
 #include "flight/damage.h"
 #include "flight/flight_world.h"
+#include "flight/rockets.h"
 #include "framework/camera.h"
 #include "framework/renderToTexture.h"
 #include "framework/shaders.h"
@@ -26,15 +27,14 @@ using namespace testing;
 
 bool bright(Pixel p) { return p.r > 40 || p.g > 40 || p.b > 40; }
 
-// The aircraft trails alone against black, as the scene draws them: depth test on, no depth
-// writes.
+// The trails alone against black, as the scene draws them: depth test on, no depth writes.
 void drawTrailsAlone(Camera& camera, const Screen& screen) {
     camera.update(0);
     clearTestWindow();
     glDepthMask(GL_FALSE);
     glEnable(GL_DEPTH_TEST);
     camera.apply(sceneNear, sceneFar, screen);
-    drawAircraftTrails(aircraftList(), camera);
+    drawTrails(aircraftList(), rocketList(), camera);
     useNoShader();
     glDepthMask(GL_TRUE);
 }
@@ -76,6 +76,41 @@ TEST(TrailDrawing, SegmentsLandWhereTheCameraSeesThemAndClearOnesDoNot) {
     dynamic_cast<AircraftRenderer&>(*a->renderer).hide();
     drawTrailsAlone(camera, screen);
     EXPECT_FALSE(bright(Pixels::readBack(screen).at(int(mid.x), int(mid.y)))) << "a hidden aircraft's trail";
+}
+
+// The one draw call holds every kind of trail: a living aircraft's and one whose owner is gone,
+// each segment where the camera sees it.
+TEST(TrailDrawing, ADetachedTrailDrawsBesideALivingAircraftsInTheSameFrame) {
+    const Screen screen = openTestWindow(320, 200);
+    FlightWorld flight;
+    installAircraftRenderer();
+    const std::string data = "trail_point (0 0 6) 4\ntrail_data 4 0.15 25 255 120 40 255\n";
+    Aircraft* living = flight.plane(data);
+    Aircraft* gone = flight.plane(data);
+    for (Aircraft* a : {living, gone}) {
+        a->setPosition({0, 0, 1000});  // their own tip segments far out of view
+        dynamic_cast<AircraftRenderer&>(*a->renderer).trail->init(*a);
+    }
+    auto lay = [](Trail& trail, float y) {
+        trail.newerEnd(1, 0) = {-20, y, -100, 255, 120, 40, 255};
+        trail.olderEnd(1, 0) = {20, y, -100, 255, 120, 40, 255};
+    };
+    lay(*dynamic_cast<AircraftRenderer&>(*living->renderer).trail, 10);
+    std::unique_ptr<Trail> detached = std::move(dynamic_cast<AircraftRenderer&>(*gone->renderer).trail);
+    lay(*detached, -10);
+    detachTrail(std::move(detached));
+    ASSERT_EQ(detachedTrails().size(), 1u);
+
+    Camera camera;
+    drawTrailsAlone(camera, screen);
+    EXPECT_EQ(takeGlError(), 0u);
+    const Pixels p = Pixels::readBack(screen);
+    for (float y : {10.0f, -10.0f}) {
+        const vector at = projectToPixel(camera, screen, {0, y, -100});
+        EXPECT_TRUE(bright(p.at(int(at.x), int(at.y)))) << "the segment at height " << y;
+    }
+    const vector between = projectToPixel(camera, screen, {0, 0, -100});
+    EXPECT_FALSE(bright(p.at(int(between.x), int(between.y))));
 }
 
 // Two aircraft turning for eight seconds, one smoking from a damaged core, seen from behind and

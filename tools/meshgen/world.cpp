@@ -1,6 +1,8 @@
 #include "world.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "primitives.h"
 
@@ -48,15 +50,19 @@ struct IslandShape {
     int trees;
 };
 
+// The buildings go into the far copy too: a roof is a few pixels there, and would blink out.
 void addBuildings(Mesh& m, Random& r, const IslandShape& s) {
     for (int i = 0; i < s.buildings; ++i) {
         const double x = r.between(-0.5, 0.5) * s.rx, z = s.rz * r.between(0.25, 0.55);
         const double w = r.between(12, 30), d = r.between(10, 22), h = r.between(5, 12);
-        m.add("main", box({x, h / 2 - 0.2, z}, {w, h + 0.4, d}, i % 3 == 0 ? "roof" : "wall"));
-        m.add("main", box({x, h + 0.6, z}, {w * 0.92, 1.6, d * 0.92}, "roof"));
+        for (const char* part : {"main", "far"}) {
+            m.add(part, box({x, h / 2 - 0.2, z}, {w, h + 0.4, d}, i % 3 == 0 ? "roof" : "wall"));
+            m.add(part, box({x, h + 0.6, z}, {w * 0.92, 1.6, d * 0.92}, "roof"));
+        }
     }
 }
 
+// In the far copy a tree is a speck of a pixel or two: its crown as a three-sided cone, no trunk.
 void addTrees(Mesh& m, Random& r, const IslandShape& s) {
     for (int i = 0; i < s.trees; ++i) {
         const double a = r.between(0, 2 * M_PI), k = r.between(0.2, 0.85);
@@ -66,9 +72,29 @@ void addTrees(Mesh& m, Random& r, const IslandShape& s) {
         const double h = r.between(8, 16);
         m.add("main", cylinder({x, -0.3, z}, {x, h * 0.3, z}, 0.6, 0.5, "bark", 6));
         m.add("main", cylinder({x, h * 0.25, z}, {x, h, z}, h * 0.3, 0, "leaves", 7));
+        m.add("far", cylinder({x, h * 0.25, z}, {x, h, z}, h * 0.3, 0, "leaves", 3));
     }
 }
 
+// The rings of the far copy: every second corner of each ring, and of the flat top only the
+// rings where the grass changes colour (the others lie in its plane, on the lines from the
+// centre through the corners kept). `bands` and `farBands` name the material between a ring
+// and the next.
+void farRings(const std::vector<Ring>& rings, const std::vector<std::string>& bands, std::vector<Ring>& far,
+              std::vector<std::string>& farBands) {
+    auto flat = [&](size_t i) { return rings[i].front().y == 0; };
+    for (size_t i = 0; i < rings.size(); ++i) {
+        const bool inner = i > 0 && i + 1 < rings.size();
+        if (inner && flat(i - 1) && flat(i) && flat(i + 1) && bands[i - 1] == bands[i]) continue;
+        Ring every2nd;
+        for (size_t k = 0; k < rings[i].size(); k += 2) every2nd.push_back(rings[i][k]);
+        far.push_back(every2nd);
+        if (i < bands.size()) farBands.push_back(bands[i]);
+    }
+}
+
+// The island, with a coarse copy of itself in the part "far" that the game draws instead once
+// the island is a few dozen pixels across: a third of the triangles, the same outline to a pixel.
 Mesh island(const IslandShape& s) {
     Mesh m(s.name);
     m.material("grass", 0.3, 0.44, 0.17);
@@ -119,8 +145,15 @@ Mesh island(const IslandShape& s) {
     Solid body = tube(rings, "rock", bands);
     body.creaseDegrees = 55;
     m.add("main", body);
+    std::vector<Ring> coarseRings;
+    std::vector<std::string> coarseBands;
+    farRings(rings, bands, coarseRings, coarseBands);
+    Solid coarse = tube(coarseRings, "rock", coarseBands);
+    coarse.creaseDegrees = 55;
+    m.add("far", coarse);
     if (s.runwayLength > 0) {
-        m.add("main", box({0, -0.45, 0}, {s.runwayLength, 1.0, 40}, "runway"));
+        // The far copy has the strip, not its marks (a metre wide, less than a pixel there).
+        for (const char* part : {"main", "far"}) m.add(part, box({0, -0.45, 0}, {s.runwayLength, 1.0, 40}, "runway"));
         for (double x = -s.runwayLength / 2 + 40; x < s.runwayLength / 2 - 30; x += 60) {
             m.add("main", box({x, 0.06, 0}, {24, 0.02, 1.2}, "runway_mark"));
         }
