@@ -40,6 +40,8 @@ Entity::Entity() {
 }
 
 void Entity::renewBody(dxWorld* world) {
+    // The free bodies' links are the only joints such a body may hold between steps.
+    Globals::physics->unlinkFreeBodies();
     assert(body && dBodyGetNumJoints(body) == 0 && "only a body without joints can be renewed");
     dBodyID fresh = dBodyCreate(world);
     for (Geom* g : {geom.get(), geom2.get()}) {

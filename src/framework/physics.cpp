@@ -335,6 +335,8 @@ void PhysicsWorld::shutDown() {
     dJointGroupDestroy(contactGroup);
     for (dxJoint* link : freeBodyLinks) dJointDestroy(link);
     freeBodyLinks.clear();
+    linkedBodies.clear();
+    linksInUse = 0;
     dSpaceDestroy(space);
     dWorldDestroy(world);
     dWorldDestroy(parking);
@@ -360,7 +362,6 @@ float PhysicsWorld::step(float dt, const std::function<void(float)>& perStep) {
             // Already reported by the handler; the game goes on with the next step.
         }
         dJointGroupEmpty(contactGroup);
-        unlinkFreeBodies();
         accumulator -= stepSize;
         simulated += stepSize;
     }
@@ -395,7 +396,10 @@ void PhysicsWorld::joinFreeBodies() {
     // gets no rows from them and integrates each body alone, exactly as before), but they make
     // every enabled body without a joint of its own one island. Bodies with joints (wheels,
     // contacts) keep their islands; a disabled body is never linked, as the island search would
-    // wake it. (An entity made during the collision pass flies alone this once.)
+    // wake it. (An entity made during the collision pass flies alone this once.) The chain stays
+    // from step to step while the same bodies are free, which they mostly are.
+    if (freeBodiesUnchanged()) return;
+    unlinkFreeBodies();
     dxBody* previous = nullptr;
     for (dxBody* body : movingBodies) {
         if (!dBodyIsEnabled(body) || dBodyGetNumJoints(body) != 0) continue;
@@ -403,14 +407,52 @@ void PhysicsWorld::joinFreeBodies() {
             if (linksInUse == freeBodyLinks.size()) freeBodyLinks.push_back(dJointCreateNull(world, nullptr));
             dJointAttach(freeBodyLinks[linksInUse++], previous, body);
         }
+        linkedBodies.push_back(body);
         previous = body;
     }
+}
+
+bool PhysicsWorld::freeBodiesUnchanged() const {
+    // Both lists are in id order. A chained body holds one link at either end of the chain and
+    // two between; any other count means a joint of its own came or a neighbour's body went
+    // (which takes the link with it).
+    size_t k = 0;
+    for (dxBody* body : movingBodies) {
+        if (!dBodyIsEnabled(body)) continue;
+        const int joints = dBodyGetNumJoints(body);
+        if (k < linkedBodies.size() && linkedBodies[k] == body) {
+            const int links = (k > 0) + (k + 1 < linkedBodies.size());
+            if (joints != links) return false;
+            ++k;
+        } else if (joints == 0) {
+            return false;  // free, and not in the chain
+        }
+    }
+    return k == linkedBodies.size();
 }
 
 void PhysicsWorld::unlinkFreeBodies() {
     for (size_t i = 0; i < linksInUse; ++i) dJointAttach(freeBodyLinks[i], nullptr, nullptr);
     linksInUse = 0;
+    linkedBodies.clear();
 }
+
+namespace {
+// Whether a joint of the game's own (a wheel's suspension) holds the two bodies together: the
+// free bodies' links and the step's contacts do not count.
+bool bodiesJoined(dxBody* a, dxBody* b) {
+    const int count = dBodyGetNumJoints(a);
+    for (int i = 0; i < count; ++i) {
+        dJointID joint = dBodyGetJoint(a, i);
+        const int type = dJointGetType(joint);
+        if (type == dJointTypeContact || type == dJointTypeNull) continue;
+        const dBodyID first = dJointGetBody(joint, 0);
+        const dBodyID second = dJointGetBody(joint, 1);
+        if ((first == a && second == b) || (first == b && second == a)) return true;
+    }
+    return false;
+}
+}  // namespace
 
 void PhysicsWorld::collideSpace() {
     contactJoints = 0;
@@ -457,7 +499,7 @@ void PhysicsWorld::makeOrdinaryContacts(Entity& a, Entity& b) {
     // An aircraft and its own wheels are held together by their suspension; contacts between
     // them would fight it.
     if (!b1 && !b2) return;  // nothing to move
-    if (b1 && b2 && (b1 == b2 || dAreConnectedExcluding(b1, b2, dJointTypeContact))) return;
+    if (b1 && b2 && (b1 == b2 || bodiesJoined(b1, b2))) return;
     if (isMesh(a) && isMesh(b)) {
         // Nothing flies touching more than a few others at once: in a crowd piled into one place
         // each takes its first few pairs of the step, so that the step's work grows with the

@@ -253,6 +253,11 @@ public:
     // that found the contact, or null for the static world) and body2.
     void addContactJoint(const Contact& contact, const Surface& surface, dxBody* body1, dxBody* body2);
 
+    // Detaches the links that join the free bodies into one island between steps: for a body
+    // about to be destroyed or moved to another world, which must hold no joints. The next step
+    // links again.
+    void unlinkFreeBodies();
+
     // Removes every entity (they own bodies and geometries in this world), then the ray, the
     // contacts, the space and the world; clears `Globals::physics` when it points here.
     void shutDown();
@@ -280,13 +285,14 @@ public:
 
 private:
     void collideSpace();
-    // Links, for the coming quick-step only, every enabled body without a joint (see physics.cpp).
+    // Links every enabled body without a joint into one chain (see physics.cpp), unless the
+    // chain of the last step still holds exactly those bodies.
     void joinFreeBodies();
-    // Detaches the links again, before anything else can see them.
-    void unlinkFreeBodies();
-    // The links, kept from step to step (detached in between) rather than made and destroyed in
-    // every step; the first `linksInUse` are attached.
+    [[nodiscard]] bool freeBodiesUnchanged() const;
+    // The links, kept attached from step to step while the same bodies are free; the first
+    // `linksInUse` are attached, along `linkedBodies` (in id order).
     std::vector<dxJoint*> freeBodyLinks;
+    std::vector<dxBody*> linkedBodies;
     size_t linksInUse = 0;
     // Every enabled body at the start of the step's collision pass, in id order.
     std::vector<dxBody*> movingBodies;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <map>
+#include <set>
 
 #include "framework/world_fixture.h"
 #include "support/testing.h"
@@ -193,28 +194,60 @@ TEST_F(DispatchTest, OrdinaryPairsGetBouncingContactsThroughTheSpace) {
     EXPECT_LE(world->contactJointsLastStep, 5);
 }
 
-// The links that join free bodies for the solver are made once and kept, but only while the
-// solver runs: between steps a free body has no joint at all, two free bodies that meet get
-// their contacts, and a body removed between steps leaves no link behind.
+// Whether every joint of those bodies is one of the links that join free bodies for the solver,
+// and each link ends at another of them.
+bool onlyLinksAmong(const std::vector<Recorder*>& entities) {
+    std::set<dBodyID> bodies;
+    for (const Recorder* e : entities) bodies.insert(e->body);
+    for (const Recorder* e : entities) {
+        for (int i = 0; i < dBodyGetNumJoints(e->body); ++i) {
+            dJointID joint = dBodyGetJoint(e->body, i);
+            if (dJointGetType(joint) != dJointTypeNull) return false;
+            const dBodyID first = dJointGetBody(joint, 0);
+            const dBodyID other = first == e->body ? dJointGetBody(joint, 1) : first;
+            if (!bodies.contains(other)) return false;
+        }
+    }
+    return true;
+}
+
+// The links that join free bodies for the solver are made once and kept from step to step while
+// the same bodies are free: between steps a free body holds no joint but those links, two linked
+// bodies that meet still get their contacts, and a body removed between steps leaves no link
+// behind.
 TEST_F(DispatchTest, FreeBodiesAreLinkedOnlyForTheSolver) {
     std::vector<Recorder*> spheres;
     for (int i = 0; i < 4; ++i) spheres.push_back(makeSphereEntity(*world, "aircraft", {100.0f * i, 0, 0}, 1));
     for (int i = 0; i < 5; ++i) world->step(0.01f, nullptr);
-    for (Recorder* e : spheres) EXPECT_EQ(dBodyGetNumJoints(e->body), 0);
+    EXPECT_TRUE(onlyLinksAmong(spheres));
     EXPECT_EQ(world->contactJointsLastStep, 0);
     spheres[1]->alive = false;
     Entity::removeDead();
     spheres.erase(spheres.begin() + 1);
+    EXPECT_TRUE(onlyLinksAmong(spheres));
     for (Recorder* e : spheres) e->setVelocity({0, 0, 0});
     spheres[1]->setPosition(spheres[0]->position() + vector(1.5f, 0, 0));
     world->step(0.01f, nullptr);
     EXPECT_GT(world->contactJointsLastStep, 0);
     world->step(0.01f, nullptr);
-    for (Recorder* e : spheres) EXPECT_EQ(dBodyGetNumJoints(e->body), 0);
+    EXPECT_TRUE(onlyLinksAmong(spheres));
     // Pushed apart by their contacts; the third, far off, only falls.
     EXPECT_LT(spheres[0]->velocity().x, 0.0f);
     EXPECT_GT(spheres[1]->velocity().x, 0.0f);
     EXPECT_EQ(spheres[2]->velocity().x, 0.0f);
+}
+
+// Linked into one chain in one step, two free bodies that meet in a later one still collide: the
+// links do not count as the joint that keeps an aircraft's wheels from colliding with it.
+TEST_F(DispatchTest, LinkedFreeBodiesThatMeetGetContacts) {
+    Recorder* a = makeSphereEntity(*world, "aircraft", {0, 0, 0}, 1);
+    Recorder* b = makeSphereEntity(*world, "aircraft", {10, 0, 0}, 1);
+    world->step(0.01f, nullptr);
+    ASSERT_EQ(dBodyGetNumJoints(a->body), 1);
+    ASSERT_TRUE(dAreConnected(a->body, b->body));
+    b->setPosition({1.5f, a->position().y, 0});
+    world->step(0.01f, nullptr);
+    EXPECT_GT(world->contactJointsLastStep, 0);
 }
 
 TEST_F(DispatchTest, ADroppedBallComesToRestOnTheGround) {

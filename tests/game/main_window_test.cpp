@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <regex>
 #include <string>
 
@@ -104,27 +105,40 @@ TEST(GameWindow, QuitCommandEndsTheGame) {
     EXPECT_NE(dir.read("log.txt").find("> quit\r\n"), std::string::npos) << dir.read("log.txt");
 }
 
-// The console panel shows over the frame while the console is open, and goes with Escape.
+// The console panel shows over the frame while the console is open, and goes with Escape. The
+// title's fly-by is paused from the console first, so that the frame under the panel stands
+// still: the panel's pixels are compared with the same game time's frame without it, never with
+// a sky that has moved on. The panel is a white veil, three quarters opaque, over the top of the
+// frame.
 TEST(GameWindow, ConsolePanelShowsOnScreenWhileOpen) {
     testing::TempDir dir;
     dir.write("settings.txt", "resolution 640 400\n");
     GameProcess game(dir);
     ASSERT_TRUE(game.waitForFrameLoop()) << dir.read("stderr.txt");
-    int red = -1;
-    // Under the panel lies the view's frame, the live sky: the panel darkens it while open. The
-    // sky is read once the title's fade-in is over, however slowly the frames come.
+    // Paused once the title's fade-in is over, however slowly the frames come.
     ASSERT_TRUE(testing::waitForGameTime(2));
-    const int frameRed = testing::screenRedAt(5, 5);
-    auto differs = [&](bool far) {
-        return testing::waitUntil([&] {
-            const int d = std::abs((red = testing::screenRedAt(5, 5)) - frameRed);
-            return far ? d > 15 : d <= 6;
-        });
+    ASSERT_EQ(std::system("xdotool key grave && xdotool type --delay 40 pause && xdotool key Return"), 0);
+    ASSERT_TRUE(game.waitForLog("> pause\r\n")) << dir.read("log.txt");
+    // The second line is read in a later frame than the first, so by its echo the frame that
+    // paused the game is on the screen: every picture from there on shows the same game time.
+    ASSERT_EQ(std::system("xdotool type --delay 40 pause && xdotool key Return"), 0);
+    ASSERT_TRUE(game.waitForLog("> pause\r\n> pause\r\n")) << dir.read("log.txt");
+    const int underOpen = testing::screenRedAt(5, 5);
+    int red = -1;
+    auto redBecomes = [&](const std::function<bool(int)>& wanted) {
+        return testing::waitUntil([&] { return wanted(red = testing::screenRedAt(5, 5)); });
     };
     ASSERT_EQ(std::system("xdotool key grave"), 0);
-    EXPECT_TRUE(differs(true)) << "red " << red << " over " << frameRed;
+    ASSERT_TRUE(redBecomes([&](int r) { return r >= 0 && r != underOpen; }))
+        << "the closed console left the picture as it was open: red " << red;
+    const int frame = red;
+    const std::string closed = testing::screenDigest();
+    EXPECT_NEAR(underOpen, frame + 0.75 * (255 - frame), 2) << "red " << underOpen << " over " << frame;
+    // Open again, the same veil over the same frame; Escape gives back the very picture.
+    ASSERT_EQ(std::system("xdotool key grave"), 0);
+    EXPECT_TRUE(redBecomes([&](int r) { return r == underOpen; })) << "red " << red << " over " << frame;
     ASSERT_EQ(std::system("xdotool key Escape"), 0);
-    EXPECT_TRUE(differs(false)) << "red " << red << " over " << frameRed;
+    EXPECT_TRUE(testing::waitUntil([&] { return testing::screenDigest() == closed; }));
     EXPECT_EQ(game.terminate(), 0);
 }
 

@@ -35,16 +35,6 @@ private:
     std::unique_ptr<Zelmora> game;
 };
 
-// Waits, after something was done on the test display (a move, a press, a release of the
-// mouse), until the game has taken it in: the game reads the mouse once a frame, before it
-// takes the window's events, so on a screen that moves the third new picture comes from a frame
-// that has read it. A still screen (a chalk board) shows only the game's answer, a button's
-// colour, and then holds still: `quiet` of that ends the wait too, as it does on a screen that
-// shows nothing new at all. At least `changes` new pictures are awaited, and at least `atLeast`
-// passes. However slowly the frames come, the wait is for them, never for the wall clock alone.
-void waitForFrames(int changes, std::chrono::milliseconds atLeast,
-                   std::chrono::milliseconds quiet = std::chrono::milliseconds(2500));
-
 // Moves onto the place ("x y") and clicks as a hand does: the button held down until the game
 // has seen it pressed, let go, and then the frames of the button's delay (its action fires a
 // tenth of a second of frame time after the release) and of the change of screen it asks for.
@@ -81,24 +71,6 @@ inline void ButtonPlaces::show(std::unique_ptr<State> screen) {
     CaptureStdout quiet;
     game->state = std::move(screen);
     game->state->init(*game);
-}
-
-inline void waitForFrames(int changes, std::chrono::milliseconds atLeast, std::chrono::milliseconds quiet) {
-    using clock = std::chrono::steady_clock;
-    const auto start = clock::now();
-    std::string last = screenDigest();
-    auto stillSince = start;
-    for (int seen = 0;;) {
-        const auto now = clock::now();
-        if (now - start >= atLeast && (seen >= changes || now - stillSince >= quiet)) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::string digest = screenDigest();
-        if (digest != last) {
-            last = std::move(digest);
-            stillSince = clock::now();
-            ++seen;
-        }
-    }
 }
 
 inline void clickAt(const std::string& place) {

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
-#include "support/gameProcess.h"
+#include "playThrough.h"
 #include "screenButtons.h"
+#include "support/gameProcess.h"
 #include "support/testing.h"
 
 namespace zelmora {
@@ -16,14 +16,10 @@ namespace {
 
 using testing::ButtonPlaces;
 using testing::clickAt;
+using testing::countOf;
 using testing::GameProcess;
 using testing::waitForFrames;
 
-size_t count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
 
 TEST(TitleWindow, ClickThroughTheTitleScreensAndQuit) {
     ButtonPlaces places;
@@ -41,7 +37,8 @@ TEST(TitleWindow, ClickThroughTheTitleScreensAndQuit) {
     // Five clicks, each held until the game has drawn frames with it, on a loaded machine.
     GameProcess game(dir, {}, 120);
     ASSERT_TRUE(game.waitForLog("Finished loading resource meteor")) << dir.read("stderr.txt");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // The title's fade-in is over, however slowly the frames come.
+    ASSERT_TRUE(testing::waitForGameTime(2));
     ASSERT_EQ(std::system(("import -window root -crop 640x400+0+0 +repage " + (testing::runDir() / "title_screen.png").string())
                               .c_str()),
               0);
@@ -52,21 +49,23 @@ TEST(TitleWindow, ClickThroughTheTitleScreensAndQuit) {
     // through the fade for the title screen, with a fresh fly-by.
     ASSERT_TRUE(game.waitForLog("Running script Meteorflight\r\n")) << dir.read("log.txt");
     ASSERT_TRUE(game.waitForLog("- inhabit\r\n")) << dir.read("log.txt");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(testing::waitForGameTime(1.5));
     ASSERT_EQ(std::system("xdotool key Escape"), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The second Escape goes to a frame after the one that paused.
+    waitForFrames(3, std::chrono::milliseconds(300));
     ASSERT_EQ(std::system("xdotool key Escape"), 0);
-    EXPECT_TRUE(testing::waitUntil([&] { return count(dir.read("log.txt"), "Running script intro\r\n") == 2; }))
+    EXPECT_TRUE(testing::waitUntil([&] { return countOf(dir.read("log.txt"), "Running script intro\r\n") == 2; }))
         << dir.read("log.txt");
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    // The title fades in again before its buttons take a click.
+    ASSERT_TRUE(testing::waitForGameTime(2));
     clickAt(credits);
     clickAt(back);
     clickAt(quit);
     EXPECT_EQ(game.waitForExit(), 0) << dir.read("log.txt");
     // The run went back to the title once from the flight, and the credits came back to the
     // same fly-by.
-    EXPECT_EQ(count(dir.read("log.txt"), "Running script intro\r\n"), 2u);
-    EXPECT_EQ(count(dir.read("log.txt"), "Running script Meteorflight\r\n"), 1u);
+    EXPECT_EQ(countOf(dir.read("log.txt"), "Running script intro\r\n"), 2u);
+    EXPECT_EQ(countOf(dir.read("log.txt"), "Running script Meteorflight\r\n"), 1u);
 }
 
 // A rectangle of the game's 640 by 400 window, in pixels from its top left.
@@ -138,11 +137,11 @@ TEST(TitleWindow, HowToFlyPagesThroughTheLessonBackToTheTitle) {
     // frames stretch.
     EXPECT_TRUE(testing::waitUntil([] { return pageClear("lesson_binary_back.png"); }, std::chrono::seconds(60)));
     ASSERT_TRUE(testing::waitUntil([] { return titleShown("lesson_binary_title_again.png"); }, std::chrono::seconds(60)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(testing::waitForGameTime(1));
     clickAt(quit);
     EXPECT_EQ(game.waitForExit(), 0) << dir.read("log.txt");
     // No level was cleared for the lesson nor after it: one fly-by from start to end.
-    EXPECT_EQ(count(dir.read("log.txt"), "Running script intro\r\n"), 1u);
+    EXPECT_EQ(countOf(dir.read("log.txt"), "Running script intro\r\n"), 1u);
 }
 
 }  // namespace

@@ -45,6 +45,8 @@ constexpr auto flightTime = 600s;
 constexpr auto settleTime = 60s;
 constexpr auto memoryInterval = 10s;
 constexpr auto censusInterval = 60s;
+// Censuses taken together at each end of what is compared (fastestFixedView).
+constexpr int censusesAtEachEnd = 5;
 // Allocator slack: freed blocks are kept for reuse rather than given back at once.
 constexpr double memorySlackMiB = 8;
 constexpr double fixedViewTolerance = 0.10;
@@ -113,7 +115,9 @@ void takeCensuses(int n) {
 }
 
 // The fixed view's cost over several censuses: the fastest, the one least disturbed by whatever
-// else the machine runs.
+// else the machine runs. A loaded machine moves one census's figure by as much as 15 % either
+// way (46 to 60 ms of the same picture within one flight), so each end of a comparison takes
+// five: the fastest of three was now and then a lucky one at one end and not at the other.
 double fastestFixedView(const std::vector<CensusLine>& lines, double CensusLine::*view = &CensusLine::fixedViewMs) {
     double fastest = lines.front().*view;
     for (const CensusLine& line : lines) fastest = std::min(fastest, line.*view);
@@ -145,7 +149,7 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
     testing::GameProcess game(dir, silent, int(std::chrono::duration_cast<std::chrono::seconds>(flightTime + 300s).count()));
     ASSERT_TRUE(game.waitForFrameLoop()) << dir.read("stderr.txt");
     // The title screen before the flight, to compare with the title screen after it.
-    takeCensuses(3);
+    takeCensuses(censusesAtEachEnd);
     if (flight.mission.empty()) {
         testing::ButtonPlaces places(width, height);
         for (const std::string& item : flight.menuPath) {
@@ -175,7 +179,7 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
     sampleMemory();
     const std::string shot = (testing::runDir() / ("long_" + flight.name + ".png")).string();
     EXPECT_EQ(std::system(("import -window root " + shot).c_str()), 0);
-    takeCensuses(3);
+    takeCensuses(censusesAtEachEnd);
     auto nextCensus = settleTime + censusInterval;
     while (elapsed() < flightTime - 20s) {
         std::this_thread::sleep_for(memoryInterval);
@@ -186,7 +190,7 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
             nextCensus += censusInterval;
         }
     }
-    takeCensuses(3);
+    takeCensuses(censusesAtEachEnd);
     sampleMemory();
     // Back to the title: Escape pauses, leaves the flight, and leaves a mission's debriefing;
     // each step may take a while on a loaded machine.
@@ -199,7 +203,7 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
     }
     ASSERT_TRUE(back) << dir.read("log.txt");
     std::this_thread::sleep_for(5s);
-    takeCensuses(3);
+    takeCensuses(censusesAtEachEnd);
     testing::typeAtConsole({"quit"});
     EXPECT_EQ(game.waitForExit(), 0) << dir.read("stderr.txt");
 
@@ -214,10 +218,11 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
     const CensusLine firstMinute = lines.front();
     lines.erase(lines.begin());
     const std::vector<CensusLine> titleAfter = censusLines(log.substr(flightEnd));
-    ASSERT_EQ(titleBefore.size(), 3u);
-    ASSERT_EQ(titleAfter.size(), 3u);
-    ASSERT_GE(lines.size(), 6u) << log;
-    const std::vector<CensusLine> first(lines.begin(), lines.begin() + 3), last(lines.end() - 3, lines.end());
+    ASSERT_EQ(titleBefore.size(), size_t(censusesAtEachEnd));
+    ASSERT_EQ(titleAfter.size(), size_t(censusesAtEachEnd));
+    ASSERT_GE(lines.size(), size_t(2 * censusesAtEachEnd)) << log;
+    const std::vector<CensusLine> first(lines.begin(), lines.begin() + censusesAtEachEnd),
+        last(lines.end() - censusesAtEachEnd, lines.end());
 
     std::ostringstream figures;
     figures << flight.name << ": resident memory " << memory.front().second << " MiB after the first minute, "

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/gameProcess.h"
@@ -69,9 +68,10 @@ TEST(ViewWindow, MeteorFlightShowsTheMeteorWhereTheCameraPutsIt) {
     // The console opens at the end of the frame that saw the key: the typing waits for it.
     ASSERT_EQ(std::system("xdotool key grave && sleep 0.3 && xdotool type 'run Meteorflight' && xdotool key Return"), 0);
     ASSERT_TRUE(game.waitForLog("- inhabit\r\n")) << dir.read("log.txt");
-    // The console panel goes, and the frames after it show the flight.
+    // The console panel goes, and the frames after it show the flight: the wait is for frames
+    // that have read the key, however slowly they come.
     ASSERT_EQ(std::system("xdotool key grave"), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    testing::waitForFrames(5, std::chrono::milliseconds(1500));
     const std::vector<unsigned char> rgb = screenshotOfWindow("view_meteorflight.png");
     EXPECT_EQ(game.terminate(), 0);
     ASSERT_FALSE(rgb.empty()) << "no screenshot";

@@ -167,4 +167,22 @@ int screenRedAt(int x, int y) {
 
 std::string screenDigest() { return outputOf("import -window root rgb:- | md5sum"); }
 
+void waitForFrames(int changes, std::chrono::milliseconds atLeast, std::chrono::milliseconds quiet) {
+    using clock = std::chrono::steady_clock;
+    const auto start = clock::now();
+    std::string last = screenDigest();
+    auto stillSince = start;
+    for (int seen = 0;;) {
+        const auto now = clock::now();
+        if (now - start >= atLeast && (seen >= changes || now - stillSince >= quiet)) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::string digest = screenDigest();
+        if (digest != last) {
+            last = std::move(digest);
+            stillSince = clock::now();
+            ++seen;
+        }
+    }
+}
+
 }  // namespace zelmora::testing

@@ -66,4 +66,14 @@ int screenRedAt(int x, int y);
 // A digest of the whole test display's picture: it changes when anything on screen does.
 std::string screenDigest();
 
+// Waits, after something was done on the test display (a move, a press, a release of the
+// mouse), until the game has taken it in: the game reads the mouse once a frame, before it
+// takes the window's events, so on a screen that moves the third new picture comes from a frame
+// that has read it. A still screen (a chalk board) shows only the game's answer, a button's
+// colour, and then holds still: `quiet` of that ends the wait too, as it does on a screen that
+// shows nothing new at all. At least `changes` new pictures are awaited, and at least `atLeast`
+// passes. However slowly the frames come, the wait is for them, never for the wall clock alone.
+void waitForFrames(int changes, std::chrono::milliseconds atLeast,
+                   std::chrono::milliseconds quiet = std::chrono::milliseconds(2500));
+
 }  // namespace zelmora::testing
