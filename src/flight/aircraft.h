@@ -26,9 +26,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -134,6 +136,14 @@ private:
 void setMassAtCentre(Entity& e, const AircraftResource& resource);
 // The bounding sphere of radius e.radius in the space, which only chooses candidate pairs.
 std::unique_ptr<Geom> makeBoundingSphere(Entity& e);
+
+// Whether the entity is an aircraft, by its kind: a comparison of a known length, which needs no
+// call, as the pilots ask it thousands of times a frame.
+[[nodiscard]] inline bool isAircraft(const Entity& e) {
+    constexpr std::string_view aircraftKind = "aircraft";
+    return e.kind.size() == aircraftKind.size() &&
+           std::memcmp(e.kind.data(), aircraftKind.data(), aircraftKind.size()) == 0;
+}
 
 // Builds a complete, registered aircraft at the world origin; null (with a printed line) for a
 // resource without mass or without a collision mesh, which could not fly or be hit.

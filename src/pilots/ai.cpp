@@ -53,10 +53,9 @@ void AI::update(float dt) {
 }
 
 bool AI::spinning() const {
-    const bool sinking = aircraft.velocity().y < -0.5f;
-    const bool yawing = std::fabs(aircraft.yawRate()) > 0.5f;
-    const bool slow = aircraft.forwardSpeed() < aircraft.resource->goingDownSpeed;
-    return sinking && yawing && slow;
+    // Most aircraft are not sinking: the other two need not be worked out for them.
+    return aircraft.velocity().y < -0.5f && std::fabs(aircraft.yawRate()) > 0.5f &&
+           aircraft.forwardSpeed() < aircraft.resource->goingDownSpeed;
 }
 
 void AI::checkGoingDown(float dt) {
@@ -249,7 +248,7 @@ AI* pilotOf(const Aircraft& aircraft) {
 }
 
 AI* pilotOf(const Entity& entity) {
-    if (entity.kind != "aircraft") return nullptr;
+    if (!isAircraft(entity)) return nullptr;
     return pilotOf(static_cast<const Aircraft&>(entity));
 }
 

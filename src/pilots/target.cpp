@@ -35,8 +35,8 @@ void Target::compute(vector offset) {
 }
 
 bool Target::weAreFaster() const {
-    if (target->kind != "aircraft") return true;
-    if (observer->kind != "aircraft") return false;
+    if (!isAircraft(*target)) return true;
+    if (!isAircraft(*observer)) return false;
     const auto& ours = static_cast<const Aircraft&>(*observer).resource;
     const auto& theirs = static_cast<const Aircraft&>(*target).resource;
     return theirs->topSpeed < ours->topSpeed;

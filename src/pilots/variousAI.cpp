@@ -258,7 +258,7 @@ bool DogFightAI::worthCuttingOff(const Target& t) const {
     // the pursuit aims where the target will be by the time we could be there, and so cuts
     // inside the turn; one coming our way is met by the guns' lead, and one turning hard
     // would be somewhere else by then.
-    if (t.target->kind != "aircraft") return false;
+    if (!isAircraft(*t.target)) return false;
     const auto& them = static_cast<const Aircraft&>(*t.target);
     if (them.resource->topSpeed <= aircraft.resource->topSpeed) return false;
     if (t.distance <= aircraft.resource->gunRange) return false;
@@ -272,7 +272,7 @@ void DogFightAI::closeTo(const Target& t) {
     // closes at a metre a second, beyond its guns' reach; one that overtakes fast flies through
     // its firing place and past the target. Behind a plane the throttle keeps it at
     // `firingDistance`, with the overboost to close in.
-    const auto* plane = t.target->kind == "aircraft" ? static_cast<const Aircraft*>(t.target) : nullptr;
+    const auto* plane = isAircraft(*t.target) ? static_cast<const Aircraft*>(t.target) : nullptr;
     if (plane && plane->aircraftType == "plane") throttleToKeep(t, firingDistance);
 }
 
