@@ -81,7 +81,7 @@ Aircraft::~Aircraft() = default;
 void Aircraft::createGeometry() {
     geom2 = makeBoundingSphere(*this);
     // The exact mesh is in no space: contacts and bullet and rocket hits test it directly.
-    geom = Geom::triMesh(nullptr, resource->mesh->makeTriMeshData());
+    geom = Geom::triMesh(nullptr, *resource->mesh);
     geom->setBody(body);
     geom->setOffsetPosition(centreOffset);
     geom->addCategory(collisionCategory::exactMesh);

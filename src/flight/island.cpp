@@ -53,9 +53,8 @@ Island::Island() {
 }
 
 void Island::createGeometry(const Mesh& mesh) {
-    dxTriMeshData* data = mesh.makeTriMeshData();
-    if (!data) return;  // a mesh without triangles: drawn, but nothing touches it
-    geom = Geom::triMesh(Globals::physics->space, data);
+    geom = Geom::triMesh(Globals::physics->space, mesh);
+    if (!geom) return;  // a mesh without triangles: drawn, but nothing touches it
     geom->setBody(body);
     geom->setEntity(this);
     geom->addCategory(collisionCategory::island);

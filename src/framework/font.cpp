@@ -68,6 +68,39 @@ GlyphBitmap fromFreeType(const FT_Bitmap& bitmap) {
 
 float fromFixed(FT_Pos value) { return static_cast<float>(value) / 64.0f; }
 
+// Declared in this order so that the face is released before its library, on success and on
+// every error alike.
+struct OpenFace {
+    LibraryHandle library;
+    FaceHandle face;
+};
+
+OpenFace openFace(const std::string& path, int pixelSize) {
+    OpenFace result;
+    FT_Library rawLibrary = nullptr;
+    if (FT_Error e = FT_Init_FreeType(&rawLibrary)) freetypeFailed(e, path);
+    result.library.reset(rawLibrary);
+    FT_Face rawFace = nullptr;
+    if (FT_Error e = FT_New_Face(result.library.get(), path.c_str(), 0, &rawFace)) freetypeFailed(e, path);
+    result.face.reset(rawFace);
+    if (FT_Error e = FT_Set_Pixel_Sizes(rawFace, 0, pixelSize)) freetypeFailed(e, path);
+    return result;
+}
+
+FT_GlyphSlot renderedGlyph(const OpenFace& loaded, int c, const std::string& path) {
+    if (FT_Error e = FT_Load_Char(loaded.face.get(), static_cast<FT_ULong>(c), FT_LOAD_RENDER)) freetypeFailed(e, path);
+    return loaded.face->glyph;
+}
+
+// The sheet of the range as the font's constructor placed it: the same glyphs rendered in the
+// same order fall on the same places.
+TextureImage renderSheet(const std::string& path, int pixelSize, int first, int last, int width, int height) {
+    const OpenFace loaded = openFace(path, pixelSize);
+    FontSheetRenderer sheet(width, height);
+    for (int c = first; c <= last; ++c) sheet.addGlyph(fromFreeType(renderedGlyph(loaded, c, path)->bitmap));
+    return sheet.takeImage();
+}
+
 std::vector<std::string_view> split(std::string_view text, char separator) {
     std::vector<std::string_view> parts;
     size_t start = 0;
@@ -89,18 +122,18 @@ std::map<std::pair<std::string, int>, std::unique_ptr<Font>>& fontCache() {
 
 }  // namespace
 
-FontSheetRenderer::FontSheetRenderer(int width_, int height_)
-    : width(width_), height(height_), pixels(static_cast<size_t>(width_) * height_, 0) {}
+FontSheetRenderer::FontSheetRenderer(int width_, int height_, Pixels kept_)
+    : width(width_), height(height_), pixels(kept_ == kept ? static_cast<size_t>(width_) * height_ : 0, 0) {}
 
 FontSheetRenderer::Position FontSheetRenderer::addGlyph(const GlyphBitmap& bitmap) {
     const int bw = bitmap.width;
     const int br = bitmap.rows;
     if (width - cursorX < bw) newRow();
     if (width - cursorX < bw || height - cursorY < br) throw TextureSizeException();
-    if (bw > 0 && br > 0) {
-        if (bitmap.mode == GlyphBitmap::Mode::other) {
-            throw std::runtime_error("Unknown glyph bitmap format.");
-        }
+    if (bw > 0 && br > 0 && bitmap.mode == GlyphBitmap::Mode::other) {
+        throw std::runtime_error("Unknown glyph bitmap format.");
+    }
+    if (bw > 0 && br > 0 && !pixels.empty()) {
         for (int row = 0; row < br; ++row) {
             const uint8_t* source = bitmap.pitch >= 0
                                         ? bitmap.buffer + row * bitmap.pitch
@@ -150,19 +183,8 @@ SheetSize nextSheetSize(SheetSize tried) {
 Font::Font(int firstChar_, int lastChar_, const std::string& path, int pixelSize,
            int sheetWidth_, int sheetHeight_)
     : sheetWidth(sheetWidth_), sheetHeight(sheetHeight_) {
-    // Declared in this order so that they are released packer first, then face, then library,
-    // on success and on every error alike.
-    FT_Library rawLibrary = nullptr;
-    if (FT_Error e = FT_Init_FreeType(&rawLibrary)) freetypeFailed(e, path);
-    LibraryHandle library(rawLibrary);
-    FT_Face rawFace = nullptr;
-    if (FT_Error e = FT_New_Face(library.get(), path.c_str(), 0, &rawFace)) {
-        freetypeFailed(e, path);
-    }
-    FaceHandle face(rawFace);
-    if (FT_Error e = FT_Set_Pixel_Sizes(face.get(), 0, pixelSize)) {
-        freetypeFailed(e, path);
-    }
+    const OpenFace loaded = openFace(path, pixelSize);
+    const FT_Face face = loaded.face.get();
 
     lastChar = std::min(lastChar_, 254);
     firstChar = std::max(firstChar_, 32);
@@ -171,7 +193,7 @@ Font::Font(int firstChar_, int lastChar_, const std::string& path, int pixelSize
 
     const FT_Fixed yScale = face->size->metrics.y_scale;
     const float descender = fromFixed(FT_MulFix(face->descender, yScale));
-    if (FT_IS_SCALABLE(face.get())) {
+    if (FT_IS_SCALABLE(face)) {
         lineHeight = fromFixed(FT_MulFix(face->height, yScale));
     } else if (face->num_fixed_sizes > 0) {
         lineHeight = static_cast<float>(face->available_sizes[0].height);
@@ -179,14 +201,11 @@ Font::Font(int firstChar_, int lastChar_, const std::string& path, int pixelSize
         lineHeight = static_cast<float>(pixelSize);
     }
 
-    FontSheetRenderer sheet(sheetWidth, sheetHeight);
+    FontSheetRenderer sheet(sheetWidth, sheetHeight, FontSheetRenderer::positionsOnly);
     const float w = static_cast<float>(sheetWidth);
     const float h = static_cast<float>(sheetHeight);
     for (int c = firstChar; c <= lastChar; ++c) {
-        if (FT_Error e = FT_Load_Char(face.get(), static_cast<FT_ULong>(c), FT_LOAD_RENDER)) {
-            freetypeFailed(e, path);
-        }
-        const FT_GlyphSlot slot = face->glyph;
+        const FT_GlyphSlot slot = renderedGlyph(loaded, c, path);
         const FontSheetRenderer::Position at = sheet.addGlyph(fromFreeType(slot->bitmap));
         const float bw = static_cast<float>(slot->bitmap.width);
         const float br = static_cast<float>(slot->bitmap.rows);
@@ -205,7 +224,13 @@ Font::Font(int firstChar_, int lastChar_, const std::string& path, int pixelSize
     }
     TextureSampling sampling;
     sampling.alphaSheet = true;
-    texture.setImage(sheet.takeImage(), sampling);
+    const int first = firstChar, last = lastChar;
+    texture.setImageMaker(
+        sheetWidth, sheetHeight,
+        [path, pixelSize, first, last, width = sheetWidth, height = sheetHeight] {
+            return renderSheet(path, pixelSize, first, last, width, height);
+        },
+        sampling);
 }
 
 const GlyphInfo* Font::glyph(char c) const {

@@ -2,7 +2,8 @@
 // textured quad per character in a y-up pixel projection.
 //
 // Rasterising, packing and every measurement and layout happen without a GL context; the sheet
-// goes to the GL at the first draw. Text is a byte string, one character code per byte.
+// is rasterised again, into pixels, only when it goes to the GL at the first draw. Text is a byte
+// string, one character code per byte.
 #pragma once
 
 #include <cstdint>
@@ -48,7 +49,9 @@ struct GlyphBitmap {
 // Packs glyph bitmaps into rows of a zero-filled sheet, one empty column and row between them.
 class FontSheetRenderer {
 public:
-    FontSheetRenderer(int width, int height);
+    // Without pixels it only works out where each glyph goes (and whether all fit).
+    enum Pixels { kept, positionsOnly };
+    FontSheetRenderer(int width, int height, Pixels pixels = kept);
     struct Position {
         int x, y;
     };
@@ -60,7 +63,7 @@ public:
 
     int width;
     int height;
-    std::vector<uint8_t> pixels;  // width × height, row 0 first
+    std::vector<uint8_t> pixels;  // width × height, row 0 first; empty for positions only
     int writePosition = 0;
     int cursorX = 0;
     int cursorY = 0;
@@ -75,8 +78,10 @@ SheetSize nextSheetSize(SheetSize tried);
 
 class Font {
 public:
-    // Rasterises the range (clamped to 32..254) of the font at `path`. Throws std::runtime_error
-    // for FreeType errors and TextureSizeException when the sheet is too small.
+    // Rasterises the range (clamped to 32..254) of the font at `path` to measure and place its
+    // glyphs. Throws std::runtime_error for FreeType errors and TextureSizeException when the
+    // sheet is too small. The sheet's pixels are rasterised again when it first goes to the GL:
+    // a font never drawn holds none.
     Font(int firstChar, int lastChar, const std::string& path, int pixelSize, int sheetWidth,
          int sheetHeight);
     Font(const Font&) = delete;

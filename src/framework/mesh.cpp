@@ -300,6 +300,8 @@ void Mesh::releaseArraysOnceListed() {
     triangleVertices = std::vector<float>();
     triangleNormals = std::vector<float>();
     triangleColours = std::vector<float>();
+    // The "vn" list served only to fill the corners' normals.
+    normals = std::vector<vector>();
     arraysReleased = true;
 }
 
@@ -352,6 +354,18 @@ dxTriMeshData* Mesh::makeTriMeshData() const {
                                 3 * sizeof(int32_t));
     return data;
 }
+
+dxTriMeshData* Mesh::sharedTriMeshData() const {
+    if (!sharedCollisionMade) {
+        sharedCollision.reset(makeTriMeshData());
+        sharedCollisionMade = true;
+    }
+    return sharedCollision.get();
+}
+
+void Mesh::TriMeshDataDeleter::operator()(dxTriMeshData* data) const { dGeomTriMeshDataDestroy(data); }
+
+Mesh::~Mesh() = default;
 
 std::unique_ptr<Mesh> loadMesh(const std::string& name) {
     printLine("Loading mesh " + name);

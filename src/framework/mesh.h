@@ -50,6 +50,7 @@ public:
 
     // Reads the materials of `name`, then parses `objText`. Touches neither GL nor ODE.
     Mesh(const std::string& name, const std::string& objText);
+    ~Mesh();
     Mesh(const Mesh&) = delete;
     Mesh& operator=(const Mesh&) = delete;
 
@@ -67,6 +68,11 @@ public:
     // part; none when that holds no triangle. The caller owns the data and destroys it after
     // its geometry (dGeomTriMeshDataDestroy); it points into this mesh, which must outlive it.
     [[nodiscard]] dxTriMeshData* makeTriMeshData() const;
+    // The same data made once, at the first call, and kept by the mesh until it goes: every
+    // geometry of this mesh (each aircraft of a type, each island of a shape) tests against one
+    // collision tree instead of building its own. None when there are no triangles. The
+    // geometries on it must be gone before the mesh.
+    [[nodiscard]] dxTriMeshData* sharedTriMeshData() const;
     // The triangles `makeTriMeshData` hands to ODE: first triangle and count.
     [[nodiscard]] std::pair<int32_t, int32_t> collisionRange() const;
     // The degenerate-triangle warning for the triangle starting at that float.
@@ -76,7 +82,7 @@ public:
     [[nodiscard]] Submesh* part(const std::string& partName) const;
     [[nodiscard]] const std::string& meshName() const { return name; }
 
-    // The "v" list, also what collisions are made of.
+    // The "v" list, also what collisions are made of; the "vn" list, until the corners are listed.
     std::vector<vector> positions;
     std::vector<vector> normals;
     // Three corners a triangle, until every part has its display list.
@@ -110,6 +116,11 @@ private:
     std::string currentPart;
     bool warnedUnsetColour = false;
     bool arraysReleased = false;
+    struct TriMeshDataDeleter {
+        void operator()(dxTriMeshData* data) const;
+    };
+    mutable std::unique_ptr<dxTriMeshData, TriMeshDataDeleter> sharedCollision;
+    mutable bool sharedCollisionMade = false;
 };
 
 // The cached mesh of that name, loading it on a miss; none when it cannot be loaded (failures

@@ -186,15 +186,19 @@ std::unique_ptr<Geom> Geom::sphere(dxSpace* space, float radius) {
     return g;
 }
 
-std::unique_ptr<Geom> Geom::triMesh(dxSpace* space, dxTriMeshData* data) {
+std::unique_ptr<Geom> Geom::triMeshOn(dxSpace* space, dxTriMeshData* data, bool owned) {
     if (!data) return nullptr;
     std::unique_ptr<Geom> g(new Geom(dCreateTriMesh(nullptr, data, nullptr, nullptr, nullptr), space));
-    g->ownedTriMeshData = data;
+    if (owned) g->ownedTriMeshData = data;
     g->setup();
     return g;
 }
 
-std::unique_ptr<Geom> Geom::triMesh(dxSpace* space, const Mesh& mesh) { return triMesh(space, mesh.makeTriMeshData()); }
+std::unique_ptr<Geom> Geom::triMesh(dxSpace* space, dxTriMeshData* data) { return triMeshOn(space, data, true); }
+
+std::unique_ptr<Geom> Geom::triMesh(dxSpace* space, const Mesh& mesh) {
+    return triMeshOn(space, mesh.sharedTriMeshData(), false);
+}
 
 std::unique_ptr<Geom> Geom::ray(dxSpace* space, float length) {
     std::unique_ptr<Geom> g(new Geom(dCreateRay(nullptr, length), space));

@@ -119,7 +119,9 @@ public:
     // geometry. The vertex and index arrays it points into must outlive it. No data (a mesh
     // without triangles) gives no geometry.
     static std::unique_ptr<Geom> triMesh(dxSpace* space, dxTriMeshData* data);
-    // Of the mesh's part "main" (or the whole mesh); none when that holds no triangle.
+    // Of the mesh's part "main" (or the whole mesh), on the data the mesh shares among all its
+    // geometries (`Mesh::sharedTriMeshData`), which the mesh keeps: the mesh must outlive the
+    // geometry. None when that part holds no triangle.
     static std::unique_ptr<Geom> triMesh(dxSpace* space, const Mesh& mesh);
     // In closest-hit mode: against one geometry it reports only the nearest point.
     static std::unique_ptr<Geom> ray(dxSpace* space, float length);
@@ -166,6 +168,7 @@ protected:
     Geom(dxGeom* id, dxSpace* space);
 
 private:
+    static std::unique_ptr<Geom> triMeshOn(dxSpace* space, dxTriMeshData* data, bool owned);
     dxTriMeshData* ownedTriMeshData = nullptr;
 };
 

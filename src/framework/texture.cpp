@@ -181,14 +181,25 @@ void Texture::setImage(TextureImage image, TextureSampling newSampling) {
     sampling = newSampling;
     quietErrors = newSampling.alphaSheet;
     pending = std::move(image);
+    makePending = nullptr;
+}
+
+void Texture::setImageMaker(int32_t w, int32_t h, std::function<TextureImage()> make, TextureSampling newSampling) {
+    width = imageWidth = w;
+    height = imageHeight = h;
+    sampling = newSampling;
+    quietErrors = newSampling.alphaSheet;
+    pending.reset();
+    makePending = std::move(make);
 }
 
 uint32_t Texture::upload() {
     if (id == 0) glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
-    if (!pending) return GL_NO_ERROR;
-    TextureImage image = std::move(*pending);
+    if (!hasPendingImage()) return GL_NO_ERROR;
+    TextureImage image = pending ? std::move(*pending) : makePending();
     pending.reset();
+    makePending = nullptr;
 
     // An error left by someone else must not be blamed on this upload.
     drainGlErrors();
@@ -224,7 +235,7 @@ uint32_t Texture::upload() {
 }
 
 void Texture::bind() {
-    if (id == 0 || pending) {
+    if (id == 0 || hasPendingImage()) {
         upload();
     } else {
         glBindTexture(GL_TEXTURE_2D, id);

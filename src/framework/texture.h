@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,11 +48,15 @@ public:
 
     // Hands pixels over; they go to the GL at the next bind.
     void setImage(TextureImage image, TextureSampling sampling);
+    // The same for an image of that size made only when it goes to the GL, so that nothing of
+    // it is held before then (a font's sheet, for a font that may never be drawn).
+    void setImageMaker(int32_t width, int32_t height, std::function<TextureImage()> make,
+                       TextureSampling sampling);
     // Uploads pending pixels now (needs the context). Returns the GL error the upload left, 0
     // when none; for ordinary images it is also printed.
     uint32_t upload();
     [[nodiscard]] bool uploaded() const { return id != 0; }
-    [[nodiscard]] bool hasPendingImage() const { return pending.has_value(); }
+    [[nodiscard]] bool hasPendingImage() const { return pending.has_value() || makePending != nullptr; }
 
     void bind();
     void bindRepeating();
@@ -68,6 +73,7 @@ public:
 
 private:
     std::optional<TextureImage> pending;
+    std::function<TextureImage()> makePending;
     TextureSampling sampling;
     bool quietErrors = false;
 };

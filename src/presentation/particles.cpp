@@ -79,7 +79,9 @@ void drawParticles(const Camera& camera) {
     const ParticlePool& pool = particlePool();
     // Every slot is drawn, used or not, in one call; but not at all once nothing is left to see.
     if (!pool.anyLive()) return;
-    Shader* shader = getShader(usePointSprites ? "effect_ps" : "effect");
+    // With point sprites on, the name "effect" already holds their program (loadViewShaders):
+    // the one the fog is given to.
+    Shader* shader = getShader("effect");
     shader->use();
     shader->setFloat("alpha_scale", 1);
     shader->setFloat("pixels_per_degree", camera.pixelsPerDegree);

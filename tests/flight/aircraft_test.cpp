@@ -1,6 +1,7 @@
 #include "flight/aircraft.h"
 
 #include <gtest/gtest.h>
+#include <ode/ode.h>
 
 #include "flight/aero.h"
 #include "flight/engine.h"
@@ -185,6 +186,29 @@ TEST_F(AircraftTest, HandlesNameTheLastAircraftAndForgetRemovedOnes) {
     EXPECT_EQ(aircraftByHandle().at("lead"), a);
     EXPECT_EQ(allAircraft(), std::vector<Aircraft*>{a});
     EXPECT_EQ(aircraftList(), std::vector<Aircraft*>{a});
+}
+
+TEST_F(AircraftTest, AircraftOfOneTypeShareTheirMeshsCollisionData) {
+    AircraftResource& type = flight.resource(testing::testPlaneText(), "shared");
+    Aircraft* a = createAircraft(type);
+    Aircraft* b = createAircraft(type);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(a->geom, nullptr);
+    EXPECT_EQ(dGeomTriMeshGetData(a->geom->id), type.mesh->sharedTriMeshData());
+    EXPECT_EQ(dGeomTriMeshGetData(b->geom->id), type.mesh->sharedTriMeshData());
+    // Removing one leaves the other's data in place: a ray down through the survivor still
+    // meets its 8 m long box.
+    a->alive = false;
+    testing::CaptureStdout quiet;
+    Entity::removeDead();
+    quiet.take();
+    EXPECT_EQ(dGeomTriMeshGetData(b->geom->id), type.mesh->sharedTriMeshData());
+    std::unique_ptr<Geom> ray = Geom::ray(nullptr, 10);
+    ray->setRay({0, 5, 3.5f}, {0, -5, 3.5f});
+    dContactGeom contact;
+    EXPECT_EQ(dCollide(ray->id, b->geom->id, 1, &contact, sizeof contact), 1);
+    EXPECT_NEAR(contact.pos[1], 1.0, 1e-4);
 }
 
 TEST_F(AircraftTest, RemovedAircraftDisposesItsRendererOnce) {

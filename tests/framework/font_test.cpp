@@ -105,6 +105,27 @@ TEST(FontSheetRenderer, AGlyphThatDoesNotFitRaisesTheSheetSizeError) {
     }
 }
 
+TEST(FontSheetRenderer, PositionsOnlyPlacesEveryGlyphWhereTheFullSheetDoesAndHoldsNoPixels) {
+    const std::vector<uint8_t> data(9 * 9, 5);
+    const std::pair<int, int> sizes[] = {{5, 3}, {5, 4}, {4, 2}, {5, 3}, {0, 0}, {7, 1}, {2, 6}, {8, 2}};
+    FontSheetRenderer full(16, 24);
+    FontSheetRenderer placed(16, 24, FontSheetRenderer::positionsOnly);
+    EXPECT_TRUE(placed.pixels.empty());
+    for (const auto& [w, h] : sizes) {
+        const auto a = full.addGlyph(grey(w, h, data));
+        const auto b = placed.addGlyph(grey(w, h, data));
+        EXPECT_EQ(a.x, b.x) << w << " x " << h;
+        EXPECT_EQ(a.y, b.y) << w << " x " << h;
+    }
+    EXPECT_TRUE(placed.pixels.empty());
+    // A glyph that does not fit is refused alike, so that the sheet sizes tried are the same.
+    EXPECT_THROW(full.addGlyph(grey(9, 9, data)), TextureSizeException);
+    EXPECT_THROW(placed.addGlyph(grey(9, 9, data)), TextureSizeException);
+    GlyphBitmap other = grey(1, 1, data);
+    other.mode = GlyphBitmap::Mode::other;
+    EXPECT_THROW(placed.addGlyph(other), std::runtime_error) << "refused before any pixel is drawn";
+}
+
 TEST(SheetSizes, GrowWidthFirstThenHeight) {
     SheetSize s{128, 128};
     std::vector<std::pair<int, int>> seen;
@@ -140,6 +161,18 @@ TEST_F(FontFile, TheCharacterRangeIsClampedAndEveryGlyphLiesInsideTheSheet) {
     EXPECT_TRUE(font.texture.hasPendingImage()) << "the sheet reaches the GL at the first draw";
     EXPECT_EQ(font.glyph('\n'), nullptr);
     EXPECT_EQ(font.charWidth('\n'), 0.0f);
+}
+
+TEST_F(FontFile, AFontHoldsNoSheetUntilItIsFirstDrawn) {
+    constexpr int side = 1024;
+    const size_t before = testing::heapInUseBytes();
+    Font font(32, 128, sans, 60, side, side);
+    const size_t held = testing::heapInUseBytes() - before;
+    EXPECT_TRUE(font.texture.hasPendingImage());
+    EXPECT_FALSE(font.texture.uploaded());
+    EXPECT_EQ(font.texture.width, side);
+    EXPECT_EQ(font.texture.height, side);
+    EXPECT_LT(held, size_t(side) * side / 8) << "a megabyte sheet is made at the first draw, not here";
 }
 
 TEST_F(FontFile, ASheetTooSmallIsRetriedLargerUntilTheGlyphsFit) {

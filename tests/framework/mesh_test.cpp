@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <ode/ode.h>
 
+#include "framework/physics.h"
 #include "support/testing.h"
 
 namespace zelmora {
@@ -300,6 +301,56 @@ TEST_F(MeshCollision, AnEmptyMeshGivesNoTriangleMesh) {
         EXPECT_EQ(parsed.mesh->makeTriMeshData(), nullptr);
         EXPECT_EQ(out.take(), "WARNING - mesh m has no triangles to collide with\r\n");
     }
+}
+
+// A flat grid of n by n squares, two triangles each: enough triangles that ODE's collision tree
+// over them outweighs one geometry's own record many times.
+std::string gridObj(int n) {
+    std::string obj;
+    for (int z = 0; z <= n; ++z)
+        for (int x = 0; x <= n; ++x) obj += "v " + std::to_string(x) + " 0 " + std::to_string(z) + "\n";
+    obj += "vn 0 1 0\nusemtl red\n";
+    auto at = [n](int x, int z) { return std::to_string(z * (n + 1) + x + 1) + "//1"; };
+    for (int z = 0; z < n; ++z)
+        for (int x = 0; x < n; ++x) {
+            obj += "f " + at(x, z) + " " + at(x, z + 1) + " " + at(x + 1, z + 1) + "\n";
+            obj += "f " + at(x, z) + " " + at(x + 1, z + 1) + " " + at(x + 1, z) + "\n";
+        }
+    return obj;
+}
+
+TEST_F(MeshCollision, GeometriesOfOneMeshShareOneCollisionTreeThatOutlivesThem) {
+    auto parsed = parse(gridObj(40));
+    const Mesh& mesh = *parsed.mesh;
+    const size_t before = testing::heapInUseBytes();
+    std::unique_ptr<Geom> first = Geom::triMesh(nullptr, mesh);
+    const size_t withOne = testing::heapInUseBytes();
+    std::unique_ptr<Geom> second = Geom::triMesh(nullptr, mesh);
+    const size_t withTwo = testing::heapInUseBytes();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(dGeomTriMeshGetData(first->id), mesh.sharedTriMeshData());
+    EXPECT_EQ(dGeomTriMeshGetData(second->id), mesh.sharedTriMeshData());
+    // The tree is built for the first geometry only.
+    EXPECT_LT(withTwo - withOne, (withOne - before) / 10);
+
+    // The geometries do not take the data with them: one made after both are gone finds it
+    // still there, unchanged, and builds nothing.
+    first.reset();
+    second.reset();
+    const size_t withNone = testing::heapInUseBytes();
+    std::unique_ptr<Geom> third = Geom::triMesh(nullptr, mesh);
+    EXPECT_EQ(dGeomTriMeshGetData(third->id), mesh.sharedTriMeshData());
+    EXPECT_LT(testing::heapInUseBytes() - withNone, (withOne - before) / 10);
+    EXPECT_EQ(dGeomTriMeshGetTriangleCount(third->id), 40 * 40 * 2);
+}
+
+TEST_F(MeshCollision, AMeshWithoutTrianglesSharesNoDataAndWarnsOnce) {
+    auto parsed = parse(square);
+    testing::CaptureStdout out;
+    EXPECT_EQ(parsed.mesh->sharedTriMeshData(), nullptr);
+    EXPECT_EQ(Geom::triMesh(nullptr, *parsed.mesh), nullptr);
+    EXPECT_EQ(out.take(), "WARNING - mesh m has no triangles to collide with\r\n");
 }
 
 TEST(MeshCache, MissingFilesAreReportedAndNotCached) {

@@ -194,6 +194,7 @@ TEST_F(MeshWindow, OnceEveryPartIsListedTheCornerArraysAreGivenBack) {
     const auto before = testing::Pixels::readBack(screen);
     ASSERT_TRUE(mesh->drawingArraysReleased());
     EXPECT_EQ(mesh->triangleVertices.capacity() + mesh->triangleNormals.capacity() + mesh->triangleColours.capacity(), 0u);
+    EXPECT_EQ(mesh->normals.capacity(), 0u);
     EXPECT_EQ(mesh->triangleIndices, indices);
     EXPECT_EQ(mesh->positions.size(), positions);
     for (Mesh::Submesh* part : mesh->partOrder) part->compile();

@@ -44,6 +44,34 @@ protected:
     testing::TempDir dir;
 };
 
+TEST_F(TextureWindow, AMadeImageIsMadeOnceAtTheFirstBindAndThenHeldByTheGlOnly) {
+    Texture texture;
+    int made = 0;
+    texture.setImageMaker(
+        1, 1,
+        [&made] {
+            ++made;
+            return placeholderImage();
+        },
+        {});
+    EXPECT_EQ(made, 0) << "nothing is made before the image goes to the GL";
+    EXPECT_TRUE(texture.hasPendingImage());
+    texture.bind();
+    texture.bind();
+    EXPECT_EQ(made, 1);
+    EXPECT_FALSE(texture.hasPendingImage());
+    EXPECT_TRUE(texture.uploaded());
+    // An image handed over later replaces a maker not yet used.
+    Texture replaced;
+    replaced.setImageMaker(1, 1, [&made] { return ++made, placeholderImage(); }, {});
+    replaced.setImage(placeholderImage(), {});
+    replaced.bind();
+    EXPECT_EQ(made, 1);
+    texture.release();
+    replaced.release();
+    EXPECT_EQ(testing::takeGlError(), 0u);
+}
+
 TEST_F(TextureWindow, AnImageDrawnAsASpriteStandsUprightWhereItWasPut) {
     testing::writeBmp("graphics/q.bmp", testing::makeSurface(300, 200, ImageLayout::bgr24, quarters));
     testing::CaptureStdout out;

@@ -20,6 +20,8 @@
 #include "framework/camera.h"
 #include "framework/game.h"
 #include "framework/screen.h"
+#include "framework/settings.h"
+#include "framework/shaders.h"
 #include "presentation/aircraftRenderer.h"
 #include "presentation/bulletRenderer.h"
 #include "presentation/cameras.h"
@@ -29,6 +31,7 @@
 #include "presentation/particles.h"
 #include "presentation/rocketRenderer.h"
 #include "presentation/scene.h"
+#include "presentation/view.h"
 #include "support/testWindow.h"
 #include "support/testing.h"
 #include "world_drawing.h"
@@ -128,6 +131,30 @@ TEST_F(EffectsDrawing, ParticlesShowWhereTheyAreUntilTheirLifeIsSpent) {
     pixels = end();
     EXPECT_TRUE(boxWithin(pixels, around(smoke, 25), glows).empty());
     EXPECT_FALSE(boxWithin(pixels, around(dust, 20), glows).empty());
+}
+
+TEST_F(EffectsDrawing, WithPointSpritesParticlesDrawWithTheEffectProgramTheFogIsGivenTo) {
+    shutdownShaders();
+    usePointSprites = true;
+    {
+        testing::CaptureStdout quiet;
+        loadViewShaders();
+        quiet.take();
+    }
+    testing::CaptureStdout out;
+    lookFrom({0, 0, 30}, {0, 0, 0});
+    addParticle({.position = {0, 0, 0}, .velocity = {0, 0, 0}, .life = 1, .alpha = 1, .startSize = 2, .endSize = 2});
+    beginTranslucent();
+    drawParticles(*camera);
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    end();
+    const std::string log = out.take();
+    const GLint effect = GLint(getShader("effect")->program);
+    usePointSprites = false;
+    shutdownShaders();
+    EXPECT_EQ(current, effect);
+    EXPECT_EQ(log.find("Loading shader"), std::string::npos) << "a second copy of the program: " << log;
 }
 
 TEST_F(EffectsDrawing, TracersRunFromHeadToTailAndTheBlendingIsPutBack) {
