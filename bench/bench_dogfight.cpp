@@ -16,6 +16,8 @@
 // processor time, of all threads, is given a frame; a pass that holds others (the
 // post-processing pass holds the scene) is given only its own share. "--counts" gives as well the pixels the renderer shaded in each pass, those that
 // passed the depth test and the primitives it was sent, at the cost of slower passes.
+// "--unmapped" plays both scenes with post-processing off (the player's key for it), the
+// picture copied onto the window as it was drawn.
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -196,6 +198,7 @@ struct SceneRun {
     size_t liveAtEnd = 0;
     std::map<std::string, PassTimes::Total> passes;
     bool pixelsCounted = false;
+    bool postProcessing = true;
 };
 
 // Inside the view of the camera as it drew the frame, for a window of that aspect.
@@ -232,8 +235,9 @@ void keepScreenshot(const Screen& screen, const fs::path& file) {
 }
 
 SceneRun playScene(Zelmora& game, const Screen& screen, int aircraft, int frames, const fs::path& shots,
-                   bool timePasses, bool countPixels) {
+                   bool timePasses, bool countPixels, bool postProcessing) {
     SceneRun run;
+    run.postProcessing = postProcessing;
     PassTimes passes;
     passes.countPixels = countPixels;
     if (timePasses) game.view->scene->passProbe = [&](const char* pass, bool starting) { passes.probe(pass, starting); };
@@ -244,6 +248,7 @@ SceneRun playScene(Zelmora& game, const Screen& screen, int aircraft, int frames
     // There is no flight screen yet: the fight plays behind the title's menu, which a flight
     // would not show.
     game.view->gui->visible = false;
+    game.view->postProcessing = postProcessing;
     // A storm in the distance, as over most flights.
     setStormRate(1);
     uint64_t reading = stopWatchMicroseconds();
@@ -295,11 +300,12 @@ void report(std::ostream& out, const SceneRun& run) {
     const double mean = std::accumulate(sorted.begin(), sorted.end(), 0.0) / count;
     char line[400];
     std::snprintf(line, sizeof line,
-                  "%2d aircraft, 1280 x 800, post-processing on, %zu frames after %d to settle:\n"
+                  "%2d aircraft, 1280 x 800, post-processing %s, %zu frames after %d to settle:\n"
                   "  mean %.2f ms (%.0f frames a second), 99th percentile %.2f ms, median %.2f ms, worst %.2f ms\n"
                   "  processor time a frame %.2f ms in all threads, %.2f ms in the game's own\n"
                   "  %.1f aircraft in view on average; %zu still flying at the end\n",
-                  run.aircraft, sorted.size(), settleFrames, mean, 1000.0 / mean, percentile(sorted, 0.99),
+                  run.aircraft, run.postProcessing ? "on" : "off", sorted.size(), settleFrames, mean, 1000.0 / mean,
+                  percentile(sorted, 0.99),
                   percentile(sorted, 0.5), sorted.back(), run.processMilliseconds / count,
                   run.mainThreadMilliseconds / count, run.inViewSum / count, run.liveAtEnd);
     out << line;
@@ -326,7 +332,7 @@ void report(std::ostream& out, const SceneRun& run) {
                       (run.processMilliseconds - processor) / count, (run.mainThreadMilliseconds - own) / count);
         out << line;
     }
-    if (run.aircraft == 16)
+    if (run.aircraft == 16 && run.postProcessing)
         summarise("mission_frame", formatted("mean %.1f ms", mean) + formatted(", 99th percentile %.1f ms",
                                                                                percentile(sorted, 0.99)));
 }
@@ -356,11 +362,12 @@ int run(int argc, char** argv) {
     // "--point-sprites": the settings' use_point_sprites, which the software renderer draws
     // much faster than smooth points.
     bool pointSprites = false;
-    bool timePasses = false, countPixels = false;
+    bool timePasses = false, countPixels = false, unmapped = false;
     for (int i = 1; i < argc; ++i) {
         pointSprites = pointSprites || std::string(argv[i]) == "--point-sprites";
         timePasses = timePasses || std::string(argv[i]) == "--passes";
         countPixels = countPixels || std::string(argv[i]) == "--counts";
+        unmapped = unmapped || std::string(argv[i]) == "--unmapped";
     }
     Figures figures;
     const fs::path shots = fs::current_path();
@@ -374,7 +381,9 @@ int run(int argc, char** argv) {
     int status = runGame([&](Zelmora& game, const Screen& screen) {
         reportRenderer(figures.out());
         figures.out() << (pointSprites ? "Points drawn as point sprites\n" : "Points drawn smooth (the default)\n");
-        for (int aircraft : {16, 1}) runs.push_back(playScene(game, screen, aircraft, frames, shots, timePasses || countPixels, countPixels));
+        for (int aircraft : {16, 1})
+            runs.push_back(playScene(game, screen, aircraft, frames, shots, timePasses || countPixels, countPixels,
+                                     !unmapped));
     });
     closeLog();
     for (const SceneRun& run : runs) report(figures.out(), run);

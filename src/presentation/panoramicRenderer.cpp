@@ -157,11 +157,20 @@ void PanoramicRenderer::render(const std::function<void(const Screen&)>& drawSce
 void PanoramicRenderer::renderUnmapped(const std::function<void(const Screen&)>& drawScene) {
     target->begin(window);
     drawScene(window);
-    target->end(window);
+    // Texel for texel onto the window: the driver copies the rows as they stand, where drawing
+    // the picture as a textured square would have it sample and convert every pixel.
+    const bool copied = target->blitTo(window);
+    if (!copied) target->end(window);
+    // The overlays drawn next expect what the re-mapping leaves behind.
     window.setOrtho();
-    useNoShader();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
+    if (!copied) drawPicture();
+    glEnable(GL_BLEND);
+}
+
+void PanoramicRenderer::drawPicture() {
+    useNoShader();
     glDisable(GL_BLEND);
     glEnable(GL_TEXTURE_2D);
     target->bindTexture();
@@ -179,7 +188,6 @@ void PanoramicRenderer::renderUnmapped(const std::function<void(const Screen&)>&
     glVertex2f(0, h);
     glEnd();
     glDisable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
 }
 
 void PanoramicRenderer::drawTunnelVision(float tunnelVision) {

@@ -90,6 +90,8 @@ public:
 
 private:
     void drawTunnelVision(float tunnelVision);
+    // The whole picture as a textured square over the window, pixel for pixel.
+    void drawPicture();
     // The grid's triangles that tunnel vision darkens this frame, with their colours.
     std::vector<float> shadeVertices, shadeColours;
 };

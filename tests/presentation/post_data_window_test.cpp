@@ -193,6 +193,41 @@ TEST_F(PostPass, WithoutTheReMappingThePictureLandsPixelForPixel) {
         EXPECT_TRUE(sameColour(p.at(x, y), blockColour(x, y))) << x << ", " << y << ": not blurred nor shifted";
 }
 
+// The cockpit, the menus and the faders draw over the frame in window pixels with the fixed
+// pipeline: the frame without the re-mapping must leave them the state the re-mapping leaves,
+// whatever the scene ended with.
+TEST_F(PostPass, WithoutTheReMappingTheOverlaysStillDrawOverThePicture) {
+    testing::clearTestWindow(1.0f);
+    post->renderUnmapped([&](const Screen& image) {
+        drawBlocks(image);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_NEVER);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_FRONT_AND_BACK);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    });
+    useNoShader();
+    glColor4f(1, 1, 1, 1);
+    glBegin(GL_QUADS);
+    glVertex2f(300, 150);
+    glVertex2f(340, 150);
+    glVertex2f(340, 190);
+    glVertex2f(300, 190);
+    glEnd();
+    const testing::Pixels p = testing::keepPicture(window, "world_post_unmapped_overlay.png");
+    glDepthFunc(GL_LESS);
+    glCullFace(GL_BACK);
+    glDisable(GL_CULL_FACE);
+    EXPECT_EQ(testing::takeGlError(), 0u);
+    EXPECT_TRUE(sameColour(p.at(320, 170), {255, 255, 255})) << "the overlay lands at its window pixels";
+    EXPECT_TRUE(sameColour(p.at(295, 170), blockColour(295, 170))) << "over the picture, beside it";
+    EXPECT_TRUE(sameColour(p.at(320, 195), blockColour(320, 195)));
+    EXPECT_TRUE(sameColour(p.at(5, 5), blockColour(5, 5)));
+}
+
 // Columns of one pixel, black and white by turns, over the whole picture.
 void drawStripes(const Screen& image) {
     glClearColor(1, 1, 1, 1);
