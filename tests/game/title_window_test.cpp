@@ -172,7 +172,9 @@ constexpr Area topLeftCorner{0, 0, 44, 24};
 // slowly the frames come; screenshots on the way are kept as `file`.
 ::testing::AssertionResult titleFullyShown(GameProcess& game, const std::string& file) {
     if (!game.waitForFrameLoop()) return ::testing::AssertionFailure() << "no frames";
-    if (!testing::waitUntil([&] { return titleShown(file); })) return ::testing::AssertionFailure() << "no title";
+    // The title fades in for 0.3 s of the game's time.
+    if (::testing::AssertionResult title = testing::waitInGameTime([&] { return titleShown(file); }, 5); !title)
+        return title << " (the title)";
     if (!testing::waitForGameTime(1)) return ::testing::AssertionFailure() << "the title stood still";
     return ::testing::AssertionSuccess();
 }
