@@ -93,6 +93,10 @@ Bullet::Bullet(int32_t shooterId_, float length_) : shooterId(shooterId_), lengt
     dMassSetSphere(&m, 1, 0.2);
     dMassAdjust(&m, bulletMass);
     dBodySetMass(body, &m);
+    // A round never turns (it takes no contacts, and starts without spin), and its inertia is a
+    // sphere's: the engine's gyroscopic term, four matrix products and an inversion every step,
+    // would only ever add zero.
+    dBodySetGyroscopicMode(body, 0);
     geom = Geom::box(Globals::physics->space, length, 0.5f, 0.5f);
     geom->setBody(body);
     geom->setEntity(this);
