@@ -83,6 +83,7 @@ void Cannon::spawnBullet(vector barrel) {
     const vector p = barrel + vector(-bulletLength / 2, 0, 0);
     b->setPosition(owner.localToWorld(p));
     dBodySetQuaternion(b->body, dBodyGetQuaternion(owner.body));
+    b->motionChanged();
     b->setVelocity(owner.localToWorldDir(dir * muzzleSpeed) + owner.localPointVelocity(p) +
                    randomVector() * spread);
 }
