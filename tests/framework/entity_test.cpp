@@ -566,14 +566,9 @@ TEST_F(WorldTest, AForceThatIsNotFiniteIsDroppedAndHarmsNoNeighbour) {
 TEST_F(WorldTest, ConversionsAndForceSumsAreTheEnginesToTheBit) {
     RandomGenerator dice;
     dice.seed(11);
-    // Components of wildly different sizes, so that the terms of a product often cancel and
-    // a rounding of the engine's doubles in another order shows even in the float results.
-    const auto any = [&](float scale) {
-        vector v = dice.randomVector() * scale;
-        v.x *= std::pow(10.0f, static_cast<float>(dice.randomInt(7)) - 3.0f);
-        v.z *= std::pow(10.0f, static_cast<float>(dice.randomInt(7)) - 3.0f);
-        return v;
-    };
+    // Components of wildly different sizes: a rounding of the engine's doubles in another order
+    // shows even in the float results.
+    const auto any = [&](float scale) { return testing::wildlyScaled(dice, scale); };
     const auto doubles = [](const dReal* a) { return std::array<dReal, 3>{a[0], a[1], a[2]}; };
     const auto bits = [](vector v) {
         std::array<uint32_t, 3> out{};

@@ -538,11 +538,7 @@ TEST_F(WorldTest, CandidatePairsAreThoseTheEnginesSpaceReports) {
 TEST_F(WorldTest, BroadPhaseBoxesAreTheEnginesToTheBit) {
     RandomGenerator dice;
     dice.seed(23);
-    const auto any = [&](float scale) {
-        vector v = dice.randomVector() * scale;
-        v.y *= std::pow(10.0f, static_cast<float>(dice.randomInt(7)) - 3.0f);
-        return v;
-    };
+    const auto any = [&](float scale) { return testing::wildlyScaled(dice, scale); };
     Recorder* e = makeRecorder("aircraft");
     std::unique_ptr<Geom> offset = ownedGeom(*e, Geom::sphere(world->space, 7.5f), {1}, {1});
     std::unique_ptr<Geom> straight = ownedGeom(*e, Geom::sphere(world->space, 0.3f), {1}, {1});
