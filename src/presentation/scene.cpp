@@ -169,7 +169,7 @@ void Scene::drawOpaquePasses(const Screen& screen) {
     glDisable(GL_BLEND);
     measured("islands", [&] { drawIslands(islands(), *camera, screen.aspect); });
     if (!worldOnly) {
-        measured("aircraft", [&] { drawAircraft(aircraftList(), *camera); });
+        measured("aircraft", [&] { drawAircraft(aircraftList(), *camera, screen.aspect); });
         measured("rockets", [&] { drawRockets(rocketList(), *camera); });
         glEnable(GL_BLEND);
         measured("flames", [] { drawFlames(); });

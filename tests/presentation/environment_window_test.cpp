@@ -342,7 +342,7 @@ TEST_F(WorldDrawing, DistantAircraftTakeTheCoarseCopyThatLooksTheSame) {
     const auto draw = [&](bool chosen) {
         begin();
         if (chosen) {
-            drawAircraft(aircraftList(), *camera);
+            drawAircraft(aircraftList(), *camera, screen.aspect);
         } else {
             // As the aircraft pass draws: depth-tested, back faces culled.
             glEnable(GL_DEPTH_TEST);
