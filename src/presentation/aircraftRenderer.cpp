@@ -214,7 +214,7 @@ bool drawnCoarse(float radius, float distance, float pixelsPerDegree) {
     return spansFewerThan(radius, distance, pixelsPerDegree, coarseBelowPixels);
 }
 
-void drawAircraft(const std::vector<Aircraft*>& list, Camera& camera) {
+void drawAircraft(const std::vector<Aircraft*>& list, Camera& camera, float aspect) {
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
     Shader* shader = getShader("aircraft");
@@ -228,7 +228,11 @@ void drawAircraft(const std::vector<Aircraft*>& list, Camera& camera) {
         // it, seen or not. Its pieces fly out as it blows apart, and its centre of mass need
         // not be the mesh's.
         const float reach = a->radius + length(a->centreOffset) + std::max(look.distance, 0.0f);
-        if (!mayBeSeen(camera, a->position(), reach, sceneFar)) continue;
+        // The cone round the picture's diagonal first, then the picture's own side planes: in a
+        // wide view the cone takes in aircraft well above and below it.
+        if (!mayBeSeen(camera, a->position(), reach, sceneFar) ||
+            !insideViewSides(camera, a->position(), reach, aspect))
+            continue;
         renderer->coarse = drawnCoarse(a->radius, length(a->position() - camera.position), camera.pixelsPerDegree);
         shader->setVec3("tint", renderer->tint);
         shader->setFloat("alpha", look.alpha);

@@ -89,8 +89,9 @@ void installAircraftRenderer();
 // that never blows apart.
 Shader& useWholeAircraftProgram(const Camera& camera);
 
-// The scene's passes over the live aircraft, in list order.
-void drawAircraft(const std::vector<Aircraft*>& aircraft, Camera& camera);
+// The scene's passes over the live aircraft, in list order; `aspect` is the picture's width
+// over its height, which places the view's side planes.
+void drawAircraft(const std::vector<Aircraft*>& aircraft, Camera& camera, float aspect);
 // Shadows of the visible aircraft on these islands (drawn without depth writes).
 void drawShadows(const std::vector<Aircraft*>& aircraft, std::span<Entity* const> islands);
 void drawAllForces(const std::vector<Aircraft*>& aircraft);

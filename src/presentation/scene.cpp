@@ -162,17 +162,19 @@ void Scene::drawOpaquePasses(const Screen& screen) {
     // Set every frame: otherwise the models would be fogged by whichever translucent pass last
     // set a distance, which changes with the view.
     setFogDistance(opaqueFogDistance);
-    // The islands', the cloud sea's and the sky's programs write alpha 1: blending them would
-    // change no pixel, yet cost the software renderer a read and a blend of every pixel they
-    // cover, the whole picture over.
+    // The islands', the aircraft's, the cloud sea's and the sky's programs write alpha 1 (an
+    // aircraft's see-through parts drop pixels instead): blending them would change no pixel,
+    // yet cost the software renderer a read and a blend of every pixel they cover, the whole
+    // picture over. The flames are blended.
     glDisable(GL_BLEND);
     measured("islands", [&] { drawIslands(islands(), *camera, screen.aspect); });
-    glEnable(GL_BLEND);
     if (!worldOnly) {
-        measured("aircraft", [&] { drawAircraft(aircraftList(), *camera); });
+        measured("aircraft", [&] { drawAircraft(aircraftList(), *camera, screen.aspect); });
         measured("rockets", [&] { drawRockets(rocketList(), *camera); });
+        glEnable(GL_BLEND);
         measured("flames", [] { drawFlames(); });
     }
+    glEnable(GL_BLEND);
     // The cloud sea and the sky sphere come after the models, so that the depth test discards
     // the sky behind them; the clouds before the sky, so that the sky is not shaded where the
     // nearer clouds cover it (the picture is the same either way: all of the sea that lies

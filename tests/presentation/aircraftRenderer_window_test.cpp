@@ -1,6 +1,8 @@
 // Aircraft shadows on an island below, drawn for real under the test display.
 #include <SDL/SDL.h>
 
+#include <cmath>
+
 #include "aircraft_drawing.h"
 #include "flight/rockets.h"
 #include "flight/undercarriage.h"
@@ -108,7 +110,7 @@ protected:
     GLuint primitivesOfAircraftPass() {
         scene.update(0, nullptr);
         camera->apply(sceneNear, sceneFar, screen);
-        const GLuint count = countedByDriver(GL_PRIMITIVES_GENERATED, [&] { drawAircraft(aircraftList(), *camera); });
+        const GLuint count = countedByDriver(GL_PRIMITIVES_GENERATED, [&] { drawAircraft(aircraftList(), *camera, screen.aspect); });
         EXPECT_EQ(takeGlError(), 0u);
         return count;
     }
@@ -128,6 +130,27 @@ TEST_F(AircraftCulling, OnlyAircraftThatMayShowAreHandedToTheDriver) {
     a.explosionDuration = 10;
     a.explosionTime = 4;
     EXPECT_EQ(primitivesOfAircraftPass(), one);
+}
+
+TEST_F(AircraftCulling, AnAircraftAboveOrBesideAWidePictureIsNotHandedToTheDriver) {
+    // The window is 16:10: the cone round its diagonal reaches far above and below the picture.
+    lookFrom({0, 0, 0}, {0, 0, -100});
+    const float halfHeight = camera->fov / 2, halfWidth = toDegrees(std::atan(std::tan(toRadians(halfHeight)) * screen.aspect));
+    Aircraft& a = makeAircraft({0, 0, -100}, {1, 0, 0});
+    const GLuint one = primitivesOfAircraftPass();
+    ASSERT_GT(one, 0u);
+    const float margin = toDegrees(std::asin((a.radius + length(a.centreOffset)) / 100)) + 1;
+    const auto at = [&](float up, float right) {
+        const float u = toRadians(up), r = toRadians(right);
+        a.setPosition(vector(std::sin(r) * std::cos(u), std::sin(u), -std::cos(r) * std::cos(u)) * 100);
+        return primitivesOfAircraftPass();
+    };
+    EXPECT_EQ(at(halfHeight + margin, 0), 0u) << "above";
+    EXPECT_EQ(at(-halfHeight - margin, 0), 0u) << "below";
+    EXPECT_EQ(at(0, halfWidth + margin), 0u) << "beside";
+    // Its edge still in the picture: drawn.
+    EXPECT_EQ(at(halfHeight + margin - 2, 0), one) << "just inside the top";
+    EXPECT_EQ(at(0, -halfWidth - margin + 2), one) << "just inside the left";
 }
 
 // Below the painted aircraft's right side (+z, seen from above): the gear fairing (white, part

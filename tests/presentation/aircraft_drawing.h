@@ -46,7 +46,9 @@ inline const std::string paintedAircraftParts =
     "moveable (3 0 -2) (3 0 2) 1 0 elevator\npropellor (-4 0 0) (1 0 0) 1 blades disc\n";
 
 // What the aircraft program has to do: the vertex colour times "tint" with alpha times
-// "alpha", the pieces pushed out along their normals by "explosion_distance".
+// "alpha", the pieces pushed out along their normals by "explosion_distance". The pass is not
+// blended (the game's program drops pixels where it fades), so this one shows the fade as
+// it would look over the tests' black, and writes alpha 1.
 inline const char* aircraftVertexShader =
     "#version 110\n"
     "uniform float explosion_distance;\n"
@@ -60,7 +62,7 @@ inline const char* aircraftFragmentShader =
     "uniform vec3 tint;\n"
     "uniform float alpha;\n"
     "varying vec4 colour;\n"
-    "void main() { gl_FragColor = vec4(colour.rgb * tint, colour.a * alpha); }\n";
+    "void main() { gl_FragColor = vec4(colour.rgb * tint * colour.a * alpha, 1.0); }\n";
 
 inline bool isRed(Pixel p) { return p.r > 200 && p.g < 60 && p.b < 60; }
 inline bool isGreen(Pixel p) { return p.g > 200 && p.r < 60 && p.b < 60; }

@@ -262,7 +262,7 @@ TEST_F(EffectsDrawing, RocketsAreDrawnWholeWhileAnAircraftBlowsApart) {
     scene.update(0, nullptr);
     auto drawn = [&] {
         begin();
-        drawAircraft(aircraftList(), *camera);
+        drawAircraft(aircraftList(), *camera, screen.aspect);
         drawRockets(rocketList(), *camera);
         return countOf(end(), glows);
     };

@@ -342,7 +342,7 @@ TEST_F(WorldDrawing, DistantAircraftTakeTheCoarseCopyThatLooksTheSame) {
     const auto draw = [&](bool chosen) {
         begin();
         if (chosen) {
-            drawAircraft(aircraftList(), *camera);
+            drawAircraft(aircraftList(), *camera, screen.aspect);
         } else {
             // As the aircraft pass draws: depth-tested, back faces culled.
             glEnable(GL_DEPTH_TEST);
@@ -521,8 +521,9 @@ TEST_F(WorldDrawing, TheOpaquePassesFogIsTheirOwnWhateverTheLastPassLeft) {
 }
 
 TEST_F(WorldDrawing, TheBackdropDrawsUnblendedAndTheGlowingPassesBlended) {
-    // The backdrop's programs write alpha 1, so blending would change nothing there but cost
-    // the software renderer a read of every pixel it covers; the translucent passes need it.
+    // The backdrop's and the aircraft's programs write alpha 1, so blending would change nothing
+    // there but cost the software renderer a read of every pixel it covers; the translucent
+    // passes need it.
     island("island_medium", {0, -100, -2500});
     lookFrom({0, 300, 0}, {0, 0, -2500});
     std::map<std::string, bool> blending;
@@ -532,7 +533,7 @@ TEST_F(WorldDrawing, TheBackdropDrawsUnblendedAndTheGlowingPassesBlended) {
     frame();
     scene.passProbe = nullptr;
     const std::pair<const char*, bool> expected[] = {
-        {"islands", false}, {"clouds", false}, {"sky", false},     {"aircraft", true}, {"flames", true},
+        {"islands", false}, {"clouds", false}, {"sky", false},     {"aircraft", false}, {"flames", true},
         {"shadows", true},  {"speckles", true}, {"trails", true}, {"particles", true}, {"exhausts", true},
     };
     for (const auto& [pass, blended] : expected) {

@@ -136,5 +136,52 @@ TEST_F(ShaderData, PointProgramsSetThePointSize) {
     }
 }
 
+// The aircraft are drawn without blending, which only gives their picture if the program's
+// every pixel is opaque; the see-through parts (a propeller disc, an aircraft blowing apart)
+// drop pixels instead. So over the same background, blended and unblended must match.
+TEST_F(ShaderData, TheAircraftProgramLooksTheSameUnblended) {
+    const std::string base = (testing::runDir() / "shaders" / "aircraft").string();
+    GLhandleARB program = glCreateProgramObjectARB();
+    glAttachObjectARB(program, compile(GL_VERTEX_SHADER_ARB, base + ".vert"));
+    glAttachObjectARB(program, compile(GL_FRAGMENT_SHADER_ARB, base + ".frag"));
+    glLinkProgramARB(program);
+    glUseProgramObjectARB(program);
+    const float frame[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    const char* frameNames[4] = {"c1", "c2", "c3", "c4"};
+    for (int i = 0; i < 4; ++i) glUniform4fvARB(glGetUniformLocationARB(program, frameNames[i]), 1, frame[i]);
+    glUniform3fARB(glGetUniformLocationARB(program, "tint"), 1, 1, 1);
+    glUniform1fARB(glGetUniformLocationARB(program, "alpha"), 1);
+    glUniform1fARB(glGetUniformLocationARB(program, "cfog_distance"), 1000);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    for (float alpha : {1.0f, 0.5f, 0.1f}) {
+        SCOPED_TRACE(alpha);
+        std::vector<unsigned char> pictures[2];
+        for (bool blended : {true, false}) {
+            glClearColor(1, 0, 1, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            blended ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+            glBegin(GL_QUADS);
+            glColor4f(0.2f, 0.8f, 0.4f, alpha);
+            glNormal3f(0, 0, 1);
+            glVertex3f(-0.8f, -0.8f, -0.5f);
+            glVertex3f(0.8f, -0.8f, -0.5f);
+            glVertex3f(0.8f, 0.8f, -0.5f);
+            glVertex3f(-0.8f, 0.8f, -0.5f);
+            glEnd();
+            std::vector<unsigned char>& picture = pictures[blended];
+            picture.resize(64 * 64 * 3);
+            glReadPixels(0, 0, 64, 64, GL_RGB, GL_UNSIGNED_BYTE, picture.data());
+        }
+        // The quad must have left its mark, or the comparison would hold of nothing.
+        size_t painted = 0;
+        for (size_t i = 0; i < pictures[0].size(); i += 3)
+            painted += !(pictures[0][i] == 255 && pictures[0][i + 1] == 0 && pictures[0][i + 2] == 255);
+        EXPECT_GT(painted, 64u * 64u * alpha / 4);
+        EXPECT_TRUE(pictures[0] == pictures[1]);
+    }
+    glUseProgramObjectARB(0);
+    glDeleteObjectARB(program);
+}
+
 }  // namespace
 }  // namespace zelmora
