@@ -353,6 +353,13 @@ void ForceSum::add(vector f, vector p) {
     // As in `Entity::addForceAtLocalPoint`, term by term as the engine adds a force at a point.
     if (!isFinite(f) || !isFinite(p)) return;
     const vector q = p + entity.centreOffset;
+    if (q.x == 0.0f && q.y == 0.0f && q.z == 0.0f) {
+        // At the centre of mass (an engine's thrust) the lever is zero: the moment's terms would
+        // be zeros, and adding them would leave the torque as it is.
+        const double applied[3] = {f.x, f.y, f.z};
+        for (int i = 0; i < 3; ++i) force[i] = force[i] + applied[i];
+        return;
+    }
     double arm[3];
     entity.bodyFrame().rotate(q.x, q.y, q.z, arm);
     addAtLever(f, arm);
