@@ -94,16 +94,6 @@ void Entity::adopt(std::unique_ptr<Entity> e) {
     r->entities.add(id, std::move(e));
 }
 
-Entity* Entity::get(int32_t id) {
-    Entity* e = registered(id);
-    return e && e->alive && e->active ? e : nullptr;
-}
-
-Entity* Entity::registered(int32_t id) {
-    EntityRegistry* r = currentRegistry();
-    if (id == 0 || !r) return nullptr;
-    return r->entities.find(id);
-}
 
 void Entity::updateAll(float t) {
     EntityRegistry* r = currentRegistry();
@@ -138,14 +128,6 @@ void Entity::killAll() {
 
 void Entity::removeDead() {
     if (EntityRegistry* r = currentRegistry()) r->removeDead();
-}
-
-Entity* EntityTable::find(int32_t id) const {
-    if (slots.empty() || id <= 0) return nullptr;
-    for (size_t i = home(id);; i = (i + 1) & (slots.size() - 1)) {
-        if (slots[i].id == id) return slots[i].entity;
-        if (slots[i].id == 0) return nullptr;
-    }
 }
 
 void EntityTable::add(int32_t id, std::unique_ptr<Entity> e) {
