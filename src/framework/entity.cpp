@@ -94,16 +94,6 @@ void Entity::adopt(std::unique_ptr<Entity> e) {
     r->entities.add(id, std::move(e));
 }
 
-Entity* Entity::get(int32_t id) {
-    Entity* e = registered(id);
-    return e && e->alive && e->active ? e : nullptr;
-}
-
-Entity* Entity::registered(int32_t id) {
-    EntityRegistry* r = currentRegistry();
-    if (id == 0 || !r) return nullptr;
-    return r->entities.find(id);
-}
 
 void Entity::updateAll(float t) {
     EntityRegistry* r = currentRegistry();
@@ -138,14 +128,6 @@ void Entity::killAll() {
 
 void Entity::removeDead() {
     if (EntityRegistry* r = currentRegistry()) r->removeDead();
-}
-
-Entity* EntityTable::find(int32_t id) const {
-    if (slots.empty() || id <= 0) return nullptr;
-    for (size_t i = home(id);; i = (i + 1) & (slots.size() - 1)) {
-        if (slots[i].id == id) return slots[i].entity;
-        if (slots[i].id == 0) return nullptr;
-    }
 }
 
 void EntityTable::add(int32_t id, std::unique_ptr<Entity> e) {
@@ -353,6 +335,13 @@ void ForceSum::add(vector f, vector p) {
     // As in `Entity::addForceAtLocalPoint`, term by term as the engine adds a force at a point.
     if (!isFinite(f) || !isFinite(p)) return;
     const vector q = p + entity.centreOffset;
+    if (q.x == 0.0f && q.y == 0.0f && q.z == 0.0f) {
+        // At the centre of mass (an engine's thrust) the lever is zero: the moment's terms would
+        // be zeros, and adding them would leave the torque as it is.
+        const double applied[3] = {f.x, f.y, f.z};
+        for (int i = 0; i < 3; ++i) force[i] = force[i] + applied[i];
+        return;
+    }
     double arm[3];
     entity.bodyFrame().rotate(q.x, q.y, q.z, arm);
     addAtLever(f, arm);

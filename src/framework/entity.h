@@ -39,6 +39,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/globals.h"
 #include "framework/physics.h"
 #include "framework/renderer.h"
 #include "framework/utils.h"
@@ -70,7 +71,13 @@ public:
     [[nodiscard]] size_t size() const { return entries.size(); }
     [[nodiscard]] bool empty() const { return entries.empty(); }
     // The entity with that id, or null.
-    [[nodiscard]] Entity* find(int32_t id) const;
+    [[nodiscard]] Entity* find(int32_t id) const {
+        if (slots.empty() || id <= 0) return nullptr;
+        for (size_t i = home(id);; i = (i + 1) & (slots.size() - 1)) {
+            if (slots[i].id == id) return slots[i].entity;
+            if (slots[i].id == 0) return nullptr;
+        }
+    }
     // `id` must be above 0 and above every id held.
     void add(int32_t id, std::unique_ptr<Entity> e);
     // Takes the entity with that id out of the table; null when there is none.
@@ -232,14 +239,20 @@ public:
         return raw;
     }
     // The registered entity with that id when it is alive and active; none for 0, unknown ids,
-    // dead or disabled entities.
-    [[nodiscard]] static Entity* get(int32_t id);
+    // dead or disabled entities. The pilots look entities up by id thousands of times a frame.
+    [[nodiscard]] static Entity* get(int32_t id) {
+        Entity* e = registered(id);
+        return e && e->alive && e->active ? e : nullptr;
+    }
     template <class T>
     [[nodiscard]] static T* getAs(int32_t id) {
         return dynamic_cast<T*>(get(id));
     }
     // The entity with that id while it is still registered, whatever its flags.
-    [[nodiscard]] static Entity* registered(int32_t id);
+    [[nodiscard]] static Entity* registered(int32_t id) {
+        if (id == 0 || !Globals::physics || !Globals::physics->registry) return nullptr;
+        return Globals::physics->registry->entities.find(id);
+    }
     // `update` on every entity alive and active at the start of the pass; entities registered
     // during it wait for the next pass.
     static void updateAll(float t);

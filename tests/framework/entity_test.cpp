@@ -621,12 +621,13 @@ TEST_F(WorldTest, ConversionsAndForceSumsAreTheEnginesToTheBit) {
         EXPECT_EQ(bits(e->worldToLocalDir(dir)), bits(engine(dBodyVectorFromWorld, e->body, dir)));
         EXPECT_EQ(bits(e->angularVelocity()), bits(fromArray(dBodyGetAngularVel(e->body))));
 
-        // Three forces, one of them not finite (dropped by both).
+        // Four forces: one not finite (dropped by both), one at the centre of mass (as an
+        // engine's thrust is).
         ForceSum sum(*e);
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 4; ++i) {
             vector f = any(1e5f);
             if (i == 1) f.y = nan32;
-            const vector at = any(8);
+            const vector at = i == 3 ? -e->centreOffset : any(8);
             sum.add(f, at);
             twin->addForceAtLocalPoint(f, at);
         }
