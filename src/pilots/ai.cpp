@@ -1,10 +1,12 @@
 #include "pilots/ai.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <typeinfo>
 
 #include "flight/aircraft.h"
+#include "flight/cannon.h"
 #include "flight/island.h"
 #include "flight/resources.h"
 #include "flight/rockets.h"
@@ -257,6 +259,7 @@ void AI::chooseEnemy(const std::string& kind) {
     std::vector<Aircraft*> all;
     std::vector<Aircraft*> near;
     std::vector<Aircraft*> tailThreats;
+    std::vector<Aircraft*> onTheUnarmed;
     const vector here = aircraft.position();
     for (Aircraft* a : liveAircraft()) {
         if (!isEnemy(*a) || a->aircraftType != kind || aircraftGoingDown(*a)) continue;
@@ -268,6 +271,16 @@ void AI::chooseEnemy(const std::string& kind) {
         const bool behindUs = aircraft.worldToLocalDir(d).x > 0.0f;
         const bool pointsOurWay = aircraft.worldToLocalDir(a->forward()).x < -0.3f;
         if (behindUs && pointsOurWay && distance < 1500.0f) tailThreats.push_back(a);
+        if (attacksAnUnarmedFriend(*a)) onTheUnarmed.push_back(a);
+    }
+    // An escort that turns on whichever fighter sits on its own tail leaves the airliner it
+    // guards to the others: in the chieftain's flight the Meteors fought the two Yaks after them
+    // while the two on the airliner shot it down unopposed. Near enemies attacking a friend
+    // without guns come first; one of them already our target stays so.
+    if (!onTheUnarmed.empty()) {
+        const bool kept = std::ranges::find(onTheUnarmed, Entity::get(targetId)) != onTheUnarmed.end();
+        if (!kept) setTarget(randomPick(onTheUnarmed)->id);
+        return;
     }
     const Target current = Target::onPoint(aircraft, targetId, {0, 0, 0});
     const bool currentGood = current.valid && current.ahead(-0.94f) && current.distance < 3000.0f;
@@ -282,6 +295,13 @@ void AI::chooseEnemy(const std::string& kind) {
     } else if (!all.empty()) {
         setTarget(randomPick(all)->id);
     }
+}
+
+bool AI::attacksAnUnarmedFriend(const Aircraft& enemy) const {
+    const AI* theirs = pilotOf(enemy);
+    const auto* prey = theirs && theirs->active ? Entity::getAs<Aircraft>(theirs->targetId) : nullptr;
+    if (!prey || prey == &aircraft || !isFriend(*prey)) return false;
+    return !(prey->cannon && prey->cannon->hasGuns);
 }
 
 Aircraft* AI::randomPick(const std::vector<Aircraft*>& list) const {

@@ -52,6 +52,8 @@ public:
     // Only factions 1 and 2 are enemies, either way round.
     [[nodiscard]] virtual bool isEnemy(const Entity& other) const;
     virtual void chooseEnemy(const std::string& kind);
+    // Whether the enemy's pilot is after a friend of ours, other than us, that has no guns.
+    [[nodiscard]] bool attacksAnUnarmedFriend(const Aircraft& enemy) const;
     [[nodiscard]] virtual Aircraft* randomPick(const std::vector<Aircraft*>& list) const;
 
     // Whether "going_down" has been announced for this aircraft; unlike `goingDown`, which the

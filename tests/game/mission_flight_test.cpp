@@ -421,17 +421,16 @@ INSTANTIATE_TEST_SUITE_P(EveryMission, MissionEngaged, ::testing::ValuesIn(missi
 // enemy shot down (the scores of all but one add up to no more than the rule asks), within eight
 // minutes, the longest these flights are given. Flown to the end, the patrol's two Meteors shoot
 // down the three Sukhois in 4 of 5 seeds, and the convoy's two Vampires and gunners all five
-// raiders in 3 of 5. The escort is not won in any seed yet: the Yaks hit ours 106 to 184 times
-// (the airliner most), the Meteors hit the Yaks 3 to 15 times and shoot down one of the four; a
-// Meteor is lost 40 to 110 s into the flight and the airliner, hit until it falls, fails the
-// flight at 236 to 364 s. The Meteors, faster than the Yaks, run from whichever Yak is on their
-// tail (each re-think takes a tail threat as the new target) and are shot at as they go. What
-// their time goes on shows why: a Meteor has its target ahead within its guns' reach for 2 to
-// 37 s of a flight and within the guns' 2.6 degrees for 0 to 11 s (the player's own, Red 1, for
-// none), turns back after an extension for 10 to 144 s and is under a Yak's guns for 12 to 50 s;
-// Red 1's turn back from a Yak on its tail is a spiral dive (from 970 m to -780 m in 14 s, the
-// Yak 350 to 500 m behind), and in four seeds of five it falls into the acid, its wings shot
-// through. Over twenty more seeds one is won, about one Yak shot down a flight. Run it with
+// raiders in 3 of 5. The escort is not won in any seed yet. The Meteors now take the Yaks
+// attacking the airliner before the ones on their own tails, and the airliner lasts the eight
+// minutes in three seeds (it falls at 212 and 226 s in the other two), but the Meteors shoot
+// down 0 to 3 of the four Yaks (hitting them 7 to 25 times), and of the two Yaks sent after
+// planes only one, in one seed; the Yaks hit ours 97 to 213 times (the airliner 68 to 106). A
+// jet seldom hits a Yak that turns to face it: their passes meet head-on at 350 m/s. What the
+// Meteors' time goes on: the target ahead within their guns' reach for 7 to 77 s of a flight
+// and within the guns' 2.6 degrees for 0 to 45 s, turning back after an extension for 66 to
+// 310 s, and under a Yak's guns for 23 to 110 s. Over sixty more seeds two are won, 1.2 Yaks
+// shot down a flight (0.8 when the Meteors took the Yaks on their tails first). Run it with
 // --gtest_also_run_disabled_tests; it prints what its flights looked like.
 class MissionWon : public MissionOverSeeds {};
 

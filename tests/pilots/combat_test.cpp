@@ -494,6 +494,41 @@ TEST(CutOffTest, ASlowerFighterCutsInsideTheSteadyTurnOfAFasterOne) {
     }
 }
 
+TEST(EscortTest, AnEscortTakesTheFightersOnTheAirlinerBeforeTheOneOnItsOwnTail) {
+    // A Meteor beside the airliner it guards, a Yak 1 km behind the Meteor and after it, two more
+    // a kilometre off the airliner and after that. Taking the tail threat first, the escort
+    // fought the Yak after itself and left the airliner to the others. Once on one of those, it
+    // stays on it at the next looks round. A friend that has guns of its own is not guarded so.
+    struct Case { const char* prey; bool guarded; };
+    for (const Case& c : {Case{"airliner", true}, Case{"meteor", false}}) {
+        for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+            const std::string which = std::string(c.prey) + ", seed " + std::to_string(seed);
+            Combat combat;
+            seedRandom(seed);
+            Aircraft* friendly = combat.spawn(c.prey, 1, {-300, 1000, 200}, {-1, 0, 0});
+            Aircraft* escort = combat.spawn("meteor", 1, {0, 1000, 0}, {-1, 0, 0});
+            Aircraft* onItsTail = combat.spawn("yak", 2, {1000, 1000, 0}, {-1, 0, 0});
+            Aircraft* onThePrey[] = {combat.spawn("yak", 2, {-1200, 1000, 600}, {1, 0, 0}),
+                                     combat.spawn("yak", 2, {-1200, 1000, -400}, {1, 0, 0})};
+            ASSERT_TRUE(friendly && escort && onItsTail && onThePrey[0] && onThePrey[1]);
+            Combat::attack(onItsTail, escort);
+            for (Aircraft* yak : onThePrey) Combat::attack(yak, friendly);
+            AI& pilot = Combat::pilot(escort);
+            pilot.chooseEnemy("plane");
+            const int first = pilot.targetId;
+            if (c.guarded) {
+                EXPECT_TRUE(first == onThePrey[0]->id || first == onThePrey[1]->id) << which;
+            } else {
+                EXPECT_EQ(first, onItsTail->id) << which;
+            }
+            for (int look = 0; look < 5; ++look) {
+                pilot.chooseEnemy("plane");
+                EXPECT_EQ(pilot.targetId, first) << which << ", look " << look;
+            }
+        }
+    }
+}
+
 TEST(RockTest, AFighterThatFliesIntoARockFliesOffAgain) {
     // At 200 m/s into the side of a rock, 150 m below its top: it stops there unhurt (the
     // islands do no damage), must not be given up as going down, and flies on.
