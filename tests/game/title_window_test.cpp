@@ -135,7 +135,9 @@ TEST(TitleWindow, HowToFlyPagesThroughTheLessonBackToTheTitle) {
     // Each wait is for what the game does in its own time, which a loaded machine's slow frames
     // stretch on the wall clock: the title fades in for 0.3 s.
     ASSERT_TRUE(testing::waitInGameTime([] { return titleShown("lesson_binary_title.png"); }, 5));
-    EXPECT_TRUE(pageClear("lesson_binary_title.png"));
+    // The fly-by's aircraft now and then pass through the page's band, dark enough to read as
+    // ink; a page would stay, an aircraft flies on.
+    EXPECT_TRUE(testing::waitInGameTime([] { return pageClear("lesson_binary_title.png"); }, 5));
     clickAt(howToFly);
     // The lesson waits for the fly-by's orbiting camera (3.3 s of flight after the start), then
     // blends onto its own camera for a second before its first page.
