@@ -75,6 +75,26 @@ std::string gMeterText(float gLoad) {
 
 float panelScale(float height, float wideness) { return (0.07f * wideness + 0.63f) * height / 400; }
 
+PanelPlacement panelPlacement(const Screen& gui) {
+    const float height = static_cast<float>(gui.height);
+    return {static_cast<float>(gui.width / 2), 0.2f * height, panelScale(height, gui.wideness)};
+}
+
+std::array<ScreenRect, 2> panelOpaqueArea(const Screen& window, const Screen& gui) {
+    const PanelPlacement at = panelPlacement(gui);
+    const float toX = static_cast<float>(window.width) / static_cast<float>(gui.width);
+    const float toY = static_cast<float>(window.height) / static_cast<float>(gui.height);
+    // The picture's rectangle less `across` texels at its sides and `upDown` at its top and
+    // bottom, as window pixels (its lower row lands lowest).
+    const auto rect = [&](float across, float upDown) {
+        return ScreenRect{(at.x + (across - panelOriginX) * at.scale) * toX,
+                          (at.y + (upDown - panelOriginY) * at.scale) * toY,
+                          (at.x + (panelRight - across - panelOriginX) * at.scale) * toX,
+                          (at.y + (panelBottom - upDown - panelOriginY) * at.scale) * toY};
+    };
+    return {rect(panelCornerSquare, panelOpaqueEdge), rect(panelOpaqueEdge, panelCornerSquare)};
+}
+
 std::optional<HorizonBar> horizonBar(float pitchSine) {
     const float p = 1.1f * pitchSine;
     if (!(std::fabs(p) < 1)) return std::nullopt;
@@ -96,11 +116,10 @@ void Cockpit::draw(const Player& player, const Screen& screen) {
     instrumentAlpha = visibility;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    const float x = static_cast<float>(guiScreen.width / 2), y = 0.2f * static_cast<float>(guiScreen.height);
-    const float s = panelScale(static_cast<float>(guiScreen.height), guiWideness);
+    const PanelPlacement at = panelPlacement(guiScreen);
     glPushMatrix();
-    glTranslatef(x, y, 0);
-    glScalef(s, s, s);
+    glTranslatef(at.x, at.y, 0);
+    glScalef(at.scale, at.scale, at.scale);
     glColor4f(1, 1, 1, instrumentAlpha);
     panel.draw(0, 0, 1);
     drawAirspeed(*aircraft, airspeedAt.x, airspeedAt.y);
