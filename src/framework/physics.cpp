@@ -770,6 +770,30 @@ bool rayPassesSphere(dGeomID ray, dGeomID sphere) {
     return distance2 - along * along > near * near;
 }
 
+// Whether a point lies within the entity's radius of its model origin: on its mesh, if
+// anywhere. An entity without a radius holds every point.
+bool onEntity(const Entity& e, vector p) {
+    // A centimetre for the rounding of points on the mesh's outermost vertices.
+    constexpr float tolerance = 0.01f;
+    return !(length(p - e.localToWorld({0, 0, 0})) > e.radius + tolerance);
+}
+
+// The deepest of up to a handful of contacts of the geometry with the entity's own that lies
+// on the entity; false when none does.
+bool deepestOnEntity(dGeomID a, const Entity& e, Contact& out) {
+    constexpr int most = 16;
+    dContactGeom found[most];
+    const int n = dCollide(a, e.geom->id, most, found, sizeof found[0]);
+    bool any = false;
+    for (int i = 0; i < n; ++i) {
+        const Contact c = toContact(found[i]);
+        if (!onEntity(e, c.position) || (any && !(c.depth > out.depth))) continue;
+        out = c;
+        any = true;
+    }
+    return any;
+}
+
 }  // namespace
 
 bool geomsTouch(const Geom& a, const Geom& b) {
@@ -792,6 +816,11 @@ vector collisionPoint(const Entity& a, const Entity& b, bool& hit) {
     // the deepest.
     Contact contact;
     if (!bestContact(a.geom->id, b.geom->id, contact)) return {0, 0, 0};
+    // Against a mesh, ODE's box test now and then reports a point on the line of one of the
+    // box's long edges, metres off the mesh and even beyond the box's ends (a round meeting a
+    // Sukhoi's wing struck 16 m behind its tail). Every point of the mesh lies within the
+    // entity's radius, so such a point gives way to the deepest of the contacts that lie there.
+    if (!onEntity(b, contact.position) && !deepestOnEntity(a.geom->id, b, contact)) return {0, 0, 0};
     hit = true;
     return contact.position;
 }

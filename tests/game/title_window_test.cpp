@@ -54,7 +54,7 @@ TEST(TitleWindow, ClickThroughTheTitleScreensAndQuit) {
     // The second Escape goes to a frame after the one that paused.
     waitForFrames(3, std::chrono::milliseconds(300));
     ASSERT_EQ(std::system("xdotool key Escape"), 0);
-    EXPECT_TRUE(testing::waitUntil([&] { return countOf(dir.read("log.txt"), "Running script intro\r\n") == 2; }))
+    EXPECT_TRUE(testing::waitInGameTime([&] { return countOf(dir.read("log.txt"), "Running script intro\r\n") == 2; }, 10))
         << dir.read("log.txt");
     // The title fades in again before its buttons take a click.
     ASSERT_TRUE(testing::waitForGameTime(2));
@@ -132,13 +132,16 @@ TEST(TitleWindow, HowToFlyPagesThroughTheLessonBackToTheTitle) {
     dir.write("settings.txt", "resolution 640 400\n");
     GameProcess game(dir, {}, 120);
     ASSERT_TRUE(game.waitForFrameLoop()) << dir.read("stderr.txt");
-    ASSERT_TRUE(testing::waitUntil([] { return titleShown("lesson_binary_title.png"); }));
-    EXPECT_TRUE(pageClear("lesson_binary_title.png"));
+    // Each wait is for what the game does in its own time, which a loaded machine's slow frames
+    // stretch on the wall clock: the title fades in for 0.3 s.
+    ASSERT_TRUE(testing::waitInGameTime([] { return titleShown("lesson_binary_title.png"); }, 5));
+    // The fly-by's aircraft now and then pass through the page's band, dark enough to read as
+    // ink; a page would stay, an aircraft flies on.
+    EXPECT_TRUE(testing::waitInGameTime([] { return pageClear("lesson_binary_title.png"); }, 5));
     clickAt(howToFly);
     // The lesson waits for the fly-by's orbiting camera (3.3 s of flight after the start), then
     // blends onto its own camera for a second before its first page.
-    ASSERT_TRUE(testing::waitUntil([] { return pageShown("lesson_binary_first_page.png"); },
-                                   std::chrono::seconds(20)));
+    ASSERT_TRUE(testing::waitInGameTime([] { return pageShown("lesson_binary_first_page.png"); }, 10));
     EXPECT_FALSE(titleShown("lesson_binary_first_page.png"));
     // Fourteen more pages; the fifteenth F2 ends the lesson and flies the camera back.
     for (int page = 0; page < 15; ++page) {
@@ -150,11 +153,10 @@ TEST(TitleWindow, HowToFlyPagesThroughTheLessonBackToTheTitle) {
             EXPECT_TRUE(pageShown("lesson_binary_climb.png"));
         }
     }
-    // The way back shows no page; then the title screen is there again and takes the click.
-    // The camera's flight back takes its time in the game's own time, which a slow build's
-    // frames stretch.
-    EXPECT_TRUE(testing::waitUntil([] { return pageClear("lesson_binary_back.png"); }, std::chrono::seconds(60)));
-    ASSERT_TRUE(testing::waitUntil([] { return titleShown("lesson_binary_title_again.png"); }, std::chrono::seconds(60)));
+    // The way back shows no page; then, after the camera's second of flight back and the fade,
+    // the title screen is there again and takes the click.
+    EXPECT_TRUE(testing::waitInGameTime([] { return pageClear("lesson_binary_back.png"); }, 10));
+    ASSERT_TRUE(testing::waitInGameTime([] { return titleShown("lesson_binary_title_again.png"); }, 10));
     ASSERT_TRUE(testing::waitForGameTime(1));
     clickAt(quit);
     EXPECT_EQ(game.waitForExit(), 0) << dir.read("log.txt");
@@ -172,7 +174,9 @@ constexpr Area topLeftCorner{0, 0, 44, 24};
 // slowly the frames come; screenshots on the way are kept as `file`.
 ::testing::AssertionResult titleFullyShown(GameProcess& game, const std::string& file) {
     if (!game.waitForFrameLoop()) return ::testing::AssertionFailure() << "no frames";
-    if (!testing::waitUntil([&] { return titleShown(file); })) return ::testing::AssertionFailure() << "no title";
+    // The title fades in for 0.3 s of the game's time.
+    if (::testing::AssertionResult title = testing::waitInGameTime([&] { return titleShown(file); }, 5); !title)
+        return title << " (the title)";
     if (!testing::waitForGameTime(1)) return ::testing::AssertionFailure() << "the title stood still";
     return ::testing::AssertionSuccess();
 }
