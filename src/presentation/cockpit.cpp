@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <cmath>
+#include <vector>
 
 #include "flight/aero.h"
 #include "flight/aircraft.h"
@@ -120,8 +121,7 @@ void Cockpit::draw(const Player& player, const Screen& screen) {
     glPushMatrix();
     glTranslatef(at.x, at.y, 0);
     glScalef(at.scale, at.scale, at.scale);
-    glColor4f(1, 1, 1, instrumentAlpha);
-    panel.draw(0, 0, 1);
+    drawPanel();
     drawAirspeed(*aircraft, airspeedAt.x, airspeedAt.y);
     drawAltimeter(*aircraft, altimeterAt.x, altimeterAt.y);
     drawAileronMarker(*aircraft, controlStripAt.x, controlStripAt.y);
@@ -131,6 +131,30 @@ void Cockpit::draw(const Player& player, const Screen& screen) {
     drawAttitude(*aircraft, attitudeAt.x, attitudeAt.y);
     glPopMatrix();
     drawGMeter(*aircraft);
+}
+
+void Cockpit::drawPanel() {
+    glColor4f(1, 1, 1, instrumentAlpha);
+    // Fading with tunnel vision the whole panel is blended.
+    if (instrumentAlpha < 1) {
+        panel.draw(0, 0, 1);
+        return;
+    }
+    // At full opacity the texels are drawn as they are, by a program that only fetches them,
+    // which the software renderer draws much faster than the fixed pipeline's texturing. Its
+    // opaque cross replaces what lies under it (the world is not even drawn there), so it goes
+    // without blending: only the rim and the rounded corners are blended.
+    constexpr float e = panelOpaqueEdge, c = panelCornerSquare, r = panelRight, b = panelBottom;
+    static const std::vector<Sprite::Part> opaque{{e, c, r - e, b - c}, {c, e, r - c, c}, {c, b - c, r - c, b - e}};
+    static const std::vector<Sprite::Part> rim{{0, 0, c, c},         {c, 0, r - c, e},         {r - c, 0, r, c},
+                                               {0, c, e, b - c},     {r - e, c, r, b - c},     {0, b - c, c, b},
+                                               {c, b - e, r - c, b}, {r - c, b - c, r, b}};
+    getShader("picture")->use();
+    glDisable(GL_BLEND);
+    panel.drawParts(opaque, 0, 0, 1);
+    glEnable(GL_BLEND);
+    panel.drawParts(rim, 0, 0, 1);
+    useNoShader();
 }
 
 void Cockpit::drawGMeter(const Aircraft& aircraft) {

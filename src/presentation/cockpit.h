@@ -83,6 +83,8 @@ public:
 
     // Over the whole of `screen`, in GUI pixels; the player must have an aircraft.
     virtual void draw(const Player& player, const Screen& screen);
+    // The panel picture, at the panel's place and scale already set.
+    virtual void drawPanel();
     virtual void drawGMeter(const Aircraft& aircraft);
     // A pale bar from `inner` to `outer` along `angle` (degrees, counter-clockwise from +x).
     virtual void drawNeedle(float x, float y, float angle, float inner, float outer, float width);

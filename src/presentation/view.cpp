@@ -106,7 +106,7 @@ void View::initialise(const Screen& window, Game& game) {
 }
 
 void loadViewShaders() {
-    for (const char* name : {"island", "aircraft", "post", "sky"}) getShader(name);
+    for (const char* name : {"island", "aircraft", "post", "sky", "picture"}) getShader(name);
     // Every user asks for "speckles" and "effect", and so gets the point-sprite variants when
     // they are switched on.
     if (usePointSprites) {
