@@ -33,6 +33,24 @@ BodyFrame frameOf(dBodyID body) {
 }
 }  // namespace
 
+namespace {
+// Numbers every snapshot ever opened: a kept value names the one it was computed in.
+uint32_t snapshotsOpened = 0;
+}  // namespace
+
+MotionSnapshot::MotionSnapshot() : outer(open) { open = ++snapshotsOpened; }
+
+MotionSnapshot::~MotionSnapshot() {
+    open = outer;
+    // The bodies that the outer one kept may have moved while this one was open (a world
+    // stepped in it): the outer one goes on as a fresh one.
+    bodiesMoved();
+}
+
+void MotionSnapshot::bodiesMoved() {
+    if (open != 0) open = ++snapshotsOpened;
+}
+
 Entity::Entity() {
     assert(Globals::physics && "the physics world must exist before any entity");
     body = dBodyCreate(Globals::physics->world);
@@ -50,6 +68,7 @@ void Entity::renewBody(dxWorld* world) {
     dBodyDestroy(body);
     body = fresh;
     frame = frameOf(body);
+    motionChanged();
     parked = world == Globals::physics->parking;
     cachedMass = 0;
 }
@@ -223,6 +242,7 @@ void Entity::setPosition(vector p) {
     if (!isFinite(p)) return;
     const vector b = p - localToWorldDir(centreOffset);
     dBodySetPosition(body, b.x, b.y, b.z);
+    motionChanged();
 }
 
 void Entity::setOrientation(vector forwardDir, vector upDir) {
@@ -234,6 +254,7 @@ void Entity::setOrientation(vector forwardDir, vector upDir) {
     // Columns of ODE's row-major 3x4 matrix: local X = -f, local Y = u, local Z = left.
     dMatrix3 r = {-f.x, u.x, left.x, 0, -f.y, u.y, left.y, 0, -f.z, u.z, left.z, 0};
     dBodySetRotation(body, r);
+    motionChanged();
 }
 
 void Entity::flattenOrientation(vector axis) {
@@ -247,6 +268,7 @@ void Entity::flattenOrientation(vector axis) {
 void Entity::setVelocity(vector v) {
     if (!isFinite(v)) return;
     dBodySetLinearVel(body, v.x, v.y, v.z);
+    motionChanged();
 }
 
 void Entity::setSpeed(float s) { setVelocity(localToWorldDir({-s, 0, 0})); }

@@ -361,6 +361,7 @@ float PhysicsWorld::step(float dt, const std::function<void(float)>& perStep) {
         } catch (const PhysicsError&) {
             // Already reported by the handler; the game goes on with the next step.
         }
+        MotionSnapshot::bodiesMoved();
         dJointGroupEmpty(contactGroup);
         accumulator -= stepSize;
         simulated += stepSize;

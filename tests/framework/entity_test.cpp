@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -384,6 +385,88 @@ TEST_F(WorldTest, RatesFollowTheLocalAxesWithACentreOffset) {
     // The velocity is the model origin's, which the offset moves off the body centre.
     expectNear(e->velocity(), e->pointVelocity(e->position()), 1e-4f);
     EXPECT_NEAR(e->forwardSpeed(), dot(e->velocity(), e->forward()), 1e-4f);
+}
+
+// ---- motion snapshots ------------------------------------------------------------------------
+
+// Position and velocity as computed from the body, with no snapshot open.
+struct Motion {
+    vector position;
+    vector velocity;
+};
+Motion motionOutsideSnapshots(const Entity& e) {
+    const uint32_t open = MotionSnapshot::open;
+    MotionSnapshot::open = 0;
+    const Motion m{e.position(), e.velocity()};
+    MotionSnapshot::open = open;
+    return m;
+}
+
+void expectSameMotion(const Entity& e, const char* after) {
+    const Motion want = motionOutsideSnapshots(e);
+    EXPECT_EQ(e.position(), want.position) << "position after " << after;
+    EXPECT_EQ(e.velocity(), want.velocity) << "velocity after " << after;
+}
+
+// Every way the entities move a body by hand shows at once inside a snapshot, for an entity
+// whose position and velocity were already read in it (with a centre offset and a spin, so
+// that both depend on the rotation).
+TEST_F(WorldTest, ASnapshotShowsEveryMoveMadeInIt) {
+    const std::pair<const char*, std::function<void(Entity&)>> moves[] = {
+        {"setPosition", [](Entity& e) { e.setPosition({40, 50, 60}); }},
+        {"setOrientation", [](Entity& e) { e.setOrientation({0, 0, 1}, {1, 1, 0}); }},
+        {"flattenOrientation", [](Entity& e) { e.flattenOrientation({0, 1, 0}); }},
+        {"setVelocity", [](Entity& e) { e.setVelocity({-7, 8, 9}); }},
+        {"setSpeed", [](Entity& e) { e.setSpeed(120); }},
+        {"a direct turn and motionChanged",
+         [](Entity& e) {
+             dBodySetAngularVel(e.body, 0.5, -1, 2);
+             e.motionChanged();
+         }},
+    };
+    for (const auto& [name, move] : moves) {
+        Entity* e = makeEntity();
+        e->centreOffset = {0.3f, -0.5f, 0.2f};
+        e->setPosition({1, 2, 3});
+        e->setOrientation({1, 0.2f, 0}, {0, 1, 0.3f});
+        e->setVelocity({10, 0, -5});
+        dBodySetAngularVel(e->body, 0.2, 0.1, -0.4);
+        MotionSnapshot snapshot;
+        const Motion before{e->position(), e->velocity()};
+        move(*e);
+        const Motion moved = motionOutsideSnapshots(*e);
+        EXPECT_TRUE(moved.position != before.position || moved.velocity != before.velocity) << name;
+        expectSameMotion(*e, name);
+    }
+}
+
+// A step of the physics between snapshots, inside one, or inside an inner one, shows in the
+// next reading.
+TEST_F(WorldTest, EveryStepShowsInTheNextReading) {
+    Entity* e = makeEntity();
+    e->centreOffset = {0.3f, -0.5f, 0.2f};
+    e->setVelocity({10, 0, -5});
+    dBodySetAngularVel(e->body, 0.2, 0.1, -0.4);
+    {
+        MotionSnapshot first;
+        (void)e->position();
+        (void)e->velocity();
+    }
+    world->step(0.01f, nullptr);
+    {
+        MotionSnapshot outer;
+        expectSameMotion(*e, "a step between snapshots");
+        world->step(0.01f, nullptr);
+        expectSameMotion(*e, "a step inside the snapshot");
+        {
+            MotionSnapshot inner;
+            expectSameMotion(*e, "a step before the snapshot");
+            world->step(0.01f, nullptr);
+            expectSameMotion(*e, "a step inside an inner snapshot");
+        }
+        expectSameMotion(*e, "an inner snapshot that stepped");
+    }
+    EXPECT_EQ(MotionSnapshot::open, 0u);
 }
 
 TEST_F(WorldTest, SetSpeedIsAlongTheNose) {
