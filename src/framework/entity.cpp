@@ -106,13 +106,29 @@ Entity* Entity::registered(int32_t id) {
 }
 
 void Entity::updateAll(float t) {
-    // Guns and rocket racks register entities from inside update: walk the ids of the start.
-    const auto& entities = entityRegistry();
-    std::vector<int32_t> ids;
-    ids.reserve(entities.size());
-    for (const auto& entry : entities) ids.push_back(entry.first);
-    for (int32_t id : ids) {
-        if (Entity* e = get(id)) e->update(t);
+    EntityRegistry* r = currentRegistry();
+    if (!r) return;
+    const EntityTable& table = r->entities;
+    // Guns and rocket racks register entities from inside update: those wait for the next pass.
+    const int32_t firstNew = r->nextId;
+    // The table in id order, from the entity after the last one updated. An update that removes
+    // entities (a level cleared from a script) moves the rest: the walk then finds its place
+    // again.
+    int32_t last = 0;
+    size_t next = 0;
+    for (;;) {
+        if (next > 0 && (next > table.size() || table.begin()[next - 1].first != last)) {
+            next = static_cast<size_t>(std::upper_bound(table.begin(), table.end(), last,
+                                                        [](int32_t id, const EntityTable::Entry& entry) {
+                                                            return id < entry.first;
+                                                        }) -
+                                       table.begin());
+        }
+        if (next >= table.size() || table.begin()[next].first >= firstNew) return;
+        const auto& [id, e] = table.begin()[next];
+        last = id;
+        ++next;
+        if (e->alive && e->active) e->update(t);
     }
 }
 

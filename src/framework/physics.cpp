@@ -682,6 +682,34 @@ void offerPair(std::vector<CandidatePair>& pairs, dGeomID a, dGeomID b) {
     collectPair(&pairs, a, b);
 }
 
+}  // namespace
+
+void broadPhaseBox(dxGeom* g, double box[6]) {
+    // A sphere on a body: its centre is the body's rotation times the offset plus the body's
+    // position, summed as the engine sums them (the offset's rotation plays no part); the box
+    // reaches the radius beyond it. The engine would first work out the whole placement of the
+    // geometry, the offset's rotation times the body's included.
+    const dBodyID body = dGeomGetBody(g);
+    if (!body || dGeomGetClass(g) != dSphereClass) {
+        dGeomGetAABB(g, box);
+        return;
+    }
+    const dReal* r = dBodyGetRotation(body);
+    const dReal* p = dBodyGetPosition(body);
+    const dReal* offset = dGeomGetOffsetPosition(g);
+    const dReal radius = dGeomSphereGetRadius(g);
+    const dReal o[3] = {offset[0], offset[1], offset[2]};
+    const dReal centre[3] = {(r[0] * o[0] + r[1] * o[1] + r[2] * o[2]) + p[0],
+                             (r[4] * o[0] + r[5] * o[1] + r[6] * o[2]) + p[1],
+                             (r[8] * o[0] + r[9] * o[1] + r[10] * o[2]) + p[2]};
+    for (int i = 0; i < 3; ++i) {
+        box[2 * i] = centre[i] - radius;
+        box[2 * i + 1] = centre[i] + radius;
+    }
+}
+
+namespace {
+
 // The pairs that the engine's sweep and prune reports for the space, found the same way but
 // without its fixed costs per call (a radix sort of four passes over 256 buckets, and the moving
 // of every geometry between its lists), which were most of its time for a few dozen moving
@@ -700,7 +728,7 @@ bool sweepSpace(dSpaceID space, std::vector<CandidatePair>& pairs) {
         if (!dGeomIsEnabled(g)) continue;
         SweptBox s;
         s.geom = g;
-        dGeomGetAABB(g, s.box);
+        broadPhaseBox(g, s.box);
         const float left = static_cast<float>(s.box[0]);
         if (s.box[1] == dInfinity) {
             unboundedBoxes.push_back(s);

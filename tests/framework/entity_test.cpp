@@ -20,7 +20,10 @@ namespace {
 using testing::expectNear;
 using testing::WorldTest;
 
-Entity* makeEntity() { return Entity::registerEntity(std::make_unique<Entity>()); }
+template <class T = Entity>
+T* makeEntity() {
+    return Entity::registerEntity(std::make_unique<T>());
+}
 
 std::array<double, 12> rotationOf(const Entity& e) { return testing::rotationCopy(dBodyGetRotation(e.body)); }
 
@@ -274,6 +277,38 @@ TEST_F(WorldTest, EntitiesAddedDuringUpdateAllWaitForTheNextPass) {
     Entity::updateAll(0.01f);
     EXPECT_EQ(bulletUpdates, 48);
     EXPECT_EQ(guns[49]->updates, 2);
+}
+
+std::vector<int32_t> updateLog;
+
+struct LoggedEntity : Entity {
+    void update(float) override { updateLog.push_back(id); }
+};
+
+// Removes others in the middle of the pass, as a script that clears the level from inside an
+// entity's update would.
+struct Remover : Entity {
+    void update(float) override {
+        updateLog.push_back(id);
+        for (int32_t victim : victims) Entity::registered(victim)->alive = false;
+        Entity::removeDead();
+    }
+    std::vector<int32_t> victims;
+};
+
+TEST_F(WorldTest, AnUpdateThatRemovesEntitiesLeavesTheRestOfThePassWhole) {
+    updateLog.clear();
+    std::vector<int32_t> ids;
+    for (int i = 0; i < 10; ++i) ids.push_back(makeEntity<LoggedEntity>()->id);
+    Remover* remover = makeEntity<Remover>();
+    for (int i = 0; i < 10; ++i) ids.push_back(makeEntity<LoggedEntity>()->id);
+    // Two already updated, the very next one, two further on and the last.
+    remover->victims = {ids[2], ids[7], ids[10], ids[13], ids[14], ids[19]};
+    Entity::updateAll(0.01f);
+    std::vector<int32_t> want(ids.begin(), ids.begin() + 10);
+    want.push_back(remover->id);
+    for (size_t k : {11, 12, 15, 16, 17, 18}) want.push_back(ids[k]);
+    EXPECT_EQ(updateLog, want);
 }
 
 // ---- frames, rates and attitude ----------------------------------------------------------------
@@ -531,14 +566,9 @@ TEST_F(WorldTest, AForceThatIsNotFiniteIsDroppedAndHarmsNoNeighbour) {
 TEST_F(WorldTest, ConversionsAndForceSumsAreTheEnginesToTheBit) {
     RandomGenerator dice;
     dice.seed(11);
-    // Components of wildly different sizes, so that the terms of a product often cancel and
-    // a rounding of the engine's doubles in another order shows even in the float results.
-    const auto any = [&](float scale) {
-        vector v = dice.randomVector() * scale;
-        v.x *= std::pow(10.0f, static_cast<float>(dice.randomInt(7)) - 3.0f);
-        v.z *= std::pow(10.0f, static_cast<float>(dice.randomInt(7)) - 3.0f);
-        return v;
-    };
+    // Components of wildly different sizes: a rounding of the engine's doubles in another order
+    // shows even in the float results.
+    const auto any = [&](float scale) { return testing::wildlyScaled(dice, scale); };
     const auto doubles = [](const dReal* a) { return std::array<dReal, 3>{a[0], a[1], a[2]}; };
     const auto bits = [](vector v) {
         std::array<uint32_t, 3> out{};
