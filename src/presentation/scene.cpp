@@ -166,10 +166,11 @@ void Scene::drawOpaquePasses(const Screen& screen) {
     // change no pixel, yet cost the software renderer a read and a blend of every pixel they
     // cover, the whole picture over.
     glDisable(GL_BLEND);
-    measured("islands", [&] { drawIslands(islands(), *camera, screen.aspect); });
+    DrawingBacklog backlog(drawingBacklogLimit);
+    measured("islands", [&] { drawIslands(islands(), *camera, screen.aspect, &backlog); });
     glEnable(GL_BLEND);
     if (!worldOnly) {
-        measured("aircraft", [&] { drawAircraft(aircraftList(), *camera); });
+        measured("aircraft", [&] { drawAircraft(aircraftList(), *camera, &backlog); });
         measured("rockets", [&] { drawRockets(rocketList(), *camera); });
         measured("flames", [] { drawFlames(); });
     }
@@ -179,7 +180,7 @@ void Scene::drawOpaquePasses(const Screen& screen) {
     // beyond the sphere is hidden by it).
     if (environment) {
         glDisable(GL_BLEND);
-        measured("clouds", [&] { environment->drawClouds(*camera, screen.aspect); });
+        measured("clouds", [&] { environment->drawClouds(*camera, screen.aspect, &backlog); });
         measured("sky", [&] { environment->drawSky(*camera); });
         glEnable(GL_BLEND);
     }
