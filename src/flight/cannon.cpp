@@ -83,6 +83,7 @@ void Cannon::spawnBullet(vector barrel) {
     const vector p = barrel + vector(-bulletLength / 2, 0, 0);
     b->setPosition(owner.localToWorld(p));
     dBodySetQuaternion(b->body, dBodyGetQuaternion(owner.body));
+    b->motionChanged();
     b->setVelocity(owner.localToWorldDir(dir * muzzleSpeed) + owner.localPointVelocity(p) +
                    randomVector() * spread);
 }
@@ -93,6 +94,10 @@ Bullet::Bullet(int32_t shooterId_, float length_) : shooterId(shooterId_), lengt
     dMassSetSphere(&m, 1, 0.2);
     dMassAdjust(&m, bulletMass);
     dBodySetMass(body, &m);
+    // A round never turns (it takes no contacts, and starts without spin), and its inertia is a
+    // sphere's: the engine's gyroscopic term, four matrix products and an inversion every step,
+    // would only ever add zero.
+    dBodySetGyroscopicMode(body, 0);
     geom = Geom::box(Globals::physics->space, length, 0.5f, 0.5f);
     geom->setBody(body);
     geom->setEntity(this);

@@ -81,6 +81,7 @@ void Wheel::followAircraft() {
     const vector w = aircraft.angularVelocity();
     dBodySetLinearVel(body, v.x, v.y, v.z);
     dBodySetAngularVel(body, w.x, w.y, w.z);
+    motionChanged();
 }
 
 vector Wheel::aircraftPointVelocity(vector w) const { return aircraft.pointVelocity(w); }

@@ -45,6 +45,8 @@ float World::simulate(float dt) {
 
 float World::simulate(float dt, const std::function<void(float)>& perStep) {
     const float t = physics->step(dt, perStep);
+    // No body moves from here to the next step but through the entities' setters.
+    MotionSnapshot still;
     Entity::updateAll(t);
     // By index: a frame hook may attach another part.
     for (size_t i = 0; i < parts.size(); ++i) parts[i].second->afterUpdate(t);

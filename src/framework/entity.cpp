@@ -33,6 +33,24 @@ BodyFrame frameOf(dBodyID body) {
 }
 }  // namespace
 
+namespace {
+// Numbers every snapshot ever opened: a kept value names the one it was computed in.
+uint32_t snapshotsOpened = 0;
+}  // namespace
+
+MotionSnapshot::MotionSnapshot() : outer(open) { open = ++snapshotsOpened; }
+
+MotionSnapshot::~MotionSnapshot() {
+    open = outer;
+    // The bodies that the outer one kept may have moved while this one was open (a world
+    // stepped in it): the outer one goes on as a fresh one.
+    bodiesMoved();
+}
+
+void MotionSnapshot::bodiesMoved() {
+    if (open != 0) open = ++snapshotsOpened;
+}
+
 Entity::Entity() {
     assert(Globals::physics && "the physics world must exist before any entity");
     body = dBodyCreate(Globals::physics->world);
@@ -50,6 +68,7 @@ void Entity::renewBody(dxWorld* world) {
     dBodyDestroy(body);
     body = fresh;
     frame = frameOf(body);
+    motionChanged();
     parked = world == Globals::physics->parking;
     cachedMass = 0;
 }
@@ -87,13 +106,29 @@ Entity* Entity::registered(int32_t id) {
 }
 
 void Entity::updateAll(float t) {
-    // Guns and rocket racks register entities from inside update: walk the ids of the start.
-    const auto& entities = entityRegistry();
-    std::vector<int32_t> ids;
-    ids.reserve(entities.size());
-    for (const auto& entry : entities) ids.push_back(entry.first);
-    for (int32_t id : ids) {
-        if (Entity* e = get(id)) e->update(t);
+    EntityRegistry* r = currentRegistry();
+    if (!r) return;
+    const EntityTable& table = r->entities;
+    // Guns and rocket racks register entities from inside update: those wait for the next pass.
+    const int32_t firstNew = r->nextId;
+    // The table in id order, from the entity after the last one updated. An update that removes
+    // entities (a level cleared from a script) moves the rest: the walk then finds its place
+    // again.
+    int32_t last = 0;
+    size_t next = 0;
+    for (;;) {
+        if (next > 0 && (next > table.size() || table.begin()[next - 1].first != last)) {
+            next = static_cast<size_t>(std::upper_bound(table.begin(), table.end(), last,
+                                                        [](int32_t id, const EntityTable::Entry& entry) {
+                                                            return id < entry.first;
+                                                        }) -
+                                       table.begin());
+        }
+        if (next >= table.size() || table.begin()[next].first >= firstNew) return;
+        const auto& [id, e] = table.begin()[next];
+        last = id;
+        ++next;
+        if (e->alive && e->active) e->update(t);
     }
 }
 
@@ -223,6 +258,7 @@ void Entity::setPosition(vector p) {
     if (!isFinite(p)) return;
     const vector b = p - localToWorldDir(centreOffset);
     dBodySetPosition(body, b.x, b.y, b.z);
+    motionChanged();
 }
 
 void Entity::setOrientation(vector forwardDir, vector upDir) {
@@ -234,6 +270,7 @@ void Entity::setOrientation(vector forwardDir, vector upDir) {
     // Columns of ODE's row-major 3x4 matrix: local X = -f, local Y = u, local Z = left.
     dMatrix3 r = {-f.x, u.x, left.x, 0, -f.y, u.y, left.y, 0, -f.z, u.z, left.z, 0};
     dBodySetRotation(body, r);
+    motionChanged();
 }
 
 void Entity::flattenOrientation(vector axis) {
@@ -247,6 +284,7 @@ void Entity::flattenOrientation(vector axis) {
 void Entity::setVelocity(vector v) {
     if (!isFinite(v)) return;
     dBodySetLinearVel(body, v.x, v.y, v.z);
+    motionChanged();
 }
 
 void Entity::setSpeed(float s) { setVelocity(localToWorldDir({-s, 0, 0})); }

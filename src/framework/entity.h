@@ -193,6 +193,27 @@ struct BodyFrame {
     [[nodiscard]] vector angularVelocity() const { return toVector(angular); }
 };
 
+// While one lives, no body moves but through the entities' own setters (or after a call to
+// `Entity::motionChanged`): the entity updates and the sweeps after them, between two physics
+// steps. Every pilot asks where the others are and how they move, many times a frame each; in a
+// snapshot each entity computes its position and velocity once, and hands out the same numbers
+// after that. Outside one, they are computed at every call.
+class MotionSnapshot {
+public:
+    MotionSnapshot();
+    ~MotionSnapshot();
+    MotionSnapshot(const MotionSnapshot&) = delete;
+    MotionSnapshot& operator=(const MotionSnapshot&) = delete;
+    // The open snapshot's number, 0 when none is open.
+    static inline uint32_t open = 0;
+    // The physics step moved the bodies (a world stepped while a snapshot is open): what the
+    // open one kept is forgotten.
+    static void bodiesMoved();
+
+private:
+    uint32_t outer;
+};
+
 class Entity {
 public:
     // Creates the body in the world of `Globals::physics`, which must exist.
@@ -239,7 +260,10 @@ public:
     virtual void collide(Entity& other);
 
     // ---- placement -----------------------------------------------------------------------------
-    [[nodiscard]] vector position() const { return localToWorld({0, 0, 0}); }
+    [[nodiscard]] vector position() const {
+        if (!keptInSnapshot(motion.position)) motion.position.value = localToWorld({0, 0, 0});
+        return motion.position.value;
+    }
     // Puts the local origin at p; non-finite p is refused.
     virtual void setPosition(vector p);
     // Nose along forward, up as near to up as it can be. A zero forward, or one parallel to up,
@@ -255,7 +279,13 @@ public:
     // s metres per second along the nose.
     void setSpeed(float s);
     // World velocity of the local origin.
-    [[nodiscard]] vector velocity() const { return localPointVelocity({0, 0, 0}); }
+    [[nodiscard]] vector velocity() const {
+        if (!keptInSnapshot(motion.velocity)) motion.velocity.value = localPointVelocity({0, 0, 0});
+        return motion.velocity.value;
+    }
+    // To be called after setting the body's place, rotation or motion through the engine
+    // directly (the setters here call it): drops what a snapshot kept of them.
+    void motionChanged() { motion = {}; }
     // World frame, radians per second.
     [[nodiscard]] vector angularVelocity() const { return frame.angularVelocity(); }
 
@@ -331,6 +361,24 @@ protected:
 private:
     // The body's arrays, for the conversions above.
     BodyFrame frame;
+    // A value computed in the snapshot that `taken` names (0: none).
+    struct KeptValue {
+        vector value;
+        uint32_t taken = 0;
+    };
+    // Position and velocity.
+    struct KeptMotion {
+        KeptValue position;
+        KeptValue velocity;
+    };
+    mutable KeptMotion motion;
+    // Whether the value was computed in the open snapshot; if not, the caller computes it now,
+    // and it is kept for the rest of the snapshot (outside one, never).
+    static bool keptInSnapshot(KeptValue& kept) {
+        if (MotionSnapshot::open != 0 && kept.taken == MotionSnapshot::open) return true;
+        kept.taken = MotionSnapshot::open;
+        return false;
+    }
     bool parked = false;
     static void adopt(std::unique_ptr<Entity> e);
     // What the base destroy releases, shared with the destructor.

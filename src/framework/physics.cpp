@@ -361,6 +361,7 @@ float PhysicsWorld::step(float dt, const std::function<void(float)>& perStep) {
         } catch (const PhysicsError&) {
             // Already reported by the handler; the game goes on with the next step.
         }
+        MotionSnapshot::bodiesMoved();
         dJointGroupEmpty(contactGroup);
         accumulator -= stepSize;
         simulated += stepSize;
@@ -681,6 +682,34 @@ void offerPair(std::vector<CandidatePair>& pairs, dGeomID a, dGeomID b) {
     collectPair(&pairs, a, b);
 }
 
+}  // namespace
+
+void broadPhaseBox(dxGeom* g, double box[6]) {
+    // A sphere on a body: its centre is the body's rotation times the offset plus the body's
+    // position, summed as the engine sums them (the offset's rotation plays no part); the box
+    // reaches the radius beyond it. The engine would first work out the whole placement of the
+    // geometry, the offset's rotation times the body's included.
+    const dBodyID body = dGeomGetBody(g);
+    if (!body || dGeomGetClass(g) != dSphereClass) {
+        dGeomGetAABB(g, box);
+        return;
+    }
+    const dReal* r = dBodyGetRotation(body);
+    const dReal* p = dBodyGetPosition(body);
+    const dReal* offset = dGeomGetOffsetPosition(g);
+    const dReal radius = dGeomSphereGetRadius(g);
+    const dReal o[3] = {offset[0], offset[1], offset[2]};
+    const dReal centre[3] = {(r[0] * o[0] + r[1] * o[1] + r[2] * o[2]) + p[0],
+                             (r[4] * o[0] + r[5] * o[1] + r[6] * o[2]) + p[1],
+                             (r[8] * o[0] + r[9] * o[1] + r[10] * o[2]) + p[2]};
+    for (int i = 0; i < 3; ++i) {
+        box[2 * i] = centre[i] - radius;
+        box[2 * i + 1] = centre[i] + radius;
+    }
+}
+
+namespace {
+
 // The pairs that the engine's sweep and prune reports for the space, found the same way but
 // without its fixed costs per call (a radix sort of four passes over 256 buckets, and the moving
 // of every geometry between its lists), which were most of its time for a few dozen moving
@@ -699,7 +728,7 @@ bool sweepSpace(dSpaceID space, std::vector<CandidatePair>& pairs) {
         if (!dGeomIsEnabled(g)) continue;
         SweptBox s;
         s.geom = g;
-        dGeomGetAABB(g, s.box);
+        broadPhaseBox(g, s.box);
         const float left = static_cast<float>(s.box[0]);
         if (s.box[1] == dInfinity) {
             unboundedBoxes.push_back(s);
@@ -770,6 +799,30 @@ bool rayPassesSphere(dGeomID ray, dGeomID sphere) {
     return distance2 - along * along > near * near;
 }
 
+// Whether a point lies within the entity's radius of its model origin: on its mesh, if
+// anywhere. An entity without a radius holds every point.
+bool onEntity(const Entity& e, vector p) {
+    // A centimetre for the rounding of points on the mesh's outermost vertices.
+    constexpr float tolerance = 0.01f;
+    return !(length(p - e.localToWorld({0, 0, 0})) > e.radius + tolerance);
+}
+
+// The deepest of up to a handful of contacts of the geometry with the entity's own that lies
+// on the entity; false when none does.
+bool deepestOnEntity(dGeomID a, const Entity& e, Contact& out) {
+    constexpr int most = 16;
+    dContactGeom found[most];
+    const int n = dCollide(a, e.geom->id, most, found, sizeof found[0]);
+    bool any = false;
+    for (int i = 0; i < n; ++i) {
+        const Contact c = toContact(found[i]);
+        if (!onEntity(e, c.position) || (any && !(c.depth > out.depth))) continue;
+        out = c;
+        any = true;
+    }
+    return any;
+}
+
 }  // namespace
 
 bool geomsTouch(const Geom& a, const Geom& b) {
@@ -792,6 +845,11 @@ vector collisionPoint(const Entity& a, const Entity& b, bool& hit) {
     // the deepest.
     Contact contact;
     if (!bestContact(a.geom->id, b.geom->id, contact)) return {0, 0, 0};
+    // Against a mesh, ODE's box test now and then reports a point on the line of one of the
+    // box's long edges, metres off the mesh and even beyond the box's ends (a round meeting a
+    // Sukhoi's wing struck 16 m behind its tail). Every point of the mesh lies within the
+    // entity's radius, so such a point gives way to the deepest of the contacts that lie there.
+    if (!onEntity(b, contact.position) && !deepestOnEntity(a.geom->id, b, contact)) return {0, 0, 0};
     hit = true;
     return contact.position;
 }

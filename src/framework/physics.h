@@ -202,6 +202,11 @@ struct CandidatePair {
     uint32_t found;  // place in the engine's own order
 };
 
+// The box (min x, max x, min y, max y, min z, max z) of an enabled geometry, to the bit as the
+// engine's own dGeomGetAABB has it; a sphere on a body (every aircraft's and rocket's bounding
+// sphere) is worked out here, without the engine's placement of the geometry.
+void broadPhaseBox(dxGeom* g, double box[6]);
+
 // Every candidate pair of the space (and of the spaces inside it), in the order of the owners'
 // ids. The engine reports pairs in an order of its own that differs from one kind of space to
 // another and carries no meaning; handing them on by id keeps the simulation the same whatever

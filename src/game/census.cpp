@@ -12,6 +12,7 @@
 #include "flight/aircraft.h"
 #include "flight/cannon.h"
 #include "flight/rockets.h"
+#include "flight/world.h"
 #include "framework/camera.h"
 #include "framework/entity.h"
 #include "framework/font.h"
@@ -99,7 +100,7 @@ double processorMilliseconds() {
 }
 
 struct FixedViewCost {
-    float world = 0, everything = 0;
+    float world = 0, everything = 0, firstDrawing = 0, ratio = 0;
 };
 
 // The median: a frame that another process's load or a page fault slowed moves it little,
@@ -109,26 +110,84 @@ float median(std::vector<double>& times) {
     return float(times[times.size() / 2]);
 }
 
-// The world alone and with everything that flies through it, frame about frame, so that
-// whatever load the machine's other users bring weighs on both alike.
+// The world's fixed view as the level's first census drew it, kept as the GL's own record of
+// that frame: replayed, it costs the driver what the same picture cost then, however the
+// level's own drawing has changed since. Gone with the level.
+class FirstDrawing : public LevelPart {
+public:
+    ~FirstDrawing() override { forget(); }
+    void clearLevel() override { forget(); }
+    void forget() {
+        if (list != 0) glDeleteLists(list, 1);
+        list = 0;
+    }
+    GLuint list = 0;
+};
+
+// The scene films through the fixed view's camera for the object's lifetime, the world alone
+// unless told otherwise.
+class FixedCamera {
+public:
+    explicit FixedCamera(Scene& scene_) : scene(scene_), camera(scene_.camera) {
+        auto fixed = std::make_shared<Camera>();
+        fixed->position = fixedViewPosition;
+        fixed->lookAlong(fixedViewTarget - fixedViewPosition);
+        scene.camera = fixed;
+        scene.worldOnly = true;
+    }
+    ~FixedCamera() {
+        scene.worldOnly = false;
+        scene.camera = camera;
+    }
+    FixedCamera(const FixedCamera&) = delete;
+    FixedCamera& operator=(const FixedCamera&) = delete;
+
+private:
+    Scene& scene;
+    const std::shared_ptr<Camera> camera;
+};
+
+// Records the world's fixed view in `drawing` when it holds none yet. Only the world's own
+// drawing goes into the record: a probe (a benchmark's) stays out of it.
+void recordFirstDrawing(Zelmora& game, FirstDrawing& drawing) {
+    if (drawing.list != 0) return;
+    Scene& scene = *game.view->scene;
+    // A frame drawn before the record makes whatever the view makes once (its meshes' lists,
+    // their images), which a record must neither hold nor try to make inside it.
+    scene.draw(game.view->screen, game.player.get());
+    const auto probe = std::move(scene.passProbe);
+    scene.passProbe = nullptr;
+    drawing.list = glGenLists(1);
+    glNewList(drawing.list, GL_COMPILE_AND_EXECUTE);
+    scene.draw(game.view->screen, game.player.get());
+    glEndList();
+    scene.passProbe = probe;
+}
+
+// The world's fixed view, the whole scene through it and the level's first drawing of the world
+// replayed, in turn frame after frame, so that whatever load the machine's other users bring
+// weighs on all three alike.
 FixedViewCost fixedViewMilliseconds(Zelmora& game) {
     Scene& scene = *game.view->scene;
-    const std::shared_ptr<Camera> camera = scene.camera;
-    auto fixed = std::make_shared<Camera>();
-    fixed->position = fixedViewPosition;
-    fixed->lookAlong(fixedViewTarget - fixedViewPosition);
-    scene.camera = fixed;
-    std::vector<double> times[2];
-    for (int i = 0; i < 2 * fixedViewFrames; ++i) {
-        scene.worldOnly = i % 2 == 0;
+    FixedCamera fixed(scene);
+    FirstDrawing& first = game.world->part<FirstDrawing>();
+    recordFirstDrawing(game, first);
+    auto timed = [](auto&& draw) {
         const double start = processorMilliseconds();
-        scene.draw(game.view->screen, game.player.get());
+        draw();
         glFinish();
-        times[i % 2].push_back(processorMilliseconds() - start);
+        return processorMilliseconds() - start;
+    };
+    std::vector<double> world, everything, replayed, ratios;
+    for (int i = 0; i < fixedViewFrames; ++i) {
+        replayed.push_back(timed([&] { glCallList(first.list); }));
+        scene.worldOnly = true;
+        world.push_back(timed([&] { scene.draw(game.view->screen, game.player.get()); }));
+        scene.worldOnly = false;
+        everything.push_back(timed([&] { scene.draw(game.view->screen, game.player.get()); }));
+        ratios.push_back(world.back() / std::max(replayed.back(), 1e-3));
     }
-    scene.worldOnly = false;
-    scene.camera = camera;
-    return {median(times[0]), median(times[1])};
+    return {median(world), median(everything), median(replayed), median(ratios)};
 }
 
 std::string hex(uint32_t value) {
@@ -138,6 +197,20 @@ std::string hex(uint32_t value) {
 }
 
 }  // namespace
+
+bool drawFixedWorld(Zelmora& game, bool firstDrawing) {
+    Scene& scene = *game.view->scene;
+    FixedCamera fixed(scene);
+    const FirstDrawing* first = game.world->find<FirstDrawing>();
+    if (!firstDrawing) {
+        scene.draw(game.view->screen, game.player.get());
+    } else if (first && first->list != 0) {
+        glCallList(first->list);
+    } else {
+        return false;
+    }
+    return true;
+}
 
 Census takeCensus(Zelmora& game, bool drawFixedView) {
     Census census;
@@ -166,6 +239,8 @@ Census takeCensus(Zelmora& game, bool drawFixedView) {
         const FixedViewCost cost = fixedViewMilliseconds(game);
         census.fixedViewMilliseconds = cost.world;
         census.fixedViewWithTrafficMilliseconds = cost.everything;
+        census.firstDrawingMilliseconds = cost.firstDrawing;
+        census.fixedViewRatio = cost.ratio;
     }
 #ifdef __SANITIZE_ADDRESS__
     census.heapInUseKiB = __sanitizer_get_current_allocated_bytes() / 1024;
@@ -181,15 +256,16 @@ Census takeCensus(Zelmora& game, bool drawFixedView) {
 }
 
 std::string censusLine(const Census& c) {
-    char text[400];
+    char text[512];
     std::snprintf(text, sizeof text,
                   "Census: aircraft %zu, rockets %zu, bullets %zu, sound sources %zu, particles %zu, trail rows %zu, overlays %zu (result %zu), "
                   "textures %zu (font sheets %zu of %zu), display lists %zu, GL error %s, fixed view %.2f ms, with what flies %.2f ms, "
-                  "heap %zu KiB in use of %zu KiB",
+                  "as first drawn %.2f ms, against it %.3f, heap %zu KiB in use of %zu KiB",
                   c.aircraft, c.rockets, c.bullets, c.soundSources, c.particles, c.trailRows, c.overlays, c.resultOverlays,
                   c.textures, c.fontSheets, c.fonts, c.displayLists,
                   c.glError ? hex(c.glError).c_str() : "none", static_cast<double>(c.fixedViewMilliseconds),
-                  static_cast<double>(c.fixedViewWithTrafficMilliseconds), c.heapInUseKiB, c.heapHeldKiB);
+                  static_cast<double>(c.fixedViewWithTrafficMilliseconds),
+                  static_cast<double>(c.firstDrawingMilliseconds), static_cast<double>(c.fixedViewRatio), c.heapInUseKiB, c.heapHeldKiB);
     return text;
 }
 

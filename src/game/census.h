@@ -36,6 +36,11 @@ struct Census {
     // speckles), and of the whole scene with the aircraft and effects in view.
     float fixedViewMilliseconds = 0;
     float fixedViewWithTrafficMilliseconds = 0;
+    // The world alone as the level's first census drew it, replayed from a display list, drawn
+    // frame about frame with the two above; and the median over those frames of the world's
+    // cost against the replay's, which the machine's load moves alike and so leaves as it is.
+    float firstDrawingMilliseconds = 0;
+    float fixedViewRatio = 0;
     // The allocator's: handed out, and taken from the system (the difference is free blocks
     // it keeps).
     size_t heapInUseKiB = 0;
@@ -43,8 +48,13 @@ struct Census {
 };
 
 // Counts what the game holds now; draws the fixed view (into the back buffer, which the next
-// frame paints over) when `drawFixedView`. Needs the game's GL context.
+// frame paints over) when `drawFixedView`. The first such census of a level also records the
+// world's fixed view as it is then, to be replayed by every later one (one display list more
+// from then on, kept until the level is cleared). Needs the game's GL context.
 Census takeCensus(Zelmora& game, bool drawFixedView);
+// Draws the world's fixed view once into the back buffer: as it is now, or the level's first
+// census's drawing of it replayed (false, drawing nothing, when the level has had none).
+bool drawFixedWorld(Zelmora& game, bool firstDrawing);
 // One log line: "Census: aircraft 16, rockets 0, sound sources 3, ..., overlays 12 (result 1),
 // textures 30 (font sheets 7 of 8), ..." with every field.
 std::string censusLine(const Census& census);

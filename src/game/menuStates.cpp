@@ -72,7 +72,23 @@ const std::string& creditsText() {
 // ---- What the screens share
 
 void MenuScreen::update(float t) {
+    if (handOverToFlight()) return;
     if (game->intro) game->intro->update(t);
+}
+
+bool MenuScreen::handOverToFlight() {
+    // A change of screen already under way goes on: its own fade and level clear follow.
+    if (leaving || next || !game->player->aircraft()) return false;
+    leaving = true;
+    // As a flight chosen from the menus: the fly-by goes (its aircraft stay in the world the
+    // script was run in), the title music fades and the sound comes back from the menus' level.
+    game->intro.reset();
+    if (game->music) game->music->fadeOut(3000);
+    setSoundVolume(1, 0.5f);
+    clicksEnabled = false;
+    // No script: the console's has built the flight already.
+    next = std::make_unique<FlightState>();
+    return true;
 }
 
 HorizontalMenu& MenuScreen::addMenu(Font& font,
@@ -122,10 +138,6 @@ void MainMenuState::setup() {
     title->centreOrigin();
     title->colour = white;
     overlayRoot(*game).add(title, guiCentreX, guiTop + 80);
-    auto label = TextOverlay::createSized(40, 20, "1/1", *smallFont, "wrap");
-    label->colour = white;
-    label->format = "right";
-    overlayRoot(*game).add(label, guiFullRight - 48, guiTop + 5);
 
     menu = &addMenu(*italicFont,
                     {{"Missions", [this](const std::string& t) { chooseMissions(t); }},
@@ -137,6 +149,7 @@ void MainMenuState::setup() {
 }
 
 void MainMenuState::update(float t) {
+    if (handOverToFlight()) return;
     // Only the title screen starts the music again when it ends; without a piece (no audio
     // device, or `nomusic`) there is nothing to start, and nothing is asked of the mixer.
     if (game->music && game->music->stream && !game->music->isPlaying()) game->music->play(0, 1);

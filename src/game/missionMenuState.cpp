@@ -96,6 +96,7 @@ void MissionMenuState::showMission(size_t index) {
 }
 
 void MissionMenuState::update(float t) {
+    if (handOverToFlight()) return;
     // The fly-by goes on behind the map.
     MenuScreen::update(t);
     const float w = wobble.step(10 * t);

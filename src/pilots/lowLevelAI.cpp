@@ -22,6 +22,22 @@ namespace {
 // aircraft would divide by zero and hand the engine a NaN that it keeps forever).
 constexpr float slowestSpeed = 1.0f;
 
+// True only when a ray from `start` along the unit `direction`, `length` long, cannot reach the
+// sphere of that radius about `centre`: the sphere lies wholly beyond the ray's end, or the
+// line passes it by. The centre comes from the entity's own reckoning, which may differ from
+// the sphere's by rounding; the margins are far above it, and leave every close call to the
+// engine's exact test.
+bool rayPlainlyMisses(vector start, const double direction[3], float length, vector centre, float radius) {
+    const double q[3] = {double(centre.x) - start.x, double(centre.y) - start.y, double(centre.z) - start.z};
+    const double distance2 = q[0] * q[0] + q[1] * q[1] + q[2] * q[2];
+    const double margin = 0.5 + 0.01 * radius + 1e-4 * std::sqrt(distance2);
+    const double far = double(length) + radius + margin;
+    if (distance2 > far * far) return true;
+    const double along = q[0] * direction[0] + q[1] * direction[1] + q[2] * direction[2];
+    const double near = radius + margin;
+    return distance2 - along * along > near * near;
+}
+
 float awayFromZero(float speed) {
     if (std::fabs(speed) >= slowestSpeed) return speed;
     return speed < 0.0f ? -slowestSpeed : slowestSpeed;
@@ -362,9 +378,14 @@ bool LowLevelAI::lineOfFireClear(float length, vector localDirection) const {
     if (!Globals::physics) return false;
     Geom* ray = Globals::physics->aimRay(start, direction, length);
     if (!ray) return false;
+    const double norm = std::sqrt(double(direction.x) * direction.x + double(direction.y) * direction.y +
+                                  double(direction.z) * direction.z);
+    const double unit[3] = {direction.x / norm, direction.y / norm, direction.z / norm};
     for (Aircraft* a : allAircraft()) {
         // A destroyed friend is disabled where it died; its frozen sphere is no obstacle.
         if (a == &aircraft || !a->active || !a->alive || !a->geom2 || !ai.isFriend(*a)) continue;
+        // Most friends are nowhere near the line: spared the engine's test.
+        if (rayPlainlyMisses(start, unit, length, a->position(), a->radius)) continue;
         if (geomsTouch(*ray, *a->geom2)) return false;
     }
     return true;

@@ -104,6 +104,21 @@ TEST_F(UndercarriageTest, MovingAnAircraftWithItsGearDownMovesItsWheels) {
     EXPECT_NEAR(a->position().x, 5000, 0.5);
 }
 
+// The same in the middle of a frame's updates, where each entity keeps the position and
+// velocity it was first asked for: the wheels' local frame is their aircraft's model frame, so
+// each wheel's position is its aircraft's.
+TEST_F(UndercarriageTest, InsideAFramesUpdatesTheWheelsShowTheMoveAtOnce) {
+    Aircraft* a = spawn("testplane", {0, 500, 0});
+    a->gravityOff();
+    a->undercarriage->lower();
+    frame(0.1f);
+    MotionSnapshot snapshot;
+    for (const Wheel* w : a->undercarriage->wheels) EXPECT_LT(length(w->position() - a->position()), 0.05f);
+    a->setPosition({5000, 800, -3000});
+    for (const Wheel* w : a->undercarriage->wheels) EXPECT_LT(length(w->position() - a->position()), 0.05f);
+    EXPECT_NEAR(a->position().x, 5000, 0.01);
+}
+
 TEST_F(UndercarriageTest, LoweringInFlightTakesTheWheelsAlongAtSpeed) {
     Aircraft* a = spawn("testplane", {0, 2000, 0});
     a->gravityOff();

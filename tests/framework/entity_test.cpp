@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -19,7 +20,10 @@ namespace {
 using testing::expectNear;
 using testing::WorldTest;
 
-Entity* makeEntity() { return Entity::registerEntity(std::make_unique<Entity>()); }
+template <class T = Entity>
+T* makeEntity() {
+    return Entity::registerEntity(std::make_unique<T>());
+}
 
 std::array<double, 12> rotationOf(const Entity& e) { return testing::rotationCopy(dBodyGetRotation(e.body)); }
 
@@ -275,6 +279,38 @@ TEST_F(WorldTest, EntitiesAddedDuringUpdateAllWaitForTheNextPass) {
     EXPECT_EQ(guns[49]->updates, 2);
 }
 
+std::vector<int32_t> updateLog;
+
+struct LoggedEntity : Entity {
+    void update(float) override { updateLog.push_back(id); }
+};
+
+// Removes others in the middle of the pass, as a script that clears the level from inside an
+// entity's update would.
+struct Remover : Entity {
+    void update(float) override {
+        updateLog.push_back(id);
+        for (int32_t victim : victims) Entity::registered(victim)->alive = false;
+        Entity::removeDead();
+    }
+    std::vector<int32_t> victims;
+};
+
+TEST_F(WorldTest, AnUpdateThatRemovesEntitiesLeavesTheRestOfThePassWhole) {
+    updateLog.clear();
+    std::vector<int32_t> ids;
+    for (int i = 0; i < 10; ++i) ids.push_back(makeEntity<LoggedEntity>()->id);
+    Remover* remover = makeEntity<Remover>();
+    for (int i = 0; i < 10; ++i) ids.push_back(makeEntity<LoggedEntity>()->id);
+    // Two already updated, the very next one, two further on and the last.
+    remover->victims = {ids[2], ids[7], ids[10], ids[13], ids[14], ids[19]};
+    Entity::updateAll(0.01f);
+    std::vector<int32_t> want(ids.begin(), ids.begin() + 10);
+    want.push_back(remover->id);
+    for (size_t k : {11, 12, 15, 16, 17, 18}) want.push_back(ids[k]);
+    EXPECT_EQ(updateLog, want);
+}
+
 // ---- frames, rates and attitude ----------------------------------------------------------------
 
 TEST_F(WorldTest, CentreOffsetSeparatesModelOriginFromBody) {
@@ -386,6 +422,88 @@ TEST_F(WorldTest, RatesFollowTheLocalAxesWithACentreOffset) {
     EXPECT_NEAR(e->forwardSpeed(), dot(e->velocity(), e->forward()), 1e-4f);
 }
 
+// ---- motion snapshots ------------------------------------------------------------------------
+
+// Position and velocity as computed from the body, with no snapshot open.
+struct Motion {
+    vector position;
+    vector velocity;
+};
+Motion motionOutsideSnapshots(const Entity& e) {
+    const uint32_t open = MotionSnapshot::open;
+    MotionSnapshot::open = 0;
+    const Motion m{e.position(), e.velocity()};
+    MotionSnapshot::open = open;
+    return m;
+}
+
+void expectSameMotion(const Entity& e, const char* after) {
+    const Motion want = motionOutsideSnapshots(e);
+    EXPECT_EQ(e.position(), want.position) << "position after " << after;
+    EXPECT_EQ(e.velocity(), want.velocity) << "velocity after " << after;
+}
+
+// Every way the entities move a body by hand shows at once inside a snapshot, for an entity
+// whose position and velocity were already read in it (with a centre offset and a spin, so
+// that both depend on the rotation).
+TEST_F(WorldTest, ASnapshotShowsEveryMoveMadeInIt) {
+    const std::pair<const char*, std::function<void(Entity&)>> moves[] = {
+        {"setPosition", [](Entity& e) { e.setPosition({40, 50, 60}); }},
+        {"setOrientation", [](Entity& e) { e.setOrientation({0, 0, 1}, {1, 1, 0}); }},
+        {"flattenOrientation", [](Entity& e) { e.flattenOrientation({0, 1, 0}); }},
+        {"setVelocity", [](Entity& e) { e.setVelocity({-7, 8, 9}); }},
+        {"setSpeed", [](Entity& e) { e.setSpeed(120); }},
+        {"a direct turn and motionChanged",
+         [](Entity& e) {
+             dBodySetAngularVel(e.body, 0.5, -1, 2);
+             e.motionChanged();
+         }},
+    };
+    for (const auto& [name, move] : moves) {
+        Entity* e = makeEntity();
+        e->centreOffset = {0.3f, -0.5f, 0.2f};
+        e->setPosition({1, 2, 3});
+        e->setOrientation({1, 0.2f, 0}, {0, 1, 0.3f});
+        e->setVelocity({10, 0, -5});
+        dBodySetAngularVel(e->body, 0.2, 0.1, -0.4);
+        MotionSnapshot snapshot;
+        const Motion before{e->position(), e->velocity()};
+        move(*e);
+        const Motion moved = motionOutsideSnapshots(*e);
+        EXPECT_TRUE(moved.position != before.position || moved.velocity != before.velocity) << name;
+        expectSameMotion(*e, name);
+    }
+}
+
+// A step of the physics between snapshots, inside one, or inside an inner one, shows in the
+// next reading.
+TEST_F(WorldTest, EveryStepShowsInTheNextReading) {
+    Entity* e = makeEntity();
+    e->centreOffset = {0.3f, -0.5f, 0.2f};
+    e->setVelocity({10, 0, -5});
+    dBodySetAngularVel(e->body, 0.2, 0.1, -0.4);
+    {
+        MotionSnapshot first;
+        (void)e->position();
+        (void)e->velocity();
+    }
+    world->step(0.01f, nullptr);
+    {
+        MotionSnapshot outer;
+        expectSameMotion(*e, "a step between snapshots");
+        world->step(0.01f, nullptr);
+        expectSameMotion(*e, "a step inside the snapshot");
+        {
+            MotionSnapshot inner;
+            expectSameMotion(*e, "a step before the snapshot");
+            world->step(0.01f, nullptr);
+            expectSameMotion(*e, "a step inside an inner snapshot");
+        }
+        expectSameMotion(*e, "an inner snapshot that stepped");
+    }
+    EXPECT_EQ(MotionSnapshot::open, 0u);
+}
+
 TEST_F(WorldTest, SetSpeedIsAlongTheNose) {
     Entity* e = makeEntity();
     e->setOrientation({0, 0, 1}, {0, 1, 0});
@@ -448,14 +566,9 @@ TEST_F(WorldTest, AForceThatIsNotFiniteIsDroppedAndHarmsNoNeighbour) {
 TEST_F(WorldTest, ConversionsAndForceSumsAreTheEnginesToTheBit) {
     RandomGenerator dice;
     dice.seed(11);
-    // Components of wildly different sizes, so that the terms of a product often cancel and
-    // a rounding of the engine's doubles in another order shows even in the float results.
-    const auto any = [&](float scale) {
-        vector v = dice.randomVector() * scale;
-        v.x *= std::pow(10.0f, static_cast<float>(dice.randomInt(7)) - 3.0f);
-        v.z *= std::pow(10.0f, static_cast<float>(dice.randomInt(7)) - 3.0f);
-        return v;
-    };
+    // Components of wildly different sizes: a rounding of the engine's doubles in another order
+    // shows even in the float results.
+    const auto any = [&](float scale) { return testing::wildlyScaled(dice, scale); };
     const auto doubles = [](const dReal* a) { return std::array<dReal, 3>{a[0], a[1], a[2]}; };
     const auto bits = [](vector v) {
         std::array<uint32_t, 3> out{};

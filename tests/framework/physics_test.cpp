@@ -4,6 +4,8 @@
 #include <ode/ode.h>
 
 #include <array>
+#include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -528,6 +530,35 @@ TEST_F(WorldTest, CandidatePairsAreThoseTheEnginesSpaceReports) {
         most = std::max(most, ours.size());
     }
     EXPECT_GT(most, 100u);
+}
+
+// The sweep works out the boxes of spheres on bodies itself: they must be the engine's to the
+// bit, for turned bodies with offsets of every size (whose products cancel), for a sphere placed
+// straight on its body, and for geometries that the engine still boxes (a box, a bodiless sphere).
+TEST_F(WorldTest, BroadPhaseBoxesAreTheEnginesToTheBit) {
+    RandomGenerator dice;
+    dice.seed(23);
+    const auto any = [&](float scale) { return testing::wildlyScaled(dice, scale); };
+    Recorder* e = makeRecorder("aircraft");
+    std::unique_ptr<Geom> offset = ownedGeom(*e, Geom::sphere(world->space, 7.5f), {1}, {1});
+    std::unique_ptr<Geom> straight = ownedGeom(*e, Geom::sphere(world->space, 0.3f), {1}, {1});
+    std::unique_ptr<Geom> box = ownedGeom(*e, Geom::box(world->space, 3, 4, 5), {1}, {1});
+    std::unique_ptr<Geom> bodiless = Geom::sphere(world->space, 2);
+    for (int round = 0; round < 500; ++round) {
+        const vector p = any(20000), axis = any(1);
+        dQuaternion q = {dice.random() - 0.5, axis.x, axis.y, axis.z};
+        dNormalize4(q);
+        dBodySetPosition(e->body, p.x, p.y, p.z);
+        dBodySetQuaternion(e->body, q);
+        offset->setOffsetPosition(any(3));
+        bodiless->setPosition(any(500));
+        for (const Geom* g : {offset.get(), straight.get(), box.get(), bodiless.get()}) {
+            double ours[6], engine[6];
+            broadPhaseBox(g->id, ours);
+            dGeomGetAABB(g->id, engine);
+            ASSERT_EQ(0, std::memcmp(ours, engine, sizeof ours)) << "round " << round;
+        }
+    }
 }
 
 TEST_F(WorldTest, AGeometryLeavesItsSpaceAndJoinsItAgainButNotDuringASweep) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <initializer_list>
 #include <memory>
 
@@ -35,6 +36,15 @@ inline std::unique_ptr<Geom> ownedGeom(Entity& e, std::unique_ptr<Geom> g, std::
     for (int n : categories) g->addCategory(n);
     for (int n : collides) g->addCollides(n);
     return g;
+}
+
+// A random vector whose X and Z are scaled by powers of ten from 1e-3 to 1e3, so that the terms
+// of a product with it often cancel and a rounding in another order than the engine's shows.
+inline vector wildlyScaled(RandomGenerator& dice, float scale) {
+    vector v = dice.randomVector() * scale;
+    v.x *= std::pow(10.0f, static_cast<float>(dice.randomInt(7)) - 3.0f);
+    v.z *= std::pow(10.0f, static_cast<float>(dice.randomInt(7)) - 3.0f);
+    return v;
 }
 
 class WorldTest : public ::testing::Test {

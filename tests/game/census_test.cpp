@@ -33,6 +33,8 @@ TEST(CensusLine, TheLongFlightsReadBackEveryField) {
     census.glError = 0x0502;
     census.fixedViewMilliseconds = 12.25f;
     census.fixedViewWithTrafficMilliseconds = 17.5f;
+    census.firstDrawingMilliseconds = 11.75f;
+    census.fixedViewRatio = 1.125f;
     census.heapInUseKiB = 84008;
     census.heapHeldKiB = 87068;
     const std::vector<CensusLine> lines = testing::censusLines("> census\r\n" + censusLine(census) + "\r\n");
@@ -48,6 +50,8 @@ TEST(CensusLine, TheLongFlightsReadBackEveryField) {
     EXPECT_EQ(line.glError, "0x0502");
     EXPECT_DOUBLE_EQ(line.fixedViewMs, 12.25);
     EXPECT_DOUBLE_EQ(line.fixedViewWithTrafficMs, 17.5);
+    EXPECT_DOUBLE_EQ(line.firstDrawingMs, 11.75);
+    EXPECT_DOUBLE_EQ(line.fixedViewRatio, 1.125);
     EXPECT_EQ(line.heapInUseKiB, 84008);
     EXPECT_EQ(line.heapHeldKiB, 87068);
     EXPECT_FALSE(testing::isErrorLine(censusLine(Census{}))) << "no GL error pending is no fault";
@@ -92,48 +96,42 @@ TEST(CensusLine, AFlightMayAddItsResultAndTheSheetOfItsLettersAndNothingElse) {
     EXPECT_EQ(testing::grownCounts(won, flightCensus(14, 2, 20, 7, 8, 86)), std::vector<std::string>{"the result's overlays"});
 }
 
-// Censuses whose fixed view of the world cost these milliseconds.
-std::vector<CensusLine> viewCosts(const std::vector<double>& milliseconds) {
+// Censuses whose fixed view of the world cost these times its replayed first drawing.
+std::vector<CensusLine> viewRatios(const std::vector<double>& ratios) {
     std::vector<CensusLine> lines;
-    for (double ms : milliseconds) {
+    for (double ratio : ratios) {
         CensusLine line;
-        line.fixedViewMs = ms;
+        line.fixedViewRatio = ratio;
         lines.push_back(line);
     }
     return lines;
 }
 
-std::vector<double> scaled(std::vector<double> costs, double by) {
-    for (double& cost : costs) cost *= by;
-    return costs;
+std::vector<double> scaled(std::vector<double> ratios, double by) {
+    for (double& ratio : ratios) ratio *= by;
+    return ratios;
 }
 
-// The end of a flight against its first minute, with the title before and after it. The first
-// case is a flight measured under load 30 to 70 that gathered no work: one lucky census (41.6
-// ms) at the start, none at the end.
-TEST(CensusLine, TheFixedViewMayCostTenPercentMoreAtTheEndAsTheLoadAllows) {
-    const std::vector<double> first = {46.23, 45.96, 41.6, 45.92, 48.16};
-    const std::vector<double> last = {50.53, 47.33, 46.21, 48.01, 48.23};
-    const std::vector<double> title = {46.3, 46.52, 46.82, 49.07, 50.33};
-    const std::vector<double> titleAfter = {44.06, 46.19, 46.9, 45.67, 46.6};
+// The end of a flight against its first minute, each census's view weighed against the same
+// replayed drawing.
+TEST(CensusLine, TheFixedViewMayCostTenPercentMoreAtTheEndAgainstItsFirstDrawing) {
+    const std::vector<double> first = {1.046, 1.052, 0.951, 1.049, 1.061};
     struct Case {
         const char* what;
-        std::vector<double> last, titleAfter;
-        bool within;
+        std::vector<double> last;
+        bool held;
     };
     const Case cases[] = {
-        {"one lucky census at the start, no trend", last, titleAfter, true},
-        {"one slow census at the end", {46.23, 45.96, 60.0, 45.92, 48.16}, title, true},
-        {"every census 12 % slower, the title as before", scaled(first, 1.12), title, false},
-        {"every census 12 % slower, the title 5 % slower", scaled(first, 1.12), scaled(title, 1.05), true},
-        {"every census 8 % slower, the title 10 % faster", scaled(first, 1.08), scaled(title, 0.9), true},
-        {"every census 12 % slower, the title 10 % faster", scaled(first, 1.12), scaled(title, 0.9), false},
-        {"two lucky censuses at the end hide no growth", {41.0, 41.5, 52.5, 52.9, 53.2}, title, false},
+        {"as at the start", first, true},
+        {"one lucky census at the start, no trend", {1.055, 1.047, 1.050, 1.058, 1.044}, true},
+        {"one slow census at the end", {1.046, 1.052, 1.4, 1.049, 1.061}, true},
+        {"faster at the end", scaled(first, 0.8), true},
+        {"every census 9 % slower", scaled(first, 1.09), true},
+        {"every census 11 % slower", scaled(first, 1.11), false},
+        {"every census a quarter slower", scaled(first, 1.25), false},
+        {"two lucky censuses at the end hide no growth", {0.95, 0.96, 1.2, 1.21, 1.23}, false},
     };
-    for (const Case& c : cases) {
-        const double limit = testing::fixedViewLimit(viewCosts(first), viewCosts(title), viewCosts(c.titleAfter), 0.10);
-        EXPECT_EQ(testing::typicalFixedView(viewCosts(c.last)) <= limit, c.within) << c.what;
-    }
+    for (const Case& c : cases) EXPECT_EQ(testing::fixedViewHeld(viewRatios(first), viewRatios(c.last), 0.10), c.held) << c.what;
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "flight/aircraft.h"
 #include "flight/cannon.h"
@@ -21,9 +24,12 @@
 #include "game/missions.h"
 #include "game/state.h"
 #include "game/zelmora.h"
+#include "long/longFlightChecks.h"
 #include "pilots/player.h"
 #include "presentation/effects.h"
+#include "presentation/environment.h"
 #include "presentation/particles.h"
+#include "presentation/scene.h"
 #include "presentation/trail.h"
 #include "presentation/view.h"
 #include "presentation/viewGlobals.h"
@@ -174,14 +180,72 @@ TEST_F(CensusWindow, TheCommandPrintsEveryCountAndTheFixedViewsCost) {
     const std::regex form(
         "Census: aircraft \\d+, rockets \\d+, bullets \\d+, sound sources \\d+, particles \\d+, trail rows \\d+, "
         "overlays \\d+ \\(result 0\\), textures \\d+ \\(font sheets \\d+ of \\d+\\), display lists \\d+, GL error none, fixed view (\\d+\\.\\d\\d) ms, "
-        "with what flies (\\d+\\.\\d\\d) ms, "
+        "with what flies (\\d+\\.\\d\\d) ms, as first drawn (\\d+\\.\\d\\d) ms, against it (\\d+\\.\\d\\d\\d), "
         "heap (\\d+) KiB in use of (\\d+) KiB\r\n");
     std::smatch match;
     ASSERT_TRUE(std::regex_match(line, match, form)) << line;
     EXPECT_GT(std::stod(match[1]), 0.0);
     EXPECT_GT(std::stod(match[2]), 0.0);
-    EXPECT_GT(std::stoul(match[3]), 0u);
-    EXPECT_GE(std::stoul(match[4]), std::stoul(match[3]));
+    EXPECT_GT(std::stod(match[3]), 0.0);
+    EXPECT_GT(std::stod(match[4]), 0.0);
+    EXPECT_GT(std::stoul(match[5]), 0u);
+    EXPECT_GE(std::stoul(match[6]), std::stoul(match[5]));
+}
+
+// The first census of a level records the world's fixed view; every census replays that
+// record beside the view as it is now. The replay is the same picture, made once for the level
+// and gone with it, and a view that has come to cost more fails the long flights' rule against
+// it, while the same view passes it.
+TEST_F(CensusWindow, TheFixedViewIsWeighedAgainstItsFirstDrawingReplayed) {
+    EXPECT_FALSE(drawFixedWorld(game, true)) << "no census has drawn this level yet";
+    const Census before = takeCensus(game, false);
+    const Census first = takeCensus(game, true);
+    EXPECT_EQ(first.glError, 0u);
+    EXPECT_EQ(takeCensus(game, false).glError, 0u) << "the record left no error";
+    EXPECT_EQ(takeCensus(game, false).displayLists, before.displayLists + 1) << "the record";
+    ASSERT_TRUE(drawFixedWorld(game, false));
+    const testing::Pixels live = testing::keepPicture(screen, "census_fixed_view.png");
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ASSERT_TRUE(drawFixedWorld(game, true));
+    const testing::Pixels replayed = testing::keepPicture(screen, "census_fixed_view_replayed.png");
+    // The driver's replay of the record puts a few pixels on the next colour level (22 of the
+    // 64,000 here).
+    size_t differ = 0;
+    for (size_t i = 0; i < live.data.size(); ++i) {
+        const testing::Pixel a = live.data[i], b = replayed.data[i];
+        differ += std::abs(a.r - b.r) > 1 || std::abs(a.g - b.g) > 1 || std::abs(a.b - b.b) > 1;
+    }
+    EXPECT_EQ(differ, 0u) << "the replay draws the same picture";
+
+    auto censuses = [&] {
+        std::string log;
+        for (int i = 0; i < 3; ++i) log += censusLine(takeCensus(game, true)) + "\n";
+        return testing::censusLines(log);
+    };
+    const std::vector<testing::CensusLine> start = censuses();
+    const std::vector<testing::CensusLine> same = censuses();
+    EXPECT_EQ(takeCensus(game, false).displayLists, before.displayLists + 1) << "one record for the level";
+    EXPECT_TRUE(testing::fixedViewHeld(start, same, 0.10))
+        << testing::typicalFixedView(start, &testing::CensusLine::fixedViewRatio) << " then "
+        << testing::typicalFixedView(same, &testing::CensusLine::fixedViewRatio);
+
+    // The world as if it had gathered work: the cloud sea drawn a second time over itself.
+    Scene& scene = *game.view->scene;
+    scene.passProbe = [&](const char* pass, bool starting) {
+        if (!starting && std::string(pass) == "clouds") scene.environment->drawClouds(*scene.camera, game.view->screen.aspect);
+    };
+    const std::vector<testing::CensusLine> slowed = censuses();
+    scene.passProbe = nullptr;
+    EXPECT_FALSE(testing::fixedViewHeld(start, slowed, 0.10))
+        << testing::typicalFixedView(start, &testing::CensusLine::fixedViewRatio) << " then "
+        << testing::typicalFixedView(slowed, &testing::CensusLine::fixedViewRatio);
+
+    {
+        testing::CaptureStdout quiet;
+        game.clearLevel();
+    }
+    EXPECT_FALSE(drawFixedWorld(game, true)) << "the record went with its level";
+    EXPECT_EQ(takeCensus(game, false).displayLists, before.displayLists);
 }
 
 }  // namespace

@@ -180,6 +180,51 @@ TEST_F(MenuTest, ChoosingAnAircraftDropsTheFlyByAfterTheFade) {
     EXPECT_TRUE(clicksEnabled);
 }
 
+// A flight built at the console on a menu screen takes over from it: the flight's screen, with
+// no script of its own to run again, the player in the aircraft the console's script gave, the
+// fly-by gone and no menu left to click.
+TEST_F(MenuTest, AFlightBuiltAtTheConsoleTakesOverFromEveryMenuScreen) {
+    for (const char* item : {"", "Free flight", "Credits", "Missions"}) {
+        if (*item) {
+            click(item);
+            nextFrame();
+            fadeFor(0.5f);
+        }
+        ASSERT_FALSE(current<FlightState>()) << item;
+        {
+            testing::CaptureStdout quiet;
+            game.runScript("Meteorflight");
+        }
+        const int32_t flown = game.player->aircraftId;
+        ASSERT_NE(game.player->aircraft(), nullptr) << item;
+        nextFrame();
+        nextFrame();
+        ASSERT_TRUE(current<FlightState>()) << item;
+        EXPECT_EQ(game.state->script, "") << item;
+        EXPECT_EQ(game.player->aircraftId, flown) << item;
+        EXPECT_EQ(game.intro, nullptr) << item;
+        EXPECT_TRUE(menuTexts(*game.view->gui).empty()) << item;
+        // A fresh title screen, with a fresh fly-by, for the next round.
+        game.state = std::make_unique<MainMenuState>();
+        game.state->init(game);
+        fadeFor(0.5f);
+    }
+}
+
+// A change of screen under way goes on: the quit's fade still ends the run.
+TEST_F(MenuTest, AFlightBuiltAtTheConsoleDuringTheQuitFadeTakesNothingOver) {
+    click("Quit");
+    {
+        testing::CaptureStdout quiet;
+        game.runScript("Meteorflight");
+    }
+    nextFrame();
+    nextFrame();
+    EXPECT_TRUE(current<MainMenuState>());
+    fadeFor(0.25f);
+    EXPECT_TRUE(game.quitting);
+}
+
 // The title music as the mixer would play it: it ends when told, and counts its starts.
 class CountingMusic : public Music {
 public:

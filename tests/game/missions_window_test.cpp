@@ -67,8 +67,9 @@ protected:
             std::filesystem::create_symlink(entry.path(), dir->path() / "scripts" / entry.path().filename());
         for (const auto& [name, text] : extra) dir->write("scripts/" + name, text);
     }
-    bool waitForLog(const std::string& text, std::chrono::seconds limit) {
-        return testing::waitUntil([&] { return logged(text); }, limit);
+    // The flight runs on meanwhile: the wait is for `seconds` of the game's own time.
+    ::testing::AssertionResult waitForLog(const std::string& text, float seconds) {
+        return testing::waitInGameTime([&] { return logged(text); }, seconds);
     }
     Places places;
     std::optional<testing::TempDir> dir;
@@ -118,7 +119,7 @@ void debriefAndQuit(GameProcess& game, const Places& places, const testing::Temp
     ASSERT_TRUE(testing::waitForBoard(dir, clears + 1, testing::debriefingWriting())) << dir.read("log.txt");
     keepScreenshot(debriefingShot);
     clickAt(places.mainMenu);
-    ASSERT_TRUE(testing::waitUntil([&] { return testing::countOf(dir.read("log.txt"), "Running script intro\r\n") == 2; }));
+    ASSERT_TRUE(testing::waitInGameTime([&] { return testing::countOf(dir.read("log.txt"), "Running script intro\r\n") == 2; }, 10));
     EXPECT_TRUE(testing::clickUntil(places.quit, [&] { return game.gamePid() <= 0; }, std::chrono::seconds(5)));
     EXPECT_EQ(game.waitForExit(), 0) << dir.read("log.txt");
 }
@@ -131,7 +132,7 @@ TEST_F(MissionsWindow, ThePatrolIsWonAndDebriefed) {
     flyMission(game, *dir, places, "patrol", "missions_map.png", "missions_briefing.png");
     if (HasFatalFailure()) return;
     testing::typeAtConsole({"run probe"});
-    ASSERT_TRUE(waitForLog("- select " + std::to_string(probedIds), std::chrono::seconds(10)));
+    ASSERT_TRUE(waitForLog("- select " + std::to_string(probedIds), 10));
     // Red 1 and Red 2 first, then the three Sukhois, as the script makes them.
     const std::vector<int> ids = aircraftIds(dir->read("log.txt"));
     ASSERT_EQ(ids.size(), 5u) << dir->read("log.txt");
@@ -139,7 +140,7 @@ TEST_F(MissionsWindow, ThePatrolIsWonAndDebriefed) {
     testing::typeAtConsole({"select " + std::to_string(ids[2]), "position (-9000 -4000 1500)",
                    "select " + std::to_string(ids[3]), "position (-9000 -4000 1700)",
                    "select " + std::to_string(ids[4]), "position (-9000 -4000 1900)"});
-    ASSERT_TRUE(waitForLog("MISSION COMPLETED", std::chrono::seconds(10))) << dir->read("log.txt");
+    ASSERT_TRUE(waitForLog("MISSION COMPLETED", 10)) << dir->read("log.txt");
     keepScreenshot("missions_result.png");
     debriefAndQuit(game, places, *dir, "missions_debriefing.png");
     EXPECT_FALSE(logged("MISSION FAILED"));
@@ -163,7 +164,7 @@ TEST_F(MissionsWindow, TheConvoyIsLostWithOneOfItsShips) {
     };
     ASSERT_TRUE(testing::waitUntil(findPerelandra)) << dir->read("log.txt");
     testing::typeAtConsole({"select " + perelandra, "position (0 -4000 -160)"});
-    ASSERT_TRUE(waitForLog("MISSION FAILED", std::chrono::seconds(10))) << dir->read("log.txt");
+    ASSERT_TRUE(waitForLog("MISSION FAILED", 10)) << dir->read("log.txt");
     keepScreenshot("missions_failed.png");
     debriefAndQuit(game, places, *dir, "missions_debriefing_failed.png");
     EXPECT_FALSE(logged("MISSION COMPLETED"));

@@ -54,22 +54,60 @@ inline float debriefingWriting() {
     return boardWriting(waits);
 }
 
-// Waits until the game has run at least `seconds` of its own time on a screen that moves (the
-// title and the map, with the fly-by behind them): that long on the wall clock, and a changed
-// picture for every longest step a frame can take, however slowly the frames come (a loaded
-// machine, the checked build). False when the picture stood still for `limit`.
-inline bool waitForGameTime(float seconds, std::chrono::seconds limit = std::chrono::seconds(60)) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(1000 * seconds));
+// How a wait on the game's own time ended.
+enum class GameTimeWait { done, timePassed, stoodStill };
+
+// Watches the game run on a screen that moves (the title and the map, with the fly-by behind
+// them; a flight) until `done` holds, or until it has run at least `seconds` of its own time:
+// that long on the wall clock, and a changed picture for every longest step a frame can take,
+// however slowly the frames come (a loaded machine, the checked build). Ends too when the
+// picture stood still for `limit`. Without `done` it waits for the time alone.
+inline GameTimeWait watchGameTime(float seconds, const std::function<bool()>& done, std::chrono::seconds limit) {
+    using clock = std::chrono::steady_clock;
+    const auto end = clock::now() + std::chrono::milliseconds(int(1000 * seconds));
     const int changes = int(std::ceil(seconds / maxFrameTime));
     std::string last = screenDigest();
-    for (int seen = 0; seen < changes;) {
-        std::string now;
-        if (!waitUntil([&] { return (now = screenDigest()) != last; }, limit)) return false;
-        last = now;
-        ++seen;
+    auto stillSince = clock::now();
+    for (int seen = 0;;) {
+        if (done && done()) return GameTimeWait::done;
+        const auto now = clock::now();
+        if (seen >= changes && !done) {
+            std::this_thread::sleep_until(end);
+            return GameTimeWait::timePassed;
+        }
+        if (seen >= changes && now >= end) return GameTimeWait::timePassed;
+        if (now - stillSince >= limit) return GameTimeWait::stoodStill;
+        std::string digest = screenDigest();
+        if (digest != last) {
+            last = std::move(digest);
+            stillSince = now;
+            ++seen;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
-    std::this_thread::sleep_until(end);
-    return true;
+}
+
+// Waits until the game has run at least `seconds` of its own time (watchGameTime). False when
+// the picture stood still for `limit`.
+inline bool waitForGameTime(float seconds, std::chrono::seconds limit = std::chrono::seconds(60)) {
+    return watchGameTime(seconds, {}, limit) == GameTimeWait::timePassed;
+}
+
+// Waits until `done` holds, for at most `seconds` of the game's own time (watchGameTime), so
+// that what the game does in its own time gets that time however slowly the frames come; the
+// failure says which limit ran out.
+inline ::testing::AssertionResult waitInGameTime(const std::function<bool()>& done, float seconds,
+                                                 std::chrono::seconds limit = std::chrono::seconds(60)) {
+    switch (watchGameTime(seconds, done, limit)) {
+    case GameTimeWait::done:
+        return ::testing::AssertionSuccess();
+    case GameTimeWait::timePassed:
+        return ::testing::AssertionFailure() << "not within " << seconds << " s of the game's time";
+    case GameTimeWait::stoodStill:
+        break;
+    }
+    return ::testing::AssertionFailure() << "the picture stood still for " << limit.count() << " s";
 }
 
 // Waits until the log holds `text` after its `from`-th `after` (from the start with `from`

@@ -54,7 +54,7 @@ TEST(TitleWindow, ClickThroughTheTitleScreensAndQuit) {
     // The second Escape goes to a frame after the one that paused.
     waitForFrames(3, std::chrono::milliseconds(300));
     ASSERT_EQ(std::system("xdotool key Escape"), 0);
-    EXPECT_TRUE(testing::waitUntil([&] { return countOf(dir.read("log.txt"), "Running script intro\r\n") == 2; }))
+    EXPECT_TRUE(testing::waitInGameTime([&] { return countOf(dir.read("log.txt"), "Running script intro\r\n") == 2; }, 10))
         << dir.read("log.txt");
     // The title fades in again before its buttons take a click.
     ASSERT_TRUE(testing::waitForGameTime(2));
@@ -77,13 +77,17 @@ constexpr Area pageArea{53 + 10, 12, 494, 40};
 // The title "ZELMORA", white, centred 80 below the top.
 constexpr Area titleArea{220, 60, 200, 40};
 
-// The share of the pixels in the area of a screenshot of the window, kept as `file`, that are
-// near black (the ink of the lesson's pages) or near white (the title), over the light sky and
-// the cloud sea. -1 when there is no screenshot.
-double shareIn(const std::string& file, Area area, bool black) {
+// A screenshot of the game's window, kept in the run directory as `file`; false without one.
+bool shootWindow(const std::string& file) {
     const std::string path = (testing::runDir() / file).string();
-    const std::string shoot = "import -window root -crop 640x400+0+0 +repage png:" + path;
-    if (std::system(shoot.c_str()) != 0) return -1;
+    return std::system(("import -window root -crop 640x400+0+0 +repage png:" + path).c_str()) == 0;
+}
+
+// The share of the pixels in the area of a screenshot kept as `file` that are near black (the
+// ink of the lesson's pages) or near white (the title's texts), over the light sky and the cloud
+// sea. -1 when it cannot be measured.
+double shareOf(const std::string& file, Area area, bool black) {
+    const std::string path = (testing::runDir() / file).string();
     const std::string measure = "convert " + path + " -crop " + std::to_string(area.width) + "x" +
                                 std::to_string(area.height) + "+" + std::to_string(area.left) + "+" +
                                 std::to_string(area.top) + " +repage -colorspace Gray " +
@@ -96,12 +100,26 @@ double shareIn(const std::string& file, Area area, bool black) {
     pclose(pipe);
     return share;
 }
+
+// The same of a screenshot taken now. -1 when there is no screenshot.
+double shareIn(const std::string& file, Area area, bool black) {
+    return shootWindow(file) ? shareOf(file, area, black) : -1;
+}
+
+// The rectangle of the given half sizes round a place ("x y") of the window.
+Area around(const std::string& place, int halfWidth, int halfHeight) {
+    int x = 0, y = 0;
+    EXPECT_EQ(std::sscanf(place.c_str(), "%d %d", &x, &y), 2) << place;
+    return {x - halfWidth, y - halfHeight, 2 * halfWidth, 2 * halfHeight};
+}
+
 bool pageShown(const std::string& file) { return shareIn(file, pageArea, true) > 0.02; }
 bool pageClear(const std::string& file) {
     const double ink = shareIn(file, pageArea, true);
     return ink >= 0 && ink < 0.002;
 }
-bool titleShown(const std::string& file) { return shareIn(file, titleArea, false) > 0.05; }
+bool titleIn(const std::string& file) { return shareOf(file, titleArea, false) > 0.05; }
+bool titleShown(const std::string& file) { return shootWindow(file) && titleIn(file); }
 
 // The flying lesson from the title and all the way through it, by its keys alone: it flies the
 // fly-by's own Meteor in the fly-by's world, and its end is the title screen again.
@@ -114,13 +132,16 @@ TEST(TitleWindow, HowToFlyPagesThroughTheLessonBackToTheTitle) {
     dir.write("settings.txt", "resolution 640 400\n");
     GameProcess game(dir, {}, 120);
     ASSERT_TRUE(game.waitForFrameLoop()) << dir.read("stderr.txt");
-    ASSERT_TRUE(testing::waitUntil([] { return titleShown("lesson_binary_title.png"); }));
-    EXPECT_TRUE(pageClear("lesson_binary_title.png"));
+    // Each wait is for what the game does in its own time, which a loaded machine's slow frames
+    // stretch on the wall clock: the title fades in for 0.3 s.
+    ASSERT_TRUE(testing::waitInGameTime([] { return titleShown("lesson_binary_title.png"); }, 5));
+    // The fly-by's aircraft now and then pass through the page's band, dark enough to read as
+    // ink; a page would stay, an aircraft flies on.
+    EXPECT_TRUE(testing::waitInGameTime([] { return pageClear("lesson_binary_title.png"); }, 5));
     clickAt(howToFly);
     // The lesson waits for the fly-by's orbiting camera (3.3 s of flight after the start), then
     // blends onto its own camera for a second before its first page.
-    ASSERT_TRUE(testing::waitUntil([] { return pageShown("lesson_binary_first_page.png"); },
-                                   std::chrono::seconds(20)));
+    ASSERT_TRUE(testing::waitInGameTime([] { return pageShown("lesson_binary_first_page.png"); }, 10));
     EXPECT_FALSE(titleShown("lesson_binary_first_page.png"));
     // Fourteen more pages; the fifteenth F2 ends the lesson and flies the camera back.
     for (int page = 0; page < 15; ++page) {
@@ -132,16 +153,74 @@ TEST(TitleWindow, HowToFlyPagesThroughTheLessonBackToTheTitle) {
             EXPECT_TRUE(pageShown("lesson_binary_climb.png"));
         }
     }
-    // The way back shows no page; then the title screen is there again and takes the click.
-    // The camera's flight back takes its time in the game's own time, which a slow build's
-    // frames stretch.
-    EXPECT_TRUE(testing::waitUntil([] { return pageClear("lesson_binary_back.png"); }, std::chrono::seconds(60)));
-    ASSERT_TRUE(testing::waitUntil([] { return titleShown("lesson_binary_title_again.png"); }, std::chrono::seconds(60)));
+    // The way back shows no page; then, after the camera's second of flight back and the fade,
+    // the title screen is there again and takes the click.
+    EXPECT_TRUE(testing::waitInGameTime([] { return pageClear("lesson_binary_back.png"); }, 10));
+    ASSERT_TRUE(testing::waitInGameTime([] { return titleShown("lesson_binary_title_again.png"); }, 10));
     ASSERT_TRUE(testing::waitForGameTime(1));
     clickAt(quit);
     EXPECT_EQ(game.waitForExit(), 0) << dir.read("log.txt");
     // No level was cleared for the lesson nor after it: one fly-by from start to end.
     EXPECT_EQ(countOf(dir.read("log.txt"), "Running script intro\r\n"), 1u);
+}
+
+// The top corners of the title screen, where nothing belongs: no page of anything is shown on
+// it, so no page number either. The left one is the measure of the sky behind (a flash of
+// lightning whitens both).
+constexpr Area topRightCorner{596, 0, 44, 24};
+constexpr Area topLeftCorner{0, 0, 44, 24};
+
+// The game started in a 640 by 400 window and its whole title shown, the fade-in over, however
+// slowly the frames come; screenshots on the way are kept as `file`.
+::testing::AssertionResult titleFullyShown(GameProcess& game, const std::string& file) {
+    if (!game.waitForFrameLoop()) return ::testing::AssertionFailure() << "no frames";
+    // The title fades in for 0.3 s of the game's time.
+    if (::testing::AssertionResult title = testing::waitInGameTime([&] { return titleShown(file); }, 5); !title)
+        return title << " (the title)";
+    if (!testing::waitForGameTime(1)) return ::testing::AssertionFailure() << "the title stood still";
+    return ::testing::AssertionSuccess();
+}
+
+TEST(TitleWindow, TheTitleShowsNoLabelInItsTopRightCorner) {
+    testing::TempDir dir;
+    dir.write("settings.txt", "resolution 640 400\n");
+    GameProcess game(dir, {}, 120);
+    ASSERT_TRUE(titleFullyShown(game, "title_corner.png")) << dir.read("stderr.txt");
+    ASSERT_TRUE(shootWindow("title_corner.png"));
+    EXPECT_TRUE(titleIn("title_corner.png"));
+    const double corner = shareOf("title_corner.png", topRightCorner, false);
+    const double sky = shareOf("title_corner.png", topLeftCorner, false);
+    ASSERT_GE(sky, 0);
+    // A few pixels of a dust mote are the most a corner holds.
+    EXPECT_LE(corner, sky + 0.005) << corner << " against the sky's " << sky;
+    EXPECT_EQ(game.terminate(), 0);
+}
+
+// The free flight's script typed into the console on the title screen starts a flight, as the
+// menu's own "Free flight" does: the game's name and the menu give way to it.
+TEST(TitleWindow, AFlightRunFromTheConsoleTakesOverFromTheTitle) {
+    ButtonPlaces places;
+    // The menu's last item: it lies clear of where the cockpit panel comes.
+    const Area quitItem = around(places.centre("Quit"), 16, 8);
+
+    testing::TempDir dir;
+    dir.write("settings.txt", "resolution 640 400\n");
+    GameProcess game(dir, {}, 120);
+    ASSERT_TRUE(titleFullyShown(game, "console_flight_title.png")) << dir.read("stderr.txt");
+    // What is measured after the flight starts is there before it.
+    EXPECT_GT(shareIn("console_flight_title.png", quitItem, false), 0.02);
+    // The console opens at the end of the frame that saw the key: the typing waits for it.
+    ASSERT_EQ(std::system("xdotool key grave && sleep 0.3 && xdotool type 'run Meteorflight' && xdotool key Return"), 0);
+    ASSERT_TRUE(game.waitForLog("- inhabit\r\n")) << dir.read("log.txt");
+    ASSERT_EQ(std::system("xdotool key grave"), 0);
+    // Frames that have read the key and drawn the flight, however slowly they come.
+    waitForFrames(5, std::chrono::milliseconds(1500));
+    ASSERT_TRUE(shootWindow("console_flight.png"));
+    EXPECT_FALSE(titleIn("console_flight.png"));
+    // Over the runway the item's white showed in 8 of its 512 pixels; a speck of dust may show in one.
+    EXPECT_LT(shareOf("console_flight.png", quitItem, false), 0.004);
+    EXPECT_EQ(game.terminate(), 0);
+    EXPECT_EQ(countOf(dir.read("log.txt"), "Running script Meteorflight\r\n"), 1u);
 }
 
 }  // namespace

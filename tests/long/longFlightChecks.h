@@ -42,6 +42,8 @@ struct CensusLine {
     double resultOverlays = 0, fontSheets = 0, fonts = 0;
     std::string glError;
     double fixedViewMs = 0, fixedViewWithTrafficMs = 0;
+    // The level's first drawing of the world replayed, and the world's cost against it.
+    double firstDrawingMs = 0, fixedViewRatio = 0;
     double heapInUseKiB = 0, heapHeldKiB = 0;
 };
 
@@ -49,7 +51,8 @@ inline std::vector<CensusLine> censusLines(const std::string& log) {
     static const std::regex form(
         "Census: aircraft (\\d+), rockets (\\d+), bullets (\\d+), sound sources (\\d+), particles (\\d+), trail rows (\\d+), "
         "overlays (\\d+) \\(result (\\d+)\\), textures (\\d+) \\(font sheets (\\d+) of (\\d+)\\), display lists (\\d+), "
-        "GL error (\\S+), fixed view ([0-9.]+) ms, with what flies ([0-9.]+) ms, heap (\\d+) KiB in use of (\\d+) KiB");
+        "GL error (\\S+), fixed view ([0-9.]+) ms, with what flies ([0-9.]+) ms, as first drawn ([0-9.]+) ms, against it ([0-9.]+), "
+        "heap (\\d+) KiB in use of (\\d+) KiB");
     std::vector<CensusLine> lines;
     for (auto it = std::sregex_iterator(log.begin(), log.end(), form); it != std::sregex_iterator(); ++it) {
         auto number = [&](int group) { return std::stod((*it)[group]); };
@@ -64,18 +67,19 @@ inline std::vector<CensusLine> censusLines(const std::string& log) {
         line.glError = (*it)[13];
         line.fixedViewMs = number(14);
         line.fixedViewWithTrafficMs = number(15);
-        line.heapInUseKiB = number(16);
-        line.heapHeldKiB = number(17);
+        line.firstDrawingMs = number(16);
+        line.fixedViewRatio = number(17);
+        line.heapInUseKiB = number(18);
+        line.heapHeldKiB = number(19);
         lines.push_back(line);
     }
     return lines;
 }
 
-// The fixed view's cost over several censuses taken together: their median. A loaded machine
-// moves one census's figure by as much as 15 % either way (41.6 to 51.8 ms of the same picture
-// within one flight, with no trend), and now and then one census comes out lucky: the fastest
-// of them took that one at one end and not at the other, while a view that costs more at every
-// census moves the median all the way.
+// A figure of the fixed view over several censuses taken together: their median. A loaded
+// machine moves one census's figure by as much as 15 % either way, and now and then one census
+// comes out lucky: the fastest of them took that one at one end and not at the other, while a
+// view that costs more at every census moves the median all the way.
 inline double typicalFixedView(const std::vector<CensusLine>& lines, double CensusLine::*view = &CensusLine::fixedViewMs) {
     std::vector<double> costs;
     for (const CensusLine& line : lines) costs.push_back(line.*view);
@@ -85,17 +89,14 @@ inline double typicalFixedView(const std::vector<CensusLine>& lines, double Cens
     return costs.size() % 2 ? costs[middle] : (costs[middle - 1] + costs[middle]) / 2;
 }
 
-// How much the title's same picture slowed from before a flight to after it (1 when it did not).
-inline double titleSlowing(const std::vector<CensusLine>& titleBefore, const std::vector<CensusLine>& titleAfter) {
-    return std::max(1.0, typicalFixedView(titleAfter) / typicalFixedView(titleBefore));
-}
-
-// The most the fixed view of the world may cost at the end of a flight: `tolerance` more than
-// after its first minute, the limit raised as the machine's load slowed the title's picture
-// (never lowered: a title that got faster leaves it as it is).
-inline double fixedViewLimit(const std::vector<CensusLine>& first, const std::vector<CensusLine>& titleBefore,
-                             const std::vector<CensusLine>& titleAfter, double tolerance) {
-    return (1 + tolerance) * typicalFixedView(first) * titleSlowing(titleBefore, titleAfter);
+// Whether the fixed view of the world costs at the end of a flight at most `tolerance` more
+// than after its first minute. Each census weighs the view against the level's first drawing
+// of it, replayed frame about frame with it: the machine's load, which moved the same picture's
+// processor time by 12 % within a flight, weighs on both alike, while a view that gathered work
+// since costs more against the same replay.
+inline bool fixedViewHeld(const std::vector<CensusLine>& first, const std::vector<CensusLine>& last, double tolerance) {
+    return typicalFixedView(last, &CensusLine::fixedViewRatio) <=
+           (1 + tolerance) * typicalFixedView(first, &CensusLine::fixedViewRatio);
 }
 
 // The names of the GL objects and overlays that grew from `start` to `now`. Two things may come

@@ -6,9 +6,10 @@
 // Through the flight the game's resident memory is read from /proc, and the console's census
 // counts what the level holds (sound sources, particles, trail rows, overlays, GL textures and
 // display lists, pending GL errors, the allocator's heap, and the processor time of one fixed
-// view drawn again and again, of the world alone and with what flies in it). After the first
-// minute nothing may grow (a mission's result, shown once, is counted apart), the fixed view of
-// the world costs at the end at most 10 % more than at the start, no GL error may be pending,
+// view drawn again and again, of the world alone and with what flies in it, each frame beside
+// the level's first drawing of the world replayed). After the first minute nothing may grow (a
+// mission's result, shown once, is counted apart), the fixed view of the world costs at the end
+// at most 10 % more against the replay than at the start, no GL error may be pending,
 // and the log must hold no error line; back on the title screen after the flight, the counts of
 // what comes and goes are what they were before it. The figures, the game's log and a
 // screenshot of the battle are kept in the run directory (long_<flight>.txt, .log, .png).
@@ -103,7 +104,7 @@ void PrintTo(const Flight& flight, std::ostream* out) { *out << flight.name; }
 using testing::CensusLine;
 using testing::censusLines;
 using testing::countNames;
-using testing::fixedViewLimit;
+using testing::fixedViewHeld;
 using testing::grownCounts;
 using testing::isErrorLine;
 using testing::typicalFixedView;
@@ -169,7 +170,8 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
         memory.push_back({std::chrono::duration<double>(elapsed()).count(), game.residentMiB()});
     };
     // A census inside the first minute: its fixed view is a picture the flight has not shown,
-    // whose first draw makes the renderer build what it needs for it, once.
+    // whose first draw makes the renderer build what it needs for it, once; and it records the
+    // drawing that every later census replays.
     std::this_thread::sleep_for(settleTime / 2);
     takeCensuses(dir, 1);
     std::this_thread::sleep_until(start + settleTime);
@@ -233,12 +235,14 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
                 << last.back().counts[i] << " at the end\n";
     auto listCensuses = [&](const char* heading, const std::vector<CensusLine>& censuses) {
         figures << "  " << heading << " (aircraft, rockets, bullets, the counts above, of them the result's overlays, font sheets "
-                   "and fonts, fixed view ms alone / with what flies, heap in use / held MiB):\n";
+                   "and fonts, fixed view ms alone / with what flies / as first drawn, alone against that, heap in use / held "
+                   "MiB):\n";
         for (const CensusLine& line : censuses) {
             figures << "   " << line.aircraft << " " << line.rockets << " " << line.bullets;
             for (double count : line.counts) figures << " " << count;
             figures << "  " << line.resultOverlays << " " << line.fontSheets << " " << line.fonts;
-            figures << "  " << line.fixedViewMs << " / " << line.fixedViewWithTrafficMs << "  " << line.heapInUseKiB / 1024 << " / " << line.heapHeldKiB / 1024;
+            figures << "  " << line.fixedViewMs << " / " << line.fixedViewWithTrafficMs << " / " << line.firstDrawingMs << "  "
+                    << line.fixedViewRatio << "  " << line.heapInUseKiB / 1024 << " / " << line.heapHeldKiB / 1024;
             figures << "\n";
         }
     };
@@ -249,8 +253,11 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
     figures << "  fixed view of the world: " << typicalFixedView(first) << " ms after the first minute, "
             << typicalFixedView(last) << " ms at the end; with what flies in it: "
             << typicalFixedView(first, &CensusLine::fixedViewWithTrafficMs) << " ms, "
-            << typicalFixedView(last, &CensusLine::fixedViewWithTrafficMs) << " ms; on the title, "
-            << typicalFixedView(titleBefore) << " ms before the flight and " << typicalFixedView(titleAfter) << " ms after it\n";
+            << typicalFixedView(last, &CensusLine::fixedViewWithTrafficMs) << " ms; as first drawn, "
+            << typicalFixedView(first, &CensusLine::firstDrawingMs) << " ms, " << typicalFixedView(last, &CensusLine::firstDrawingMs)
+            << " ms; alone against that, " << typicalFixedView(first, &CensusLine::fixedViewRatio) << " after the first minute, "
+            << typicalFixedView(last, &CensusLine::fixedViewRatio) << " at the end; on the title, " << typicalFixedView(titleBefore)
+            << " ms before the flight and " << typicalFixedView(titleAfter) << " ms after it\n";
     std::cout << figures.str();
     std::ofstream(testing::runDir() / ("long_" + flight.name + ".txt")) << figures.str();
 
@@ -273,17 +280,15 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
     // gone with it.
     for (size_t i : {0, 1, 2, 3})
         EXPECT_EQ(titleAfter.back().counts[i], titleBefore.back().counts[i]) << countNames[i] << " on the title";
-    // The same picture of the world, timed by the processor, costs at the end at most 10 % more
-    // than after the first minute: slower is what a flight that gathers work would be, while
-    // faster is no fault. The software renderer's processor time moves with the machine's load
-    // too (a load that went from 30 to 80 put 11 % on it, one that fell from 60 to 20 took 14 %
-    // off), so the limit rises as the title's same picture slowed from before the flight to
-    // after it, each time over a level of its own that the flight's could not have burdened. A
-    // title that got faster leaves the limit as it is (fixedViewLimit). What flies through it
-    // changes with the fighting, and is only reported.
-    EXPECT_LE(typicalFixedView(last), fixedViewLimit(first, titleBefore, titleAfter, fixedViewTolerance))
-        << "the title's picture cost " << typicalFixedView(titleAfter) / typicalFixedView(titleBefore)
-        << " of its cost before the flight";
+    // The same picture of the world costs at the end at most 10 % more than after the first
+    // minute: slower is what a flight that gathers work would be, while faster is no fault. Each
+    // census weighs it against the level's first drawing of the world, replayed frame about
+    // frame with it (fixedViewHeld): the software renderer's processor time moves with the
+    // machine's load (41.6 to 51.8 ms of the same picture within one flight), alike for both.
+    // What flies through it changes with the fighting, and is only reported.
+    EXPECT_TRUE(fixedViewHeld(first, last, fixedViewTolerance))
+        << "the fixed view against its first drawing: " << typicalFixedView(first, &CensusLine::fixedViewRatio)
+        << " after the first minute, " << typicalFixedView(last, &CensusLine::fixedViewRatio) << " at the end";
 
     std::istringstream logLines(log);
     for (std::string line; std::getline(logLines, line);) {
@@ -314,8 +319,8 @@ TEST(LongFlightLog, ErrorLinesAreThoseThatReportAFault) {
         {"MISSION FAILED", false},
         {"MISSION FAILED to load", true},
         {"Mesh x loaded, with nan triangles", true},
-        {"Census: aircraft 16, rockets 0, bullets 120, sound sources 3, particles 0, trail rows 12, overlays 9 (result 0), textures 30 (font sheets 6 of 8), display lists 80, GL error none, fixed view 9.10 ms, with what flies 12.20 ms, heap 9000 KiB in use of 12000 KiB", false},
-        {"Census: aircraft 16, rockets 0, bullets 120, sound sources 3, particles 0, trail rows 12, overlays 9 (result 0), textures 30 (font sheets 6 of 8), display lists 80, GL error 0x0502, fixed view 9.10 ms, with what flies 12.20 ms, heap 9000 KiB in use of 12000 KiB", true},
+        {"Census: aircraft 16, rockets 0, bullets 120, sound sources 3, particles 0, trail rows 12, overlays 9 (result 0), textures 30 (font sheets 6 of 8), display lists 80, GL error none, fixed view 9.10 ms, with what flies 12.20 ms, as first drawn 9.00 ms, against it 1.011, heap 9000 KiB in use of 12000 KiB", false},
+        {"Census: aircraft 16, rockets 0, bullets 120, sound sources 3, particles 0, trail rows 12, overlays 9 (result 0), textures 30 (font sheets 6 of 8), display lists 80, GL error 0x0502, fixed view 9.10 ms, with what flies 12.20 ms, as first drawn 9.00 ms, against it 1.011, heap 9000 KiB in use of 12000 KiB", true},
     };
     for (auto [line, error] : cases) EXPECT_EQ(isErrorLine(line), error) << line;
 }

@@ -36,7 +36,7 @@ constexpr float acidTop = -1500.0f;
 // What the duels and the battles must reach. The duels' own aim is every pair hitting within a
 // minute and shooting down within three minutes in most of ten seeds; today 12 of the 16 pairs
 // hit so and 12 shoot down so, 123 of the 160 duels hitting and 118 shooting down (over seeds
-// 1 to 30, 374 and 363 of 480), and the bounds sit two standard deviations below that, since any
+// 1 to 30, 374 and 362 of 480), and the bounds sit two standard deviations below that, since any
 // change to how the pilots fly reshuffles the seeds.
 // A slower type seldom catches a faster one that does not turn towards it: the Yak, 50 to
 // 90 m/s slower than the jets, hits only in the seeds where its target's turn first brings it
@@ -255,7 +255,7 @@ TEST_P(FightingDuelTest, TheAttackerHitsWithinAMinuteAndShootsDownWithinThreeInM
 // most seeds as attacker and as target; the worse one, attacking, seldom hits and is shot down
 // instead (the Sukhoi after the Vampire in half the seeds). Two of one type often circle each
 // other undecided for three minutes: two Yaks, two Vampires or two Sukhois in about half the
-// seeds. Over seeds 1 to 30, 242 of the 480 duels hit within a minute and 203 shoot down within
+// seeds. Over seeds 1 to 30, 242 of the 480 duels hit within a minute and 204 shoot down within
 // three, and 128 attackers are shot down by their targets.
 const DuelPair fightingDuels[] = {
     {"meteor", "meteor", 6, 2, 2},  {"meteor", "vampire", 0, 0, 0}, {"meteor", "sukhoi", 6, 6, 6},
@@ -295,7 +295,7 @@ const DuelPair unorderedDuels[] = {
 INSTANTIATE_TEST_SUITE_P(EveryPair, UnorderedDuelTest, ::testing::ValuesIn(unorderedDuels), pairName);
 
 TEST(DuelTableTest, AgainstTargetsThatFightTheWholeTableHitsShootsDownAndLosesNoMoreThanItDid) {
-    // Expected over seeds 1 to 30: 80.7 hits, 67.7 shot down, 110.3 decided and 42.7 attackers
+    // Expected over seeds 1 to 30: 80.7 hits, 68.0 shot down, 110.7 decided and 42.7 attackers
     // shot down, each with a standard deviation of 4.3 to 5.4. The attackers' bound stays where
     // it was set for a law that lost 40.0.
     judgeTable(fightingDuels, TargetFlies::fighting, {71, 59, 99, 49});

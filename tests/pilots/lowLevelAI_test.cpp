@@ -343,12 +343,15 @@ TEST_F(LowLevelAITest, AParkedAircraftOnAutopilotGetsAFiniteThrottle) {
     EXPECT_GE(me()->engine->targetThrottle, 0.2f);
 }
 
-// A target 700 m dead ahead (inside the gun range) and another aircraft on the gun line.
+// A target 700 m dead ahead (inside the gun range) and another aircraft on the gun line, 500 m
+// ahead unless told otherwise; the line is checked for 1000 m, and the fighters' spheres are 5 m
+// across.
 struct GunLine {
     const char* what;
     int blockerFaction;  // -1: nothing on the line
     bool blockerDestroyed;
     bool fires;
+    vector blockerAt{-500, 1000, 0};
 };
 
 TEST_F(LowLevelAITest, FriendsOnTheLineOfFireHoldTheGuns) {
@@ -358,13 +361,17 @@ TEST_F(LowLevelAITest, FriendsOnTheLineOfFireHoldTheGuns) {
         {"an enemy 500 m ahead", 2, false, true},
         {"a neutral 500 m ahead", 0, false, true},
         {"the wreck of a friend", 1, true, true},
+        {"a friend beside the line, its sphere across it", 1, false, false, {-500, 1000, 4.5f}},
+        {"a friend beside the line, clear of it", 1, false, true, {-500, 1000, 5.5f}},
+        {"a friend beyond the line's end, its sphere reaching back over it", 1, false, false, {-1004.5f, 1000, 0}},
+        {"a friend beyond the line's end, clear of it", 1, false, true, {-1005.5f, 1000, 0}},
     };
     for (const GunLine& c : cases) {
         PilotWorld fresh;
         Aircraft* shooter = fresh.fighter(1, {0, 1000, 0}, {-1, 0, 0});
         Aircraft* target = fresh.fighter(2, {-700, 1000, 0}, {-1, 0, 0});
         if (c.blockerFaction >= 0) {
-            Aircraft* blocker = fresh.fighter(c.blockerFaction, {-500, 1000, 0}, {-1, 0, 0});
+            Aircraft* blocker = fresh.fighter(c.blockerFaction, c.blockerAt, {-1, 0, 0});
             if (c.blockerDestroyed) blocker->markDestroyed();
         }
         LowLevelAI guns(PilotWorld::pilot(shooter));

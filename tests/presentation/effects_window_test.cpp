@@ -262,7 +262,6 @@ TEST_F(EffectsDrawing, RocketsAreDrawnWholeWhileAnAircraftBlowsApart) {
     scene.update(0, nullptr);
     auto drawn = [&] {
         begin();
-        setFogDistance(opaqueFogDistance);
         drawAircraft(aircraftList(), *camera);
         drawRockets(rocketList(), *camera);
         return countOf(end(), glows);

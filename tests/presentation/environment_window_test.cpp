@@ -45,8 +45,9 @@ struct View {
 };
 
 // A coarse copy against its model, each drawn alone against black: as many pixels, in the same
-// place, and where both show it, the same colours but for the odd facet.
-void expectTheSameLook(const Pixels& coarse, const Pixels& model) {
+// place, and where both show it, the same colours on the whole, and pixel for pixel but for
+// facets that take the light differently, at most `unlikeShare` of them.
+void expectTheSameLook(const Pixels& coarse, const Pixels& model, double unlikeShare) {
     const int coarseCount = countOf(coarse, lit), modelCount = countOf(model, lit);
     ASSERT_GT(modelCount, 100);
     EXPECT_NEAR(double(coarseCount) / modelCount, 1, 0.1) << coarseCount << " pixels against " << modelCount;
@@ -54,13 +55,23 @@ void expectTheSameLook(const Pixels& coarse, const Pixels& model) {
     for (auto [p, q] : {std::pair{c.left, m.left}, {c.right, m.right}, {c.bottom, m.bottom}, {c.top, m.top}})
         EXPECT_LE(std::abs(p - q), 1);
     int both = 0, unlike = 0;
+    double sums[2][3] = {};
     for (size_t i = 0; i < coarse.data.size(); ++i) {
         const Pixel p = coarse.data[i], q = model.data[i];
         if (!lit(p) || !lit(q)) continue;
         ++both;
         unlike += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 60;
+        for (int k = 0; k < 2; ++k) {
+            const Pixel& x = k == 0 ? p : q;
+            sums[k][0] += x.r;
+            sums[k][1] += x.g;
+            sums[k][2] += x.b;
+        }
     }
-    EXPECT_LT(unlike, both / 8) << "of " << both;
+    ASSERT_GT(both, 0);
+    EXPECT_LT(unlike, both * unlikeShare) << "of " << both;
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_NEAR(sums[0][channel] / both, sums[1][channel] / both, 8) << "the mean of channel " << channel;
 }
 
 class WorldDrawing : public SceneDrawing {
@@ -69,10 +80,12 @@ protected:
     // A model seen from `at(size)` a size in the camera's pixels a degree: just outside the
     // coarse copy's reach from `below` on, the model; just inside it, the copy (as `coarse` says
     // the drawing `draw(true)` chose), which looks like the model (`draw(false)`) there. Both kept
-    // as "<name>_coarse.png" and "<name>_model.png".
+    // as "<name>_coarse.png" and "<name>_model.png"; at most `unlikeShare` of the pixels both show
+    // may be unlike (expectTheSameLook).
     GLuint islandsPass(GLenum what);
     template <class At, class Draw>
-    void expectTheCoarseCopyFrom(float below, const bool& coarse, const std::string& name, At at, Draw draw) {
+    void expectTheCoarseCopyFrom(float below, const bool& coarse, const std::string& name, At at, Draw draw,
+                                 double unlikeShare) {
         at(below + 2);
         draw(true);
         EXPECT_FALSE(coarse);
@@ -82,7 +95,7 @@ protected:
         keepPicture(screen, name + "_coarse.png");
         const Pixels model = draw(false);
         keepPicture(screen, name + "_model.png");
-        expectTheSameLook(copy, model);
+        expectTheSameLook(copy, model, unlikeShare);
     }
     Island& island(const char* mesh, vector position) {
         CaptureStdout quiet;
@@ -229,8 +242,6 @@ TEST_F(WorldDrawing, TheFaintMotesLeftOutChangeNoPixel) {
         auto picture = [&](bool motes, bool leaveOut) {
             begin();
             glEnable(GL_DEPTH_TEST);
-            // As the scene sets it: otherwise the backdrop takes the motes' fog of the last picture.
-            setFogDistance(opaqueFogDistance);
             environment().drawClouds(*camera);
             environment().drawSky(*camera);
             glDisable(GL_DEPTH_TEST);
@@ -333,6 +344,9 @@ TEST_F(WorldDrawing, DistantAircraftTakeTheCoarseCopyThatLooksTheSame) {
         if (chosen) {
             drawAircraft(aircraftList(), *camera);
         } else {
+            // As the aircraft pass draws: depth-tested, back faces culled.
+            glEnable(GL_DEPTH_TEST);
+            glEnable(GL_CULL_FACE);
             renderer->coarse = false;
             useWholeAircraftProgram(*camera);
             renderer->render();
@@ -340,7 +354,11 @@ TEST_F(WorldDrawing, DistantAircraftTakeTheCoarseCopyThatLooksTheSame) {
         EXPECT_EQ(takeGlError(), 0u);
         return Pixels::readBack(screen);
     };
-    expectTheCoarseCopyFrom(coarseBelowPixels, renderer->coarse, "world_aircraft", at, draw);
+    // About 20 pixels across, half the aircraft's pixels lie on its outline, and the sun's hard
+    // highlight falls on other facets of its round shapes with a third of their sides: a third
+    // of its pixels (74 of 208) come out unlike the model's, while a coarse copy painted a fifth
+    // darker is unlike in two thirds of them (140) and its mean colour 17-23 levels off.
+    expectTheCoarseCopyFrom(coarseBelowPixels, renderer->coarse, "world_aircraft", at, draw, 0.5);
 }
 
 // Each island far off is drawn from its mesh's coarse copy, which shows the same island; nearer,
@@ -366,7 +384,6 @@ TEST_F(WorldDrawing, DistantIslandsTakeTheCoarseCopyThatLooksTheSame) {
         };
         const auto draw = [&](bool chosen) {
             begin();
-            setFogDistance(opaqueFogDistance);
             drawIslands(islands(), *camera, screen.aspect);
             if (!chosen) {
                 // Cleared again (to black, as `begin` left the clear colour), then the model
@@ -378,7 +395,7 @@ TEST_F(WorldDrawing, DistantIslandsTakeTheCoarseCopyThatLooksTheSame) {
             EXPECT_EQ(takeGlError(), 0u);
             return Pixels::readBack(screen);
         };
-        expectTheCoarseCopyFrom(islandCoarseBelowPixels, renderer->coarse, std::string("world_") + mesh, at, draw);
+        expectTheCoarseCopyFrom(islandCoarseBelowPixels, renderer->coarse, std::string("world_") + mesh, at, draw, 1.0 / 8);
     }
 }
 
@@ -435,7 +452,6 @@ TEST_F(WorldDrawing, IslandsStandWhereTheCameraSaysAndAreNotDrawnBehindIt) {
 // `what` in it (primitives handed over, samples that passed the depth test).
 GLuint WorldDrawing::islandsPass(GLenum what) {
     begin();
-    setFogDistance(opaqueFogDistance);
     const GLuint count = countedByDriver(what, [&] { drawIslands(islands(), *camera, screen.aspect); });
     EXPECT_EQ(takeGlError(), 0u);
     return count;

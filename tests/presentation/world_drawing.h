@@ -12,9 +12,11 @@
 #include "framework/camera.h"
 #include "framework/game.h"
 #include "presentation/aircraftRenderer.h"
+#include "presentation/environment.h"
 #include "presentation/islandRenderer.h"
 #include "presentation/lightning.h"
 #include "presentation/scene.h"
+#include "presentation/viewGlobals.h"
 #include "support/testWindow.h"
 #include "support/testing.h"
 
@@ -56,13 +58,17 @@ protected:
         camera->lookAlong(target - eye);
         camera->update(0);
     }
-    // Black, the camera applied and the fog prepared: what every pass of the scene starts from.
+    // Black, the camera applied and the fog prepared, at the opaque passes' own distance as the
+    // scene sets it before them: what every pass of the scene starts from. (A translucent pass
+    // sets its own.) Otherwise the models and the backdrop would take whatever distance the
+    // last test's pass left, or the GL's first of one metre, and show as haze.
     void begin() {
         clearTestWindow(0);
         glClear(GL_DEPTH_BUFFER_BIT);
         glDepthMask(GL_TRUE);
         camera->apply(sceneNear, sceneFar, screen);
         if (scene.environment) scene.environment->prepareFog(*camera);
+        setFogDistance(opaqueFogDistance);
     }
     // One whole frame of the scene, paused, read back before any swap.
     Pixels frame() {
