@@ -16,12 +16,13 @@ void Renderer::applyTransform() { multEntityTransform(owner); }
 
 void Renderer::dispose() {}
 
-void Renderer::render() {
-    if (!mesh) return;
+int32_t Renderer::render() {
+    if (!mesh) return 0;
     glPushMatrix();
     applyTransform();
-    mesh->drawPart(partName);
+    const int32_t drawn = mesh->drawPart(partName);
     glPopMatrix();
+    return drawn;
 }
 
 std::array<float, 16> entityTransform(const Entity& e) {

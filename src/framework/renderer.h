@@ -29,8 +29,8 @@ public:
     // The owner is being destroyed (the aircraft renderer lets its trail fade); nothing here.
     virtual void dispose();
     // Push, transform, draw the part (every part when the name is empty), pop. Without a mesh
-    // (a failed load) nothing is drawn.
-    virtual void render();
+    // (a failed load) nothing is drawn. Gives the triangles handed to the driver.
+    virtual int32_t render();
 
     Entity& owner;
     Mesh* mesh = nullptr;  // into the whole-run mesh cache; set by the creator

@@ -125,9 +125,9 @@ void AircraftRenderer::addDamageEmitter(vector localPoint) {
     emitters.push_back(std::move(hole));
 }
 
-void AircraftRenderer::render() {
+int32_t AircraftRenderer::render() {
     trianglesSent = 0;
-    if (!mesh) return;
+    if (!mesh) return 0;
     glPushMatrix();
     applyTransform();
     // The coarse copy holds the control surfaces at rest: a deflection is not a pixel then.
@@ -145,14 +145,14 @@ void AircraftRenderer::render() {
     // Wheels and turrets are drawn only here, through their own renderers (each at its own
     // body), so that they share this aircraft's shader uniforms.
     const auto drawOwn = [&](Renderer& part) {
-        part.render();
-        trianglesSent += trianglesDrawnBy(part);
+        trianglesSent += part.render();
     };
     if (gearDown)
         for (Wheel* wheel : aircraft.undercarriage->wheels)
             if (wheel->renderer) drawOwn(*wheel->renderer);
     for (int32_t id : aircraft.turrets)
         if (Entity* turret = Entity::registered(id); turret && turret->renderer) drawOwn(*turret->renderer);
+    return trianglesSent;
 }
 
 // Loaded rockets hang at the first launch points: two per loaded pair.
@@ -242,8 +242,8 @@ void drawAircraft(const std::vector<Aircraft*>& list, Camera& camera, float aspe
         shader->setVec3("tint", renderer->tint);
         shader->setFloat("alpha", look.alpha);
         shader->setFloat("explosion_distance", look.distance);
-        renderer->render();
-        if (backlog) backlog->add(renderer->trianglesSent);
+        const int32_t drawn = renderer->render();
+        if (backlog) backlog->add(drawn);
     }
 }
 

@@ -47,7 +47,7 @@ public:
     // The aircraft is destroyed: what follows it (trail, sounds, smoke) is let go.
     void dispose() override;
     // The model at the aircraft's transform with its moving parts, then wheels and turrets.
-    void render() override;
+    int32_t render() override;
     void hide() { visible = false; }
     void show() { visible = true; }
     // A smoking hole at that point of the model: it smokes at a fixed rate from then on.

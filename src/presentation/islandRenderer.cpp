@@ -27,11 +27,11 @@ IslandRenderer::IslandRenderer(Island& island, Mesh& mesh_) : Renderer(island) {
     for (const vector& p : mesh->positions) rimRadius = std::max(rimRadius, std::hypot(p.x, p.z));
 }
 
-void IslandRenderer::render() {
+int32_t IslandRenderer::render() {
     // A mesh without a coarse copy is drawn whole, every part of it.
     const bool twoCopies = mesh && mesh->part("far");
     partName = !twoCopies ? "" : coarse ? "far" : "main";
-    Renderer::render();
+    return Renderer::render();
 }
 
 void installIslandRenderer() {
@@ -69,8 +69,8 @@ void drawIslands(const std::unordered_map<int32_t, Island*>& islands, const Came
     for (const auto& [distance, island] : inView) {
         if (auto* renderer = dynamic_cast<IslandRenderer*>(island->renderer.get()))
             renderer->coarse = spansFewerThan(renderer->rimRadius, distance, camera.pixelsPerDegree, islandCoarseBelowPixels);
-        island->renderer->render();
-        if (backlog) backlog->add(trianglesDrawnBy(*island->renderer));
+        const int32_t drawn = island->renderer->render();
+        if (backlog) backlog->add(drawn);
     }
 }
 

@@ -30,7 +30,7 @@ public:
     IslandRenderer(Island& island, Mesh& mesh);
 
     // The model or its coarse copy, as `drawIslands` chose for the camera.
-    void render() override;
+    int32_t render() override;
 
     std::array<float, 3> dustColour = islandDustColour();
     // The farthest the mesh reaches across from its vertical axis, metres.

@@ -30,12 +30,13 @@ void RocketRenderer::update(float dt, Camera&) {
     if (trail) trail->update(rocket, rocket.aero.get(), nullptr, dt);
 }
 
-void RocketRenderer::render() {
-    if (!mesh) return;
+int32_t RocketRenderer::render() {
+    if (!mesh) return 0;
     glPushMatrix();
     applyTransform();
-    mesh->drawPart("main");
+    const int32_t drawn = mesh->drawPart("main");
     glPopMatrix();
+    return drawn;
 }
 
 std::unique_ptr<RocketRenderer> createRocketRenderer(Rocket& rocket) { return std::make_unique<RocketRenderer>(rocket); }

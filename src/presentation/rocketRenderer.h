@@ -25,7 +25,7 @@ public:
 
     void update(float dt, Camera& camera) override;
     // Part "main" at the rocket's transform; nothing without a mesh.
-    void render() override;
+    int32_t render() override;
 
     const AircraftResource& resource;
     // The motor; the sound system owns it.

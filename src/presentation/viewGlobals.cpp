@@ -8,8 +8,6 @@
 #include "framework/camera.h"
 #include "framework/font.h"
 #include "framework/gui.h"
-#include "framework/mesh.h"
-#include "framework/renderer.h"
 #include "framework/shaders.h"
 
 namespace zelmora {
@@ -139,13 +137,6 @@ void DrawingBacklog::add(int32_t triangles) {
     glFinish();
     pending = 0;
     ++finished;
-}
-
-int32_t trianglesDrawnBy(const Renderer& renderer) {
-    if (!renderer.mesh) return 0;
-    if (renderer.partName.empty()) return renderer.mesh->triangleCount;
-    const Mesh::Submesh* part = renderer.mesh->part(renderer.partName);
-    return part ? part->triangleCount : 0;
 }
 
 }  // namespace zelmora

@@ -12,7 +12,6 @@
 namespace zelmora {
 
 class Camera;
-class Renderer;
 
 // Brightness of a lightning flash: raised by strikes and the key t, decayed by the environment.
 inline float lightningFlash = 0;
@@ -92,8 +91,5 @@ private:
     int32_t finished = 0;
 };
 inline constexpr int32_t drawingBacklogLimit = 12000;
-
-// The triangles a plain renderer hands to the driver: its mesh, or the one part of it.
-[[nodiscard]] int32_t trianglesDrawnBy(const Renderer& renderer);
 
 }  // namespace zelmora
