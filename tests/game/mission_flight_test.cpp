@@ -422,15 +422,15 @@ INSTANTIATE_TEST_SUITE_P(EveryMission, MissionEngaged, ::testing::ValuesIn(missi
 // minutes, the longest these flights are given. Flown to the end, the patrol's two Meteors shoot
 // down the three Sukhois in 4 of 5 seeds, and the convoy's two Vampires and gunners all five
 // raiders in 3 of 5. The escort is not won in any seed yet. The Meteors now take the Yaks
-// attacking the airliner before the ones on their own tails, and the airliner lasts the eight
-// minutes in three seeds (it falls at 212 and 226 s in the other two), but the Meteors shoot
-// down 0 to 3 of the four Yaks (hitting them 7 to 25 times), and of the two Yaks sent after
-// planes only one, in one seed; the Yaks hit ours 97 to 213 times (the airliner 68 to 106). A
-// jet seldom hits a Yak that turns to face it: their passes meet head-on at 350 m/s. What the
-// Meteors' time goes on: the target ahead within their guns' reach for 7 to 77 s of a flight
-// and within the guns' 2.6 degrees for 0 to 45 s, turning back after an extension for 66 to
-// 310 s, and under a Yak's guns for 23 to 110 s. Over sixty more seeds two are won, 1.2 Yaks
-// shot down a flight (0.8 when the Meteors took the Yaks on their tails first). Run it with
+// attacking the airliner before the ones on their own tails, and fly abeam of the airliner as
+// the Yaks come from fifteen kilometres off, but the airliner falls in four seeds (at 207 to
+// 372 s) and the Meteors shoot down one or two of the four Yaks (hitting them 6 to 18 times);
+// the Yaks hit ours 96 to 142 times (the airliner 83 to 131). A jet seldom hits a Yak that
+// turns to face it: their passes meet head-on at 350 m/s. What the Meteors' time goes on: the
+// target ahead within their guns' reach for 11 to 47 s of a flight and within the guns' 2.6
+// degrees for 0 to 22 s, turning back after an extension for 15 to 271 s, and under a Yak's
+// guns for 11 to 83 s. Over seeds 101 to 180, 4 of 80 flights are won and 1.6 Yaks shot down
+// a flight (with the Yaks met beside the airliner, 2 of 100 and 1.1). Run it with
 // --gtest_also_run_disabled_tests; it prints what its flights looked like.
 class MissionWon : public MissionOverSeeds {};
 
