@@ -16,6 +16,12 @@
 // processor time, of all threads, is given a frame; a pass that holds others (the
 // post-processing pass holds the scene) is given only its own share. "--counts" gives as well the pixels the renderer shaded in each pass, those that
 // passed the depth test and the primitives it was sent, at the cost of slower passes.
+// "--waits" times the passes as the frame draws them, without finishing the renderer round
+// them: the driver sets up and bins every primitive on the game's thread and rasterises only at
+// a flush, where the game's thread waits for its workers to finish (a backlog's finish, the
+// post-processing pass's first draw from the scene's picture, the buffer swap), so a pass's
+// wall time less its own thread's processor time is what the game waited for the renderer in
+// it; the buffer swap is the rest's.
 // "--unmapped" plays both scenes with post-processing off (the player's key for it), the
 // picture copied onto the window as it was drawn.
 #include <GL/glew.h>
@@ -135,7 +141,7 @@ public:
         // The counts run for the innermost pass alone: one inside another pauses the outer's.
         if (countsOpen) counts.end(totals[open.back().pass].counts);
         countsOpen = false;
-        glFinish();
+        if (finishing) glFinish();
         const double wall = static_cast<double>(stopWatchMicroseconds()) / 1000.0;
         const double processor = processorMilliseconds(RUSAGE_SELF), own = processorMilliseconds(RUSAGE_THREAD);
         if (starting) {
@@ -161,6 +167,8 @@ public:
         }
     }
     bool counting = false;
+    // Make the renderer finish at each probe, so that each pass is given its own drawing.
+    bool finishing = true;
     // Also count what the renderer did in each pass. Its counters slow it down (the software
     // renderer leaves its fast copy of textured rectangles while it counts pixels), so such a
     // run's times are not the ones to read.
@@ -235,11 +243,12 @@ void keepScreenshot(const Screen& screen, const fs::path& file) {
 }
 
 SceneRun playScene(Zelmora& game, const Screen& screen, int aircraft, int frames, const fs::path& shots,
-                   bool timePasses, bool countPixels, bool postProcessing) {
+                   bool timePasses, bool finishPasses, bool countPixels, bool postProcessing) {
     SceneRun run;
     run.postProcessing = postProcessing;
     PassTimes passes;
     passes.countPixels = countPixels;
+    passes.finishing = finishPasses;
     if (timePasses) game.view->scene->passProbe = [&](const char* pass, bool starting) { passes.probe(pass, starting); };
     run.aircraft = aircraft;
     // The game opens on the title screen over its fly-by: the fight takes the level instead.
@@ -310,13 +319,14 @@ void report(std::ostream& out, const SceneRun& run) {
                   run.mainThreadMilliseconds / count, run.inViewSum / count, run.liveAtEnd);
     out << line;
     if (!run.passes.empty()) {
-        out << "  per pass, a frame: wall ms, processor ms of all threads, of the game's own"
+        out << "  per pass, a frame: wall ms, processor ms of all threads, of the game's own, the game's thread "
+               "waiting (wall less its own)"
             << (run.pixelsCounted ? ";\n  thousands of pixels shaded, of them passing the depth test, primitives sent\n"
                                   : "\n");
         double wall = 0, processor = 0, own = 0;
         for (const auto& [pass, total] : run.passes) {
-            std::snprintf(line, sizeof line, "    %-12s %7.2f %7.2f %7.2f", pass.c_str(), total.wall / count,
-                          total.processor / count, total.own / count);
+            std::snprintf(line, sizeof line, "    %-12s %7.2f %7.2f %7.2f %7.2f", pass.c_str(), total.wall / count,
+                          total.processor / count, total.own / count, (total.wall - total.own) / count);
             out << line;
             if (run.pixelsCounted) {
                 std::snprintf(line, sizeof line, " %8.1f %8.1f %8.2f", total.counts[0] / count / 1000,
@@ -328,8 +338,9 @@ void report(std::ostream& out, const SceneRun& run) {
             processor += total.processor;
             own += total.own;
         }
-        std::snprintf(line, sizeof line, "    %-12s %7.2f %7.2f %7.2f\n", "the rest", mean - wall / count,
-                      (run.processMilliseconds - processor) / count, (run.mainThreadMilliseconds - own) / count);
+        const double restWall = mean - wall / count, restOwn = (run.mainThreadMilliseconds - own) / count;
+        std::snprintf(line, sizeof line, "    %-12s %7.2f %7.2f %7.2f %7.2f\n", "the rest", restWall,
+                      (run.processMilliseconds - processor) / count, restOwn, restWall - restOwn);
         out << line;
     }
     if (run.aircraft == 16 && run.postProcessing)
@@ -362,12 +373,13 @@ int run(int argc, char** argv) {
     // "--point-sprites": the settings' use_point_sprites, which the software renderer draws
     // much faster than smooth points.
     bool pointSprites = false;
-    bool timePasses = false, countPixels = false, unmapped = false;
+    bool timePasses = false, countPixels = false, unmapped = false, waits = false;
     for (int i = 1; i < argc; ++i) {
         pointSprites = pointSprites || std::string(argv[i]) == "--point-sprites";
         timePasses = timePasses || std::string(argv[i]) == "--passes";
         countPixels = countPixels || std::string(argv[i]) == "--counts";
         unmapped = unmapped || std::string(argv[i]) == "--unmapped";
+        waits = waits || std::string(argv[i]) == "--waits";
     }
     Figures figures;
     const fs::path shots = fs::current_path();
@@ -382,7 +394,8 @@ int run(int argc, char** argv) {
         reportRenderer(figures.out());
         figures.out() << (pointSprites ? "Points drawn as point sprites\n" : "Points drawn smooth (the default)\n");
         for (int aircraft : {16, 1})
-            runs.push_back(playScene(game, screen, aircraft, frames, shots, timePasses || countPixels, countPixels,
+            runs.push_back(playScene(game, screen, aircraft, frames, shots, timePasses || countPixels || waits,
+                                     timePasses || countPixels, countPixels,
                                      !unmapped));
     });
     closeLog();

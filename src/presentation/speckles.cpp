@@ -18,7 +18,7 @@ Speckles::Speckles() {
     basePoints.resize(pointsPerCell * 3);
     for (float& f : basePoints)
         f = static_cast<float>(presentationRandom().random()) * cellSize - cellSize / 2;
-    groupByOctant();
+    groupByPart();
     vertices.reserve(basePoints.size() * cellCount);
     for (int i = -1; i <= 1; ++i)
         for (int j = -1; j <= 1; ++j)
@@ -30,22 +30,27 @@ Speckles::Speckles() {
                 }
 }
 
-namespace {
-int32_t octantOf(const float* p) { return (p[0] > 0 ? 4 : 0) + (p[1] > 0 ? 2 : 0) + (p[2] > 0 ? 1 : 0); }
-}  // namespace
+int32_t Speckles::partOf(const float* p) const {
+    const auto along = [&](float f) {
+        const int32_t n = int32_t(std::floor((f / cellSize + 0.5f) * float(partsPerSide)));
+        return std::clamp(n, 0, partsPerSide - 1);
+    };
+    return (along(p[0]) * partsPerSide + along(p[1])) * partsPerSide + along(p[2]);
+}
 
-// The same points, each cell's eighths one after the other, so that a frame can leave out the
-// eighths it cannot see: a whole cell is too coarse for that, as the camera always sits in the
-// block and sees a good part of most cells.
-void Speckles::groupByOctant() {
+// The same points, each part of the cell after the other, so that a frame can leave out the
+// parts it cannot see: a whole cell is far too coarse for that, as the camera always sits in
+// the block and sees a good part of most cells, and even its eighths hand the driver several
+// times the motes that show.
+void Speckles::groupByPart() {
     std::vector<float> grouped;
     grouped.reserve(basePoints.size());
-    for (int32_t octant = 0; octant < 8; ++octant) {
-        octantStarts[size_t(octant)] = int32_t(grouped.size() / 3);
+    for (int32_t part = 0; part < partsPerCell; ++part) {
+        partStarts[size_t(part)] = int32_t(grouped.size() / 3);
         for (size_t p = 0; p < basePoints.size(); p += 3)
-            if (octantOf(&basePoints[p]) == octant) grouped.insert(grouped.end(), &basePoints[p], &basePoints[p] + 3);
+            if (partOf(&basePoints[p]) == part) grouped.insert(grouped.end(), &basePoints[p], &basePoints[p] + 3);
     }
-    octantStarts[8] = int32_t(grouped.size() / 3);
+    partStarts[partsPerCell] = int32_t(grouped.size() / 3);
     basePoints = std::move(grouped);
 }
 
@@ -73,27 +78,35 @@ float speckleShownReach(float alpha, float fogDistance) {
 }
 
 std::vector<SpeckleRun> Speckles::visibleRuns(const Camera& camera, vector offset, float aspect, float reach) const {
-    // An eighth's points lie within its corner sphere; a mote is drawn a few metres wide at most
+    // A part's points lie within its corner sphere; a mote is drawn a few metres wide at most
     // (its size in pixels falls with distance), so a little more keeps the motes whose centre
     // is just outside the view but whose edge shows.
-    const float half = cellSize / 2, radius = half * std::sqrt(3.0f) / 2 + 5;
+    constexpr float moteMargin = 5;
+    const float half = cellSize / 2, part = cellSize / float(partsPerSide);
+    const auto shows = [&](vector centre, float halfSide) {
+        const float radius = halfSide * std::sqrt(3.0f) + moteMargin;
+        return length(centre - camera.position) - radius <= reach && insideViewSides(camera, centre, radius, aspect);
+    };
     std::vector<SpeckleRun> runs;
     int32_t cell = 0;
     for (int i = -1; i <= 1; ++i)
         for (int j = -1; j <= 1; ++j)
-            for (int k = -1; k <= 1; ++k, ++cell)
-                for (int32_t octant = 0; octant < 8; ++octant) {
-                    const int32_t first = cell * pointsPerCell + octantStarts[size_t(octant)];
-                    const int32_t count = octantStarts[size_t(octant) + 1] - octantStarts[size_t(octant)];
-                    const vector side((octant & 4) ? 1.0f : -1.0f, (octant & 2) ? 1.0f : -1.0f, (octant & 1) ? 1.0f : -1.0f);
-                    const vector centre = offset + vector(float(i), float(j), float(k)) * cellSize + side * (half / 2);
-                    if (count == 0 || !insideViewSides(camera, centre, radius, aspect)) continue;
-                    if (length(centre - camera.position) - radius > reach) continue;
+            for (int k = -1; k <= 1; ++k, ++cell) {
+                const vector cellCentre = offset + vector(float(i), float(j), float(k)) * cellSize;
+                if (!shows(cellCentre, half)) continue;
+                for (int32_t n = 0; n < partsPerCell; ++n) {
+                    const int32_t first = cell * pointsPerCell + partStarts[size_t(n)];
+                    const int32_t count = partStarts[size_t(n) + 1] - partStarts[size_t(n)];
+                    const vector index(float(n / (partsPerSide * partsPerSide)), float(n / partsPerSide % partsPerSide),
+                                       float(n % partsPerSide));
+                    const vector centre = cellCentre - vector(half, half, half) + (index + vector(0.5f, 0.5f, 0.5f)) * part;
+                    if (count == 0 || !shows(centre, part / 2)) continue;
                     if (!runs.empty() && runs.back().first + runs.back().count == first)
                         runs.back().count += count;
                     else
                         runs.push_back({first, count});
                 }
+            }
     return runs;
 }
 

@@ -18,7 +18,7 @@ struct Screen;
 // How far from the camera motes are drawn. A mote's alpha is at most 0.06 and the fog leaves a
 // third of it at 450 m: out there it changes a pixel by a level or two of 255 at most, and yet
 // costs the software renderer as much as a near one. The program fades motes out from 450 m to
-// this distance and leaves them out beyond, and the eighths of the block wholly beyond it are
+// this distance and leaves them out beyond, and the parts of the block wholly beyond it are
 // not handed to the driver: that is most of the block's points.
 inline constexpr float speckleReach = 600;
 
@@ -60,10 +60,14 @@ public:
     [[nodiscard]] std::vector<SpeckleRun> visibleRuns(const Camera& camera, vector offset, float aspect,
                                                       float reach) const;
 
-    std::vector<float> basePoints;  // the 500 points of one cell, x, y, z each, by eighths
-    // Where each eighth of a cell starts among its points (x, then y, then z, low half first),
-    // and the end.
-    std::array<int32_t, 9> octantStarts{};
+    // A cell is culled in parts, `partsPerSide` to each of its sides.
+    static constexpr int32_t partsPerSide = 4;
+    static constexpr int32_t partsPerCell = partsPerSide * partsPerSide * partsPerSide;
+
+    std::vector<float> basePoints;  // the 500 points of one cell, x, y, z each, by parts
+    // Where each part of a cell starts among its points (x slowest, then y, then z, each from
+    // low to high), and the end.
+    std::array<int32_t, partsPerCell + 1> partStarts{};
     std::vector<float> vertices;    // the 27 cells, i outermost, k innermost
     float cellSize = 300;
     uint32_t buffer = 0;
@@ -75,7 +79,9 @@ public:
     bool leaveOutUnseen = true;
 
 private:
-    void groupByOctant();
+    void groupByPart();
+    // The part of the cell that holds a point of `basePoints`.
+    [[nodiscard]] int32_t partOf(const float* p) const;
     // This frame's stretches for the one draw call, kept to save allocations.
     std::vector<int32_t> firsts, counts;
 };

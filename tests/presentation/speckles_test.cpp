@@ -126,6 +126,25 @@ TEST(SpeckleBlock, DrawsEveryMoteInViewAndReachAndLeavesOutTheRest) {
     EXPECT_LT(drawn, all * 4 / 7) << "the parts out of view or out of reach are left out";
 }
 
+// The motes handed over that cannot show (out of view or beyond reach) are fewer than those
+// that do: the driver pays for each as for one on screen.
+TEST(SpeckleBlock, HandsTheDriverFewMotesThatCannotShow) {
+    Speckles s;
+    std::mt19937 random(5);
+    int64_t handed = 0, shown = 0;
+    for (int trial = 0; trial < 200; ++trial) {
+        const Camera camera = randomCamera(random);
+        const vector offset = speckleBlockOffset(camera.position, camera.forward, s.cellSize);
+        for (const SpeckleRun& run : s.visibleRuns(camera, offset, 1.6f)) handed += run.count;
+        for (size_t p = 0; p < s.vertices.size() / 3; ++p) {
+            const vector mote = fromArray(&s.vertices[p * 3]) + offset;
+            shown += showsInView(camera, mote, 1.6f) && length(mote - camera.position) < speckleReach;
+        }
+    }
+    ASSERT_GT(shown, 0);
+    EXPECT_LT(handed, 2 * shown) << "handed " << handed << ", of which shown " << shown;
+}
+
 // What the program leaves of a mote's alpha at a distance, with the motes' fog distance.
 float shownAlpha(float alpha, float d) {
     return alpha * std::exp(-d / 450) * std::clamp((speckleReach - d) / 150, 0.0f, 1.0f);
