@@ -8,6 +8,9 @@
 #include <string>
 
 #include "flight/aircraft.h"
+#include "flight/resources.h"
+#include "framework/mesh.h"
+#include "game/introAnim.h"
 #include "game/main.h"
 #include "game/zelmora.h"
 #include "playThrough.h"
@@ -203,6 +206,44 @@ TEST(GameWindow, AFanningOutScriptLeavesTheGameAnsweringSigterm) {
     EXPECT_EQ(game.terminateWithin(std::chrono::milliseconds(1000)), 0);
     // The whole tree ran at most its budget of lines, or stopped at the signal.
     EXPECT_LT(dir.read("log.txt").size(), 2000000u);
+}
+
+// The game started and shut down twice in one process, as a test program may: the second run
+// reads its aircraft types afresh, onto the meshes it loads itself (the first run's shut-down
+// freed the first run's), and its title fly-by flies as the first one's did.
+TEST(GameWindow, TwoRunsInOneProcessEachHaveTheirOwnAircraftTypes) {
+    testing::TempDir dir;
+    dir.write("settings.txt", "resolution 640 400\n");
+    testing::linkDataTree(dir);
+    struct Run {
+        size_t aircraft = 0;
+        const AircraftResource* type = nullptr;
+        bool typeOnItsMesh = false;
+        bool leaderFlies = false;
+    };
+    Run runs[2];
+    {
+        testing::CaptureStdout quiet;
+        for (Run& run : runs)
+            runGame([&](Zelmora& game, const Screen& screen) {
+                FrameLoop loop(game, 0);
+                uint64_t clock = 0;
+                for (int i = 0; i < 40; ++i) runFrame(loop, screen, clock += 31250);
+                run.aircraft = liveAircraft().size();
+                const Aircraft* lead = game.intro ? game.intro->lead() : nullptr;
+                if (!lead) return;
+                run.type = lead->resource;
+                run.typeOnItsMesh = lead->resource->mesh && lead->resource->mesh == getMesh(lead->resource->meshName);
+                run.leaderFlies = length(lead->velocity()) > 50;
+            });
+    }
+    for (const Run& run : runs) {
+        EXPECT_GT(run.aircraft, 1u);
+        EXPECT_NE(run.type, nullptr);
+        EXPECT_TRUE(run.typeOnItsMesh);
+        EXPECT_TRUE(run.leaderFlies);
+    }
+    EXPECT_EQ(runs[1].aircraft, runs[0].aircraft);
 }
 
 // Twenty aircraft spawned into one place overlap mesh in mesh. Two seconds later the game's own
