@@ -75,6 +75,8 @@ public:
     virtual void clearLevel();
     virtual void startMission(const std::string& name);
     virtual void runScript(const std::string& name);
+    // Whether a script is running: a command line comes from it rather than from the console.
+    [[nodiscard]] bool runningScript() const { return scriptDepth > 0; }
 
     // A script that runs itself, directly or through others, stops here instead of exhausting
     // the stack.
