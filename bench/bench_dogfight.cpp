@@ -49,6 +49,7 @@
 #include "game/main.h"
 #include "game/zelmora.h"
 #include "imagegen/image.h"
+#include "options.h"
 #include "playDirectory.h"
 #include "processorTime.h"
 #include "presentation/lightning.h"
@@ -368,19 +369,16 @@ void reportRenderer(std::ostream& out) {
         << (threads ? threads : "not set") << "\n";
 }
 
-int run(int argc, char** argv) {
-    const int frames = framesArgument(argc, argv, defaultFrames);
+const std::vector<OptionSpec> options{
+    {"--frames", true}, {"--point-sprites"}, {"--passes"}, {"--counts"}, {"--unmapped"}, {"--waits"}};
+
+int run(const BenchOptions& given) {
+    const int frames = given.number("--frames", defaultFrames);
     // "--point-sprites": the settings' use_point_sprites, which the software renderer draws
     // much faster than smooth points.
-    bool pointSprites = false;
-    bool timePasses = false, countPixels = false, unmapped = false, waits = false;
-    for (int i = 1; i < argc; ++i) {
-        pointSprites = pointSprites || std::string(argv[i]) == "--point-sprites";
-        timePasses = timePasses || std::string(argv[i]) == "--passes";
-        countPixels = countPixels || std::string(argv[i]) == "--counts";
-        unmapped = unmapped || std::string(argv[i]) == "--unmapped";
-        waits = waits || std::string(argv[i]) == "--waits";
-    }
+    const bool pointSprites = given.has("--point-sprites");
+    const bool timePasses = given.has("--passes"), countPixels = given.has("--counts");
+    const bool unmapped = given.has("--unmapped"), waits = given.has("--waits");
     Figures figures;
     const fs::path shots = fs::current_path();
     PlayDirectory directory(fs::current_path(),
@@ -406,4 +404,4 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace zelmora
 
-int main(int argc, char** argv) { return zelmora::playedBenchmarkMain(zelmora::run, argc, argv); }
+int main(int argc, char** argv) { return zelmora::benchMainWithOptions(argc, argv, zelmora::options, zelmora::run); }

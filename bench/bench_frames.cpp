@@ -22,6 +22,7 @@
 #include "framework/utils.h"
 #include "game/main.h"
 #include "game/zelmora.h"
+#include "options.h"
 #include "playDirectory.h"
 
 namespace zelmora {
@@ -99,8 +100,10 @@ void report(std::ostream& out, const FrameTimes& times, size_t spawned) {
     out << line;
 }
 
-int run(int argc, char** argv) {
-    const int frames = framesArgument(argc, argv, defaultFrames);
+const std::vector<OptionSpec> options{{"--frames", true}};
+
+int run(const BenchOptions& given) {
+    const int frames = given.number("--frames", defaultFrames);
     Figures figures;
     PlayDirectory directory(fs::current_path(), "resolution 640 400 window\n", {{sceneName, sceneScript()}});
     openLog();
@@ -124,4 +127,4 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace zelmora
 
-int main(int argc, char** argv) { return zelmora::playedBenchmarkMain(zelmora::run, argc, argv); }
+int main(int argc, char** argv) { return zelmora::benchMainWithOptions(argc, argv, zelmora::options, zelmora::run); }

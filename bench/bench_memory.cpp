@@ -27,6 +27,7 @@
 #include "game/main.h"
 #include "game/missions.h"
 #include "game/zelmora.h"
+#include "options.h"
 #include "playDirectory.h"
 #include "presentation/scene.h"
 #include "presentation/view.h"
@@ -153,16 +154,12 @@ std::vector<double> throughMissions(std::ostream& out) {
     return figures;
 }
 
-bool gameAlone(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]) == "--game") return true;
-    return false;
-}
+const std::vector<OptionSpec> options{{"--game"}};
 
-int run(int argc, char** argv) {
+int run(const BenchOptions& given) {
     Figures figures;
     PlayDirectory directory(std::filesystem::current_path(), "resolution 1280 800 window\n");
-    if (gameAlone(argc, argv)) return throughMissions(figures.out()).empty() ? 1 : 0;
+    if (given.has("--game")) return throughMissions(figures.out()).empty() ? 1 : 0;
     const std::vector<double> empty = inChild([&] { return emptyWindow(figures.out()); });
     const std::vector<double> game = inChild([&] { return throughMissions(figures.out()); });
     if (empty[0] < 0 || game[0] < 0 || game[3] < 1) {
@@ -185,6 +182,4 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace zelmora
 
-int main(int argc, char** argv) {
-    return zelmora::runOrReport([&] { return zelmora::run(argc, argv); });
-}
+int main(int argc, char** argv) { return zelmora::benchMainWithOptions(argc, argv, zelmora::options, zelmora::run); }

@@ -32,6 +32,7 @@
 #include "framework/sound.h"
 #include "game/main.h"
 #include "game/zelmora.h"
+#include "options.h"
 #include "playDirectory.h"
 #include "processorTime.h"
 
@@ -202,7 +203,7 @@ int run(bool titleOnly) {
 }  // namespace zelmora
 
 int main(int argc, char** argv) {
-    bool titleOnly = false;
-    for (int i = 1; i < argc; ++i) titleOnly = titleOnly || std::string(argv[i]) == "--title-only";
-    return zelmora::runOrReport([titleOnly] { return zelmora::run(titleOnly); });
+    return zelmora::benchMainWithOptions(argc, argv, {{"--title-only"}}, [](const zelmora::BenchOptions& given) {
+        return zelmora::run(given.has("--title-only"));
+    });
 }

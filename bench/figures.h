@@ -56,17 +56,6 @@ inline void summarise(const std::string& key, const std::string& value) {
     out << key << '\t' << value << '\n';
 }
 
-// The main of a program that plays the game itself: an error that escapes is printed, and the
-// program fails.
-inline int runOrReport(const std::function<int()>& run) {
-    try {
-        return run();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
-    }
-    return 1;
-}
-
 // A figure as the table shows it: `format` takes the one number.
 inline std::string formatted(const char* format, double value) {
     char text[64];

@@ -55,25 +55,4 @@ private:
     std::filesystem::path previous;
 };
 
-// The frames to measure: "--frames=N" among the arguments, else `defaultFrames`. The Google
-// Benchmark flags that make bench hands every program mean nothing to a played game.
-inline int framesArgument(int argc, char** argv, int defaultFrames) {
-    int frames = defaultFrames;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg.rfind("--frames=", 0) == 0) frames = std::max(1, std::atoi(arg.c_str() + 9));
-    }
-    return frames;
-}
-
-// The main of a benchmark that plays the game: an error that escapes is told and fails it.
-inline int playedBenchmarkMain(int (*run)(int, char**), int argc, char** argv) {
-    try {
-        return run(argc, argv);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
-    }
-    return 1;
-}
-
 }  // namespace zelmora

@@ -372,6 +372,8 @@ void initResourceCache() {
     }
 }
 
+void shutdownResourceCache() { resourceCache.reset(); }
+
 bool isSafeResourceName(const std::string& name) {
     return !name.empty() && name.find('/') == std::string::npos &&
            name.find('\\') == std::string::npos && name.find("..") == std::string::npos;

@@ -140,6 +140,10 @@ struct AircraftResource : EntityResource {
 
 // Makes the cache; the game object calls it once at start-up. Requests before it work too.
 void initResourceCache();
+// Empties the cache: every resource read so far is freed, so only once nothing made from one is
+// left. The game object does it when it goes, before the mesh cache that the resources point
+// into is emptied; a later request reads the file again.
+void shutdownResourceCache();
 // The cached resource, or the file read now; null when it cannot be read (nothing is cached
 // then, so a later request tries again).
 AircraftResource* getAircraftResource(const std::string& name);

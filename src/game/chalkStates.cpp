@@ -138,6 +138,7 @@ std::shared_ptr<Button> ChalkState::addBoardButton(const std::string& text, Butt
 
 void ChalkState::update(float t) {
     State::update(t);
+    if (handOverToFlight()) return;
     if (nextElement >= elements.size()) {
         if (!written) printLine(boardWritten);
         written = true;

@@ -122,8 +122,6 @@ protected:
                                            float y);
     // The stroke that goes with an element's wait.
     virtual void chalk(float duration);
-    // A change of screen is under way (a leaving fade): no second one is started.
-    bool leaving = false;
 
 private:
     bool written = false;

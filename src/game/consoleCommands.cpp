@@ -52,7 +52,11 @@ Aircraft* aircraftWithHandle(const std::string& handle) {
 
 void runScriptCommand(Context c) {
     const std::string& name = argString(c, 0);
-    if (isPlainDataName(name)) zelmoraOf(c).runScript(name);
+    if (!isPlainDataName(name)) return;
+    Zelmora& game = zelmoraOf(c);
+    // A script's own `run` adds to the world that script builds; a typed one is the screen's.
+    if (game.runningScript() || !game.state) game.runScript(name);
+    else game.state->runTypedScript(name);
 }
 
 void acload(Context c) {

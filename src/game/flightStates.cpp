@@ -131,6 +131,8 @@ void FlightState::setup() {
     if (!script.empty()) game->runScript(script);
 }
 
+void FlightState::runTypedScript(const std::string& name) { game->runScript(name); }
+
 void FlightState::bindFlightKeys() {
     for (const FlightKey& key : flightKeys()) {
         auto press = key.onPress;

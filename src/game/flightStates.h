@@ -30,6 +30,7 @@ public:
     void update(float t) override;
     void onEscape() override;
     void onPauseKey() override;
+    void runTypedScript(const std::string& name) override;
 
     // The key actions, bound by bindFlightKeys. Each that needs the player's aircraft does
     // nothing when the player has none.
@@ -98,8 +99,6 @@ protected:
     // The main fader goes to black over 0.5 s, then returnToMenu; a second call while it runs
     // starts nothing new.
     void leaveThroughFade();
-    // The leaving fade is under way.
-    bool leaving = false;
 };
 
 // One flight key: its code (the window library's), and the actions of press and release.

@@ -76,21 +76,6 @@ void MenuScreen::update(float t) {
     if (game->intro) game->intro->update(t);
 }
 
-bool MenuScreen::handOverToFlight() {
-    // A change of screen already under way goes on: its own fade and level clear follow.
-    if (leaving || next || !game->player->aircraft()) return false;
-    leaving = true;
-    // As a flight chosen from the menus: the fly-by goes (its aircraft stay in the world the
-    // script was run in), the title music fades and the sound comes back from the menus' level.
-    game->intro.reset();
-    if (game->music) game->music->fadeOut(3000);
-    setSoundVolume(1, 0.5f);
-    clicksEnabled = false;
-    // No script: the console's has built the flight already.
-    next = std::make_unique<FlightState>();
-    return true;
-}
-
 HorizontalMenu& MenuScreen::addMenu(Font& font,
                                     const std::vector<std::pair<std::string, ButtonAction>>& items,
                                     float x, float y) {

@@ -40,13 +40,6 @@ protected:
                             float x, float y);
     // The successor, unless a change of screen is already under way.
     void changeTo(std::unique_ptr<State> successor);
-    // A flight built at the console (`run Meteorflight`) has given the player an aircraft while
-    // a menu is shown: the flight's own screen takes over from the next frame, so that the
-    // menu's texts and buttons go and the flight keys work. True when it has.
-    bool handOverToFlight();
-
-    // A change of screen is under way: Escape and further choices are ignored.
-    bool leaving = false;
 };
 
 class MainMenuState : public MenuScreen {

@@ -3,7 +3,13 @@
 #include <SDL/SDL.h>
 
 #include "framework/gui.h"
+#include "framework/music.h"
+#include "framework/sound.h"
+#include "game/flightStates.h"
+#include "game/introAnim.h"
 #include "game/zelmora.h"
+#include "pilots/player.h"
+#include "presentation/viewGlobals.h"
 
 namespace zelmora {
 
@@ -49,5 +55,31 @@ void State::onPauseKey() { game->togglePause(); }
 void State::onPostProcessKey() { game->view->postProcessing = !game->view->postProcessing; }
 
 void State::onFrameTimeKey() { game->showFrameTime = !game->showFrameTime; }
+
+void State::runTypedScript(const std::string& name) {
+    // What the change under way leads to clears the level itself.
+    if (leaving || next) {
+        game->runScript(name);
+        return;
+    }
+    game->intro.reset();
+    game->clearLevel();
+    game->runScript(name);
+    handOverToFlight();
+}
+
+bool State::handOverToFlight() {
+    if (leaving || next || !game->player->aircraft()) return false;
+    leaving = true;
+    // As a flight chosen from the menus: the fly-by goes, the title music fades and the sound
+    // comes back from the menus' level.
+    game->intro.reset();
+    if (game->music) game->music->fadeOut(3000);
+    setSoundVolume(1, 0.5f);
+    clicksEnabled = false;
+    // No script: the console's has built the flight already.
+    next = std::make_unique<FlightState>();
+    return true;
+}
 
 }  // namespace zelmora

@@ -44,8 +44,21 @@ public:
     virtual void onPauseKey();
     virtual void onPostProcessKey();
     virtual void onFrameTimeKey();
+    // A script typed at the console (`run`) while this screen is current. A screen that is no
+    // flight builds the script's world afresh, as its own choices build theirs: the fly-by and
+    // the level go first, and a flight that gives the player an aircraft takes over from the
+    // next frame, as "Free flight" does. A flight's screen adds the script to its flight.
+    virtual void runTypedScript(const std::string& name);
 
 protected:
+    // The player has an aircraft while a screen that is no flight is shown (the console built
+    // one): the flight's own screen takes over from the next frame, so that this screen's texts
+    // and buttons go and the flight keys work. True when it has. A change of screen already
+    // under way goes on instead: its own fade and level clear follow.
+    bool handOverToFlight();
+
+    // A change of screen is under way (a leaving fade, a chosen item): no second one is started.
+    bool leaving = false;
     // A callback (a fade's completion, a delayed action) that does nothing once this screen is
     // gone: a screen may be replaced while its fade still runs.
     [[nodiscard]] std::function<void()> whileCurrent(std::function<void()> action) const;

@@ -33,6 +33,7 @@ namespace zelmora {
 
 Zelmora::Zelmora() = default;
 Zelmora::~Zelmora() = default;
+Zelmora::ResourceCacheLifetime::~ResourceCacheLifetime() { shutdownResourceCache(); }
 
 void Zelmora::init(Screen window) {
     resetMessengers();

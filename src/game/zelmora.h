@@ -27,6 +27,15 @@ public:
 
     // The player and the title fly-by are owned here beside the world, the view, the screen and
     // the title music.
+    // The aircraft types read during this run. First, so that it goes last, after every entity
+    // made from them: a second game in the same process, or a test after this one, reads its
+    // types afresh instead of finding resources whose meshes the first one's shut-down freed.
+    struct ResourceCacheLifetime {
+        ResourceCacheLifetime() = default;
+        ResourceCacheLifetime(const ResourceCacheLifetime&) = delete;
+        ResourceCacheLifetime& operator=(const ResourceCacheLifetime&) = delete;
+        ~ResourceCacheLifetime();
+    } resourceCacheLifetime;
     // The title music, given by main before init; the title screen replays it when it ends.
     std::unique_ptr<Music> music;
     // Everything a level holds. Declared before the screen, so that a screen is gone before the
@@ -66,6 +75,8 @@ public:
     virtual void clearLevel();
     virtual void startMission(const std::string& name);
     virtual void runScript(const std::string& name);
+    // Whether a script is running: a command line comes from it rather than from the console.
+    [[nodiscard]] bool runningScript() const { return scriptDepth > 0; }
 
     // A script that runs itself, directly or through others, stops here instead of exhausting
     // the stack.

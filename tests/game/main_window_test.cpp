@@ -3,11 +3,15 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <regex>
 #include <string>
 
 #include "flight/aircraft.h"
+#include "flight/resources.h"
+#include "framework/mesh.h"
+#include "game/introAnim.h"
 #include "game/main.h"
 #include "game/zelmora.h"
 #include "playThrough.h"
@@ -205,11 +209,60 @@ TEST(GameWindow, AFanningOutScriptLeavesTheGameAnsweringSigterm) {
     EXPECT_LT(dir.read("log.txt").size(), 2000000u);
 }
 
+// The game started and shut down twice in one process, as a test program may: the second run
+// reads its aircraft types afresh, onto the meshes it loads itself (the first run's shut-down
+// freed the first run's), and its title fly-by flies as the first one's did.
+TEST(GameWindow, TwoRunsInOneProcessEachHaveTheirOwnAircraftTypes) {
+    testing::TempDir dir;
+    dir.write("settings.txt", "resolution 640 400\n");
+    testing::linkDataTree(dir);
+    struct Run {
+        size_t aircraft = 0;
+        const AircraftResource* type = nullptr;
+        bool typeOnItsMesh = false;
+        bool leaderFlies = false;
+    };
+    Run runs[2];
+    {
+        testing::CaptureStdout quiet;
+        for (Run& run : runs)
+            runGame([&](Zelmora& game, const Screen& screen) {
+                FrameLoop loop(game, 0);
+                uint64_t clock = 0;
+                for (int i = 0; i < 40; ++i) runFrame(loop, screen, clock += 31250);
+                run.aircraft = liveAircraft().size();
+                const Aircraft* lead = game.intro ? game.intro->lead() : nullptr;
+                if (!lead) return;
+                run.type = lead->resource;
+                run.typeOnItsMesh = lead->resource->mesh && lead->resource->mesh == getMesh(lead->resource->meshName);
+                run.leaderFlies = length(lead->velocity()) > 50;
+            });
+    }
+    for (const Run& run : runs) {
+        EXPECT_GT(run.aircraft, 1u);
+        EXPECT_NE(run.type, nullptr);
+        EXPECT_TRUE(run.typeOnItsMesh);
+        EXPECT_TRUE(run.leaderFlies);
+    }
+    EXPECT_EQ(runs[1].aircraft, runs[0].aircraft);
+}
+
+// Processor time of the whole process, the renderer's worker threads included, in seconds.
+double processSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // Twenty aircraft spawned into one place overlap mesh in mesh. Two seconds later the game's own
-// frames (simulation, drawing, buffer swap) at 640 by 400 take well under 50 ms more than the
+// frames (simulation, drawing, buffer swap) at 640 by 400 cost well under 50 ms more than the
 // same frames of the empty world: the pile is not tested triangle by triangle, and the pilots
 // keep only their nearest neighbours. The empty world's frames are the baseline because the
-// software renderer's cost of the sky and clouds alone varies with the machine.
+// software renderer's cost of the sky and clouds alone varies with the machine. A frame's cost
+// is the processor time the whole process spent on it, the renderer's threads included: unlike
+// the wall clock it leaves out the time the machine's other users hold the processors. The
+// frames run on a fixed clock of 1/32 s, so that each simulates the same steps however long the
+// last one took.
 TEST(GameFrames, TwentyOverlappingSpawnsLeaveTheFramesFast) {
     testing::TempDir dir;
     dir.write("settings.txt", "resolution 640 400\n");
@@ -217,37 +270,46 @@ TEST(GameFrames, TwentyOverlappingSpawnsLeaveTheFramesFast) {
     for (int i = 0; i < 20; ++i) twenty += "spawn meteor\n";
     dir.write("scripts/twenty.txt", twenty);
     testing::linkDataTree(dir);
-    float meanFrame = 1.0f;
-    float emptyFrame = 0.0f;
+    double meanFrame = 1.0;
+    double emptyFrame = 0.0;
+    double meanWallFrame = 0.0;
+    double emptyWallFrame = 0.0;
     size_t spawned = 0;
     {
         testing::CaptureStdout quiet;
         runGame([&](Zelmora& game, const Screen& screen) {
             constexpr int measured = 38;
-            auto meanOf = [&](FrameLoop& loop) {
-                float sum = 0;
-                for (int i = 0; i < measured; ++i) sum += runFrame(loop, screen);
-                return sum / measured;
+            constexpr uint64_t frameMicroseconds = 31250;
+            FrameLoop loop(game, 0);
+            uint64_t clock = 0;
+            auto runFrames = [&](int frames) {
+                for (int i = 0; i < frames; ++i) runFrame(loop, screen, clock += frameMicroseconds);
             };
-            auto runFor = [&](FrameLoop& loop, std::chrono::seconds seconds) {
-                const auto start = std::chrono::steady_clock::now();
-                while (std::chrono::steady_clock::now() - start < seconds) runFrame(loop, screen);
+            // Processor and wall-clock seconds a frame, over the measured frames.
+            auto meanOf = [&](double& wall) {
+                const double start = processSeconds();
+                const uint64_t wallStart = stopWatchMicroseconds();
+                runFrames(measured);
+                wall = static_cast<double>(stopWatchMicroseconds() - wallStart) * 1e-6 / measured;
+                return (processSeconds() - start) / measured;
             };
             // The title's fly-by goes first: only the twenty are measured.
             game.clearLevel();
-            FrameLoop loop(game, stopWatchMicroseconds());
-            runFor(loop, std::chrono::seconds(1));
-            emptyFrame = meanOf(loop);
+            runFrames(32);
+            emptyFrame = meanOf(emptyWallFrame);
             game.runScript("twenty");
             spawned = liveAircraft().size();
-            runFor(loop, std::chrono::seconds(2));
-            meanFrame = meanOf(loop);
+            runFrames(64);
+            meanFrame = meanOf(meanWallFrame);
         });
     }
-    RecordProperty("mean_frame_ms", std::to_string(meanFrame * 1000.0f));
-    RecordProperty("empty_frame_ms", std::to_string(emptyFrame * 1000.0f));
+    RecordProperty("mean_frame_ms", std::to_string(meanFrame * 1000.0));
+    RecordProperty("empty_frame_ms", std::to_string(emptyFrame * 1000.0));
+    RecordProperty("mean_wall_frame_ms", std::to_string(meanWallFrame * 1000.0));
+    RecordProperty("empty_wall_frame_ms", std::to_string(emptyWallFrame * 1000.0));
     EXPECT_EQ(spawned, 20u);
-    EXPECT_LT(meanFrame - emptyFrame, 0.050f);
+    EXPECT_LT(meanFrame - emptyFrame, 0.050) << "processor time a frame, " << meanFrame * 1000.0 << " ms against "
+                                             << emptyFrame * 1000.0 << " ms of the empty world";
 }
 
 }  // namespace

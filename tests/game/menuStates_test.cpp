@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "flight/aircraft.h"
+#include "flight/island.h"
 #include "flight/resources.h"
 #include "framework/button.h"
 #include "framework/entity.h"
@@ -12,6 +13,8 @@
 #include "framework/music.h"
 #include "framework/screenFader.h"
 #include "framework/utils.h"
+#include "framework/parser.h"
+#include "game/briefingStates.h"
 #include "game/flightStates.h"
 #include "game/introAnim.h"
 #include "game/missionMenuState.h"
@@ -209,6 +212,96 @@ TEST_F(MenuTest, AFlightBuiltAtTheConsoleTakesOverFromEveryMenuScreen) {
         game.state->init(game);
         fadeFor(0.5f);
     }
+}
+
+// A line typed at the console, run as the console runs it.
+void typed(Zelmora& game, const std::string& line) {
+    testing::CaptureStdout quiet;
+    CommandArgs args;
+    CommandEntry entry = parseCommand(line, game.commands, args);
+    game.runCommand(entry.handler, args);
+}
+
+// The console's `run` on each screen that is no flight: the flight's world is the one its own
+// start gives (the islands once, no aircraft of the fly-by or of the screen's world), and its
+// screen takes over.
+TEST_F(MenuTest, AFlightRunAtTheConsoleOnAnyOtherScreenFliesInItsOwnWorld) {
+    size_t islandsAlone = 0, aircraftAlone = 0;
+    {
+        testing::CaptureStdout quiet;
+        game.intro.reset();
+        game.clearLevel();
+        game.runScript("Meteorflight");
+        islandsAlone = islands().size();
+        aircraftAlone = liveAircraft().size();
+    }
+    ASSERT_GT(islandsAlone, 0u);
+    ASSERT_EQ(aircraftAlone, 1u);
+    const std::function<void()> routes[] = {
+        [] {},
+        [this] { click("Free flight"); },
+        [this] { click("Credits"); },
+        [this] { click("Missions"); },
+        [this] {
+            // As the map's launch leads there.
+            testing::CaptureStdout quiet;
+            game.intro.reset();
+            game.clearLevel();
+            game.startMission("patrol");
+        },
+        [this] {
+            click("How to fly");
+            for (float t = 0; t < 3.5f; t += 1.0f / 64) nextFrame();
+        },
+    };
+    const std::type_info* screens[] = {&typeid(MainMenuState),    &typeid(FreeFlightMenuState),
+                                       &typeid(CreditsState),     &typeid(MissionMenuState),
+                                       &typeid(BriefingState),    &typeid(TutorialState)};
+    for (size_t i = 0; i < std::size(routes); ++i) {
+        // A fresh title screen, with a fresh fly-by.
+        {
+            testing::CaptureStdout quiet;
+            game.state = std::make_unique<MainMenuState>();
+            game.state->init(game);
+        }
+        fadeFor(0.5f);
+        routes[i]();
+        nextFrame();
+        fadeFor(0.5f);
+        ASSERT_EQ(typeid(*game.state), *screens[i]) << i;
+        typed(game, "run Meteorflight");
+        EXPECT_EQ(islands().size(), islandsAlone) << screens[i]->name();
+        EXPECT_EQ(liveAircraft().size(), aircraftAlone) << screens[i]->name();
+        EXPECT_EQ(game.intro.get(), nullptr) << screens[i]->name();
+        const int32_t flown = game.player->aircraftId;
+        ASSERT_NE(game.player->aircraft(), nullptr) << screens[i]->name();
+        nextFrame();
+        nextFrame();
+        ASSERT_TRUE(current<FlightState>()) << screens[i]->name();
+        EXPECT_EQ(game.state->script, "") << screens[i]->name();
+        EXPECT_EQ(game.player->aircraftId, flown) << screens[i]->name();
+    }
+}
+
+// A script typed during a flight adds to the flight's world, as a script's own `run` does.
+TEST_F(MenuTest, AScriptRunAtTheConsoleInAFlightAddsToIt) {
+    {
+        testing::CaptureStdout quiet;
+        // As "Free flight" starts it.
+        game.intro.reset();
+        game.clearLevel();
+        game.state = std::make_unique<FlightState>("Meteorflight");
+        game.state->init(game);
+    }
+    const size_t islandsBefore = islands().size();
+    const int32_t flown = game.player->aircraftId;
+    ASSERT_NE(game.player->aircraft(), nullptr);
+    typed(game, "run Meteorflight");
+    EXPECT_EQ(islands().size(), 2 * islandsBefore);
+    EXPECT_EQ(liveAircraft().size(), 2u);
+    EXPECT_NE(Entity::get(flown), nullptr);
+    nextFrame();
+    EXPECT_TRUE(current<FlightState>());
 }
 
 // A change of screen under way goes on: the quit's fade still ends the run.

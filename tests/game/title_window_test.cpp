@@ -1,6 +1,7 @@
 // The real game binary clicked through its title screens with the mouse, as a player does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -221,6 +222,46 @@ TEST(TitleWindow, AFlightRunFromTheConsoleTakesOverFromTheTitle) {
     EXPECT_LT(shareOf("console_flight.png", quitItem, false), 0.004);
     EXPECT_EQ(game.terminate(), 0);
     EXPECT_EQ(countOf(dir.read("log.txt"), "Running script Meteorflight\r\n"), 1u);
+}
+
+// Lines of `log` between the offsets `from` and `to` that start with `start` and hold `then`.
+size_t linesWith(const std::string& log, size_t from, size_t to, const std::string& start, const std::string& then) {
+    size_t count = 0;
+    for (size_t at = from; at < to && at < log.size();) {
+        const size_t end = std::min(log.find("\r\n", at), log.size());
+        const std::string line = log.substr(at, end - at);
+        if (line.rfind(start, 0) == 0 && line.find(then) != std::string::npos) ++count;
+        at = end + 2;
+    }
+    return count;
+}
+
+// The flight typed at the console on the title flies in the world its script builds, as the
+// menu's "Free flight" gives it: the level is cleared first, so its islands are there once and
+// the fly-by's aircraft are gone. The level holds what was made since its last clear.
+TEST(TitleWindow, AFlightRunFromTheConsoleFliesInItsOwnWorld) {
+    testing::TempDir dir;
+    dir.write("settings.txt", "resolution 640 400\n");
+    GameProcess game(dir, {}, 120);
+    ASSERT_TRUE(titleFullyShown(game, "console_world_title.png")) << dir.read("stderr.txt");
+    ASSERT_EQ(std::system("xdotool key grave && sleep 0.3 && xdotool type 'run Meteorflight' && xdotool key Return"), 0);
+    ASSERT_TRUE(game.waitForLog("- inhabit\r\n")) << dir.read("log.txt");
+    ASSERT_EQ(std::system("xdotool type 'census' && xdotool key Return"), 0);
+    ASSERT_TRUE(game.waitForLog("Census: ")) << dir.read("log.txt");
+    EXPECT_EQ(game.terminate(), 0);
+    const std::string log = dir.read("log.txt");
+    const size_t script = log.find("Running script Meteorflight\r\n");
+    const size_t flown = log.find("- inhabit\r\n", script);
+    const size_t census = log.find("Census: ", flown);
+    ASSERT_NE(census, std::string::npos) << log;
+    const size_t levelStart = log.rfind("Clearing level...", census);
+    ASSERT_NE(levelStart, std::string::npos) << log;
+    const size_t scriptIslands = linesWith(log, script, flown, "Island ", " created; radius ");
+    EXPECT_GT(scriptIslands, 0u) << log;
+    EXPECT_EQ(linesWith(log, levelStart, census, "Island ", " created; radius "), scriptIslands) << log;
+    const size_t scriptAircraft = linesWith(log, script, flown, "", " spawned");
+    EXPECT_EQ(scriptAircraft, 1u);
+    EXPECT_EQ(log.substr(census, log.find(',', census) - census), "Census: aircraft " + std::to_string(scriptAircraft));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "flight/aircraft.h"
+#include "flight/resources.h"
 #include "framework/button.h"
 #include "framework/camera.h"
 #include "framework/entity.h"
@@ -16,6 +18,7 @@
 #include "game/briefingStates.h"
 #include "game/missions.h"
 #include "presentation/effects.h"
+#include "support/gameProcess.h"
 #include "support/testing.h"
 
 namespace zelmora {
@@ -87,6 +90,28 @@ TEST(ZelmoraInit, ResetsMessengersLoadsTheViewsShadersAndStartsTheTitleScreen) {
     ASSERT_NE(dynamic_cast<MainMenuState*>(game.state.get()), nullptr);
     EXPECT_EQ(game.state->game, &game);
     EXPECT_FLOAT_EQ(game.stepSize, 0.01f);
+}
+
+// The aircraft types a game has read go with it: the next game in the same program, a test
+// after this one, reads them again from its own directory. Here that has none, so its title
+// fly-by finds no Meteor to launch.
+TEST(ZelmoraInit, AGameGoneTakesTheAircraftTypesItReadAlong) {
+    {
+        testing::TempDir dir;
+        testing::linkDataTree(dir);
+        Zelmora game;
+        testing::CaptureStdout quiet;
+        game.init(Screen());
+        ASSERT_NE(getAircraftResource("meteor"), nullptr);
+        ASSERT_FALSE(liveAircraft().empty());
+    }
+    testing::TempDir dir;
+    dir.linkViewData();
+    Zelmora game;
+    testing::CaptureStdout quiet;
+    game.init(Screen());
+    EXPECT_EQ(getAircraftResource("meteor"), nullptr);
+    EXPECT_TRUE(liveAircraft().empty());
 }
 
 TEST_F(ZelmoraTest, SuccessorTakesOverAtTheNextFrameAndIsUpdatedAFrameLater) {

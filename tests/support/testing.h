@@ -53,6 +53,14 @@ bool waitUntil(const std::function<bool()>& condition,
 // included; under the address checker, its own allocator's count.
 size_t heapInUseBytes();
 
+// A shell command run to its end: its exit status (-1 when a signal ended it or it could not
+// start) and everything it wrote, standard error included.
+struct CommandOutcome {
+    int status = -1;
+    std::string output;
+};
+CommandOutcome runToEnd(const std::string& command);
+
 // Sets an environment variable for the object's lifetime, then puts back the value it had (or
 // unsets it), so that no test leaves it behind for the tests after it in the same program.
 class ScopedEnvironment {
