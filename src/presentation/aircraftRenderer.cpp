@@ -25,6 +25,8 @@ namespace zelmora {
 
 namespace {
 const std::string nullPart = "null";
+const std::string mainPart = "main";
+const std::string farPart = "far";
 }  // namespace
 
 PropellerPose propellerPose(const PropellorData& data, float throttle, float angle, float phase) {
@@ -131,10 +133,10 @@ int32_t AircraftRenderer::render() {
     glPushMatrix();
     applyTransform();
     // The coarse copy holds the control surfaces at rest: a deflection is not a pixel then.
-    if (coarse && mesh->part("far")) {
-        trianglesSent += mesh->drawPart("far");
+    if (coarse && mesh->part(farPart)) {
+        trianglesSent += mesh->drawPart(farPart);
     } else {
-        trianglesSent += mesh->drawPart("main");
+        trianglesSent += mesh->drawPart(mainPart);
         drawMoveables();
     }
     const bool gearDown = aircraft.undercarriage && aircraft.undercarriage->lowered;
@@ -155,16 +157,20 @@ int32_t AircraftRenderer::render() {
     return trianglesSent;
 }
 
-// Loaded rockets hang at the first launch points: two per loaded pair.
+// Loaded rockets hang at the first launch points: two per loaded pair. On an aircraft drawn
+// from its coarse copy they are drawn from theirs: four full rockets held more triangles than
+// a coarse fighter itself, for a few pixels.
 void AircraftRenderer::drawRackedRockets() {
     const RocketRack* rack = aircraft.rocketRack.get();
     if (!rack || !rack->hasRockets || !rack->rocketResource || !rack->rocketResource->mesh) return;
+    Mesh& rocket = *rack->rocketResource->mesh;
+    const std::string& part = coarse && rocket.part(farPart) ? farPart : mainPart;
     const size_t count = std::min(size_t(std::max(0, 2 * rack->remaining)), rack->launchPoints.size());
     for (size_t i = 0; i < count; ++i) {
         const vector p = rack->launchPoints[i];
         glPushMatrix();
         glTranslatef(p.x, p.y, p.z);
-        trianglesSent += rack->rocketResource->mesh->drawPart("");
+        trianglesSent += rocket.drawPart(part);
         glPopMatrix();
     }
 }

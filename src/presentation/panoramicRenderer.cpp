@@ -62,6 +62,33 @@ PanoramicMesh buildPanoramicMesh(int32_t width, int32_t height, int32_t rows) {
     return mesh;
 }
 
+void cellsLeftShowing(const PanoramicMesh& mesh, int32_t width, int32_t height,
+                      const std::vector<ScreenRect>& covered, CellRuns& runs) {
+    runs.firsts.clear();
+    runs.counts.clear();
+    const int32_t cols = mesh.columns - 1, rows = mesh.rows - 1;
+    if (cols < 1 || rows < 1) return;
+    // As buildPanoramicMesh places the corners.
+    const auto x = [&](int32_t i) { return static_cast<float>(i) * static_cast<float>(width) / static_cast<float>(cols); };
+    const auto y = [&](int32_t j) { return static_cast<float>(j) * static_cast<float>(height) / static_cast<float>(rows); };
+    const auto hidden = [&](int32_t i, int32_t j) {
+        for (const ScreenRect& r : covered)
+            if (r.left + 1 <= x(i) && x(i + 1) <= r.right - 1 && r.bottom + 1 <= y(j) && y(j + 1) <= r.top - 1)
+                return true;
+        return false;
+    };
+    // The cells in the order the mesh holds them, six corners each.
+    for (int32_t cell = 0; cell < cols * rows; ++cell) {
+        if (hidden(cell / rows, cell % rows)) continue;
+        if (!runs.firsts.empty() && runs.firsts.back() + runs.counts.back() == 6 * cell)
+            runs.counts.back() += 6;
+        else {
+            runs.firsts.push_back(6 * cell);
+            runs.counts.push_back(6);
+        }
+    }
+}
+
 PostUniforms postUniforms(float uMax, float vMax, float imageAspect, float windowAspect, float fovDegrees,
                           float tunnelVision) {
     // Out of 1 to 179 degrees the tangent is 0, infinite or turns round.
@@ -115,7 +142,7 @@ PanoramicRenderer::PanoramicRenderer(const Screen& window_)
 PanoramicRenderer::~PanoramicRenderer() = default;
 
 void PanoramicRenderer::render(const std::function<void(const Screen&)>& drawScene, const Camera& camera,
-                               float tunnelVision) {
+                               float tunnelVision, const std::vector<ScreenRect>& covered) {
     target->begin();
     drawScene(screen);
     target->end(window);
@@ -147,7 +174,9 @@ void PanoramicRenderer::render(const std::function<void(const Screen&)>& drawSce
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    drawMesh();
+    // The software renderer pays for every window pixel the pass lays, a tenth of the frame's
+    // whole: under the cockpit panel's opaque cross they would only be laid over again.
+    drawMesh(covered);
     glEnable(GL_BLEND);
     // Drawn over the picture rather than by the "post" program: a program that only fetches
     // the picture is what the software renderer copies fastest, and most frames have none.
@@ -218,11 +247,17 @@ void PanoramicRenderer::drawTunnelVision(float tunnelVision) {
     glDisableClientState(GL_VERTEX_ARRAY);
 }
 
-void PanoramicRenderer::drawMesh() const {
+void PanoramicRenderer::drawMesh(const std::vector<ScreenRect>& covered) {
     if (mesh.vertices.empty()) return;
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, mesh.vertices.data());
-    glDrawArrays(GL_TRIANGLES, 0, 3 * mesh.triangleCount);
+    if (covered.empty()) {
+        glDrawArrays(GL_TRIANGLES, 0, 3 * mesh.triangleCount);
+    } else {
+        cellsLeftShowing(mesh, window.width, window.height, covered, runs);
+        if (!runs.firsts.empty())
+            glMultiDrawArrays(GL_TRIANGLES, runs.firsts.data(), runs.counts.data(), GLsizei(runs.firsts.size()));
+    }
     glDisableClientState(GL_VERTEX_ARRAY);
 }
 

@@ -31,6 +31,17 @@ struct PanoramicMesh {
 };
 [[nodiscard]] PanoramicMesh buildPanoramicMesh(int32_t width, int32_t height, int32_t rows);
 
+// The grid's cells still to be drawn when what is drawn over the window afterwards covers the
+// rectangles `covered` (window pixels, y up) with opaque pixels: runs of consecutive cells, as
+// the first corner and the number of corners of each, for one call of glMultiDrawArrays. A
+// cell is left out only when it lies inside one rectangle with a pixel to spare all round, so
+// that every window pixel it would set is set again.
+struct CellRuns {
+    std::vector<int32_t> firsts, counts;
+};
+void cellsLeftShowing(const PanoramicMesh& mesh, int32_t width, int32_t height,
+                      const std::vector<ScreenRect>& covered, CellRuns& runs);
+
 // The "post" program's uniforms for a frame.
 struct PostUniforms {
     float sMax = 0, tMax = 0;
@@ -72,14 +83,17 @@ public:
 
     // drawScene draws the whole scene at the size it is given, into the image; then the image
     // goes onto the window with depth test, face culling and blending off, whatever the scene
-    // left behind, and under tunnel vision its rim is darkened.
-    void render(const std::function<void(const Screen&)>& drawScene, const Camera& camera, float tunnelVision);
+    // left behind, and under tunnel vision its rim is darkened. Where the overlays drawn next
+    // cover the window with opaque pixels (`covered`, window pixels) the picture is not laid.
+    void render(const std::function<void(const Screen&)>& drawScene, const Camera& camera, float tunnelVision,
+                const std::vector<ScreenRect>& covered = {});
     // The frame without the pass's re-mapping: the scene drawn at the window's own size into
     // the image, which is then copied onto the window pixel for pixel. The window has no depth
     // buffer of its own (the game opens it without one: the software renderer draws much
     // faster into a frame buffer without), so the scene is always drawn off screen.
     void renderUnmapped(const std::function<void(const Screen&)>& drawScene);
-    void drawMesh() const;
+    // The whole grid, or the cells that `covered` leaves showing.
+    void drawMesh(const std::vector<ScreenRect>& covered = {});
     // The GL objects go (shut-down only).
     void release();
 
@@ -94,6 +108,7 @@ private:
     void drawPicture();
     // The grid's triangles that tunnel vision darkens this frame, with their colours.
     std::vector<float> shadeVertices, shadeColours;
+    CellRuns runs;
 };
 
 }  // namespace zelmora

@@ -186,6 +186,7 @@ void View::draw(Player* player) {
     // all of it under tunnel vision: it is drawn as opaque as the view's visibility) the world
     // shows through and is drawn.
     scene->hiddenAreas.clear();
+    panelCover.clear();
     if (maskUnderPanel && panelShown && visibility >= 1) {
         const PanoramicRenderer& pass = *panoramicRenderer;
         const PostUniforms uniforms =
@@ -195,12 +196,14 @@ void View::draw(Player* player) {
         const auto [column, band] = panelOpaqueArea(screen, guiScreen);
         addCross(scene->hiddenAreas, pictureShownOnlyIn(pass, remapped, uniforms, column),
                  pictureShownOnlyIn(pass, remapped, uniforms, band));
+        // Nor is the picture laid onto the window there.
+        panelCover = {column, band};
     }
     const auto drawScene = [&](const Screen& image) { scene->draw(image, player); };
     // The scene's passes are measured inside; "post" is what the pass adds round them.
     scene->measured("post", [&] {
         if (remapped)
-            panoramicRenderer->render(drawScene, *scene->camera, tunnelVision);
+            panoramicRenderer->render(drawScene, *scene->camera, tunnelVision, panelCover);
         else
             panoramicRenderer->renderUnmapped(drawScene);
     });

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "framework/screen.h"
 
@@ -65,9 +66,14 @@ public:
     std::shared_ptr<Messenger> messenger;
     bool postProcessing = true;
     bool showOverlays = true;
-    // The world is left undrawn where the instrument panel will hide it; off, it is drawn in
-    // full (to compare the two pictures).
+    // The world is left undrawn where the instrument panel will hide it, and the picture is not
+    // laid onto the window there; off, both are drawn in full (to compare the two pictures).
     bool maskUnderPanel = true;
+
+private:
+    // The window rectangles the panel covers opaquely this frame (none when it is not shown or
+    // lets the world through).
+    std::vector<ScreenRect> panelCover;
 };
 
 // The programs every 3-D pass uses, loaded once at start-up; with `usePointSprites` the

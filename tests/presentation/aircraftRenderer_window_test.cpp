@@ -165,7 +165,9 @@ protected:
         const std::string block = "v -0.3 -0.3 -0.3\nv 0.3 -0.3 -0.3\nv 0.3 -0.3 0.3\nv -0.3 -0.3 0.3\n"
                                   "v -0.3 0.3 -0.3\nv 0.3 0.3 -0.3\nv 0.3 0.3 0.3\nv -0.3 0.3 0.3\nvn 0 1 0\n";
         const std::string blockFaces = twoSidedPlate(5, 6, 7, 8) + twoSidedPlate(1, 2, 3, 4);
-        dir.write("meshes/rocketblock.obj", block + "usemtl orange\no main\n" + blockFaces);
+        // Its coarse copy is the top plate alone: the same outline from above.
+        dir.write("meshes/rocketblock.obj",
+                  block + "usemtl orange\no main\n" + blockFaces + "o far\n" + twoSidedPlate(5, 6, 7, 8));
         dir.write("meshes/rocketblock.mtl", "newmtl orange\nKd 1 0.5 0\nNs 100\n");
         dir.write("meshes/turretblock.obj", block + "usemtl cyan\no main\n" + blockFaces);
         dir.write("meshes/turretblock.mtl", "newmtl cyan\nKd 0 1 1\nNs 100\n");
@@ -251,6 +253,24 @@ TEST_F(AircraftParts, CountsTheTrianglesItHandsTheDriver) {
     EXPECT_GT(racked, bare);
     aircraft->undercarriage->lower();
     EXPECT_GT(handed(), racked);
+}
+
+// A coarse aircraft's rack holds the rockets' coarse copy (4 triangles against 8); a fine one's
+// the rockets themselves, as the driver counts them.
+TEST_F(AircraftParts, ACoarseAircraftsRackHoldsTheRocketsCoarseCopy) {
+    AircraftRenderer& renderer = rendererOf(*aircraft);
+    const auto handed = [&](bool coarse, int32_t pairs) {
+        aircraft->rocketRack->remaining = pairs;
+        renderer.coarse = coarse;
+        camera->apply(sceneNear, sceneFar, screen);
+        const GLuint counted = countedByDriver(GL_PRIMITIVES_GENERATED, [&] { renderer.render(); });
+        EXPECT_EQ(GLuint(renderer.trianglesSent), counted);
+        return renderer.trianglesSent;
+    };
+    // The painted model has no coarse copy of its own: only the rockets differ.
+    EXPECT_EQ(handed(false, 2) - handed(false, 0), 4 * 8);
+    EXPECT_EQ(handed(true, 2) - handed(true, 0), 4 * 4);
+    EXPECT_EQ(handed(true, 1) - handed(true, 0), 2 * 4);
 }
 
 // A fine plate of 40 by 40 squares, both windings: 6,400 triangles, all in part "main".

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace zelmora {
 namespace {
@@ -50,6 +53,57 @@ TEST(PanoramicNumbers, GridCoversTheWindowCornerToCorner) {
     const float first[9] = {0, 0, 0, 640.0f / 30, 400.0f / 19, 0, 0, 400.0f / 19, 0};
     for (int i = 0; i < 9; ++i) EXPECT_FLOAT_EQ(m.vertices[i], first[i]);
     EXPECT_EQ(buildPanoramicMesh(640, 0, 19).columns, 2) << "a window of no height divides by nothing";
+}
+
+// The cells (column, row) of a 640 x 400 window's grid (30 by 19 cells, each 21.33 by 21.05
+// pixels) that a set of covered rectangles leaves showing, from the runs.
+std::vector<std::pair<int, int>> cellsShowing(const std::vector<ScreenRect>& covered) {
+    const PanoramicMesh mesh = buildPanoramicMesh(640, 400, 19);
+    CellRuns runs;
+    runs.firsts = {7};  // what a previous frame left must not stay
+    cellsLeftShowing(mesh, 640, 400, covered, runs);
+    EXPECT_EQ(runs.firsts.size(), runs.counts.size());
+    std::vector<std::pair<int, int>> cells;
+    for (size_t r = 0; r < runs.firsts.size(); ++r) {
+        EXPECT_EQ(runs.firsts[r] % 6, 0);
+        EXPECT_EQ(runs.counts[r] % 6, 0);
+        EXPECT_GT(runs.counts[r], 0);
+        // Runs are separated by a left-out cell: two that touch would be one.
+        if (r > 0) {
+            EXPECT_GT(runs.firsts[r], runs.firsts[r - 1] + runs.counts[r - 1]);
+        }
+        for (int corner = runs.firsts[r]; corner < runs.firsts[r] + runs.counts[r]; corner += 6)
+            cells.emplace_back(corner / 6 / 19, corner / 6 % 19);
+    }
+    return cells;
+}
+
+TEST(PanoramicNumbers, CellsUnderWhatIsDrawnOverThemAreLeftOut) {
+    const float w = 640.0f / 30, h = 400.0f / 19;
+    struct Case {
+        const char* what;
+        std::vector<ScreenRect> covered;
+        std::vector<std::pair<int, int>> leftOut;
+    };
+    const std::vector<Case> cases = {
+        {"nothing covered", {}, {}},
+        {"an empty rectangle", {{100, 100, 100, 300}}, {}},
+        {"one cell with a pixel to spare", {{3 * w - 1, 2 * h - 1, 4 * w + 1, 3 * h + 1}}, {{3, 2}}},
+        {"one cell without the pixel to spare", {{3 * w - 0.5f, 2 * h - 1, 4 * w + 1, 3 * h + 1}}, {}},
+        {"two cells of a column", {{3 * w - 1, 2 * h - 1, 4 * w + 1, 4 * h + 1}}, {{3, 2}, {3, 3}}},
+        {"two cells side by side", {{3 * w - 1, 2 * h - 1, 5 * w + 1, 3 * h + 1}}, {{3, 2}, {4, 2}}},
+        {"a cross of two", {{3 * w - 1, -1, 4 * w + 1, 2 * h + 1}, {-1, h - 1, 5 * w + 1, 2 * h + 1}},
+         {{0, 1}, {1, 1}, {2, 1}, {3, 0}, {3, 1}, {4, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto showing = cellsShowing(c.covered);
+        EXPECT_EQ(showing.size(), size_t(30 * 19) - c.leftOut.size());
+        for (const auto& cell : c.leftOut)
+            EXPECT_EQ(std::count(showing.begin(), showing.end(), cell), 0) << cell.first << ", " << cell.second;
+    }
+    // The whole window covered: nothing is laid.
+    EXPECT_TRUE(cellsShowing({{-1, -1, 641, 401}}).empty());
 }
 
 TEST(PanoramicNumbers, UniformsAndTheWideScreenCrop) {

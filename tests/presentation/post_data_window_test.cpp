@@ -193,6 +193,52 @@ TEST_F(PostPass, WithoutTheReMappingThePictureLandsPixelForPixel) {
         EXPECT_TRUE(sameColour(p.at(x, y), blockColour(x, y))) << x << ", " << y << ": not blurred nor shifted";
 }
 
+// Where the overlays will cover the window (the cockpit panel's opaque cross) the pass lays
+// no picture: the pixels there keep what the window held, every pixel round them is laid as
+// without it, and the pass lays fewer pixels by most of the covered area.
+TEST_F(PostPass, UnderWhatCoversTheWindowAfterwardsNoPictureIsLaid) {
+    const auto laid = [&](const std::vector<ScreenRect>& covered, testing::Pixels& picture) {
+        testing::clearTestWindow(1.0f);
+        GLuint query = 0;
+        glGenQueries(1, &query);
+        post->render(
+            [&](const Screen& image) {
+                drawBlocks(image);
+                // The scene's own pixels are not the pass's: counted from here on.
+                glBeginQuery(GL_SAMPLES_PASSED, query);
+            },
+            camera, 0, covered);
+        glEndQuery(GL_SAMPLES_PASSED);
+        GLuint samples = 0;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+        glDeleteQueries(1, &query);
+        picture = testing::Pixels::readBack(window);
+        return static_cast<double>(samples);
+    };
+    // A band across the window's lower part and a column through it, as the panel's cross.
+    const ScreenRect band{150, 40, 490, 130}, column{200, 10, 440, 150};
+    testing::Pixels whole, covered;
+    const double all = laid({}, whole);
+    const double fewer = laid({band, column}, covered);
+    EXPECT_EQ(all, 640.0 * 400) << "the grid lays every window pixel once";
+    const auto inside = [](const ScreenRect& r, int x, int y) {
+        return x + 0.5f > r.left && x + 0.5f < r.right && y + 0.5f > r.bottom && y + 0.5f < r.top;
+    };
+    int kept = 0, wrong = 0;
+    for (int y = 0; y < window.height; ++y)
+        for (int x = 0; x < window.width; ++x) {
+            const bool under = inside(band, x, y) || inside(column, x, y);
+            const testing::Pixel a = covered.at(x, y), b = whole.at(x, y);
+            if (!under) wrong += a.r != b.r || a.g != b.g || a.b != b.b;
+            if (under) kept += a.r == 255 && a.g == 255 && a.b == 255;
+        }
+    EXPECT_EQ(wrong, 0) << "pixels outside the covered area differ";
+    const double area = (490 - 150) * (130 - 40) + (440 - 200) * ((150 - 130) + (40 - 10));
+    EXPECT_LT(fewer, all - 0.7 * area);
+    EXPECT_EQ(all - fewer, kept) << "every pixel not laid kept the window's own";
+    EXPECT_EQ(testing::takeGlError(), 0u);
+}
+
 // The cockpit, the menus and the faders draw over the frame in window pixels with the fixed
 // pipeline: the frame without the re-mapping must leave them the state the re-mapping leaves,
 // whatever the scene ended with.

@@ -346,6 +346,15 @@ Mesh rocket() {
                         S(0.85, 0, 0.085, 0.085), S(0.9, 0, 0.06, 0.06)},
                        "body", 10));
     m.add("main", cylinder({-0.75, 0, 0}, {-0.97, 0, 0}, 0.062, 0, "nose", 10));
+    if (coarseDetail()) {
+        // Each opposite pair of fins as one plate through the body, which hides its middle:
+        // the same outline from half the triangles.
+        for (int i = 0; i < 2; ++i) {
+            Solid f = box({0.72, 0, 0}, {0.3, 0.54, 0.02}, "fin");
+            m.add("main", rotated(f, {1, 0, 0}, 45 + 90 * i));
+        }
+        return m;
+    }
     for (int i = 0; i < 4; ++i) {
         Solid f = box({0.72, 0.16, 0}, {0.3, 0.22, 0.02}, "fin");
         m.add("main", rotated(f, {1, 0, 0}, 45 + 90 * i));
@@ -379,7 +388,8 @@ std::vector<Mesh> aircraftMeshes() {
     for (Mesh (*build)() : {meteor, vampire, yak, sukhoi, york, tupolev, airliner, bomber, airship})
         all.push_back(withFarCopy(build));
     all.push_back(turret());
-    all.push_back(rocket());
+    // Its coarse copy hangs on the racks of aircraft drawn from theirs.
+    all.push_back(withFarCopy(rocket));
     return all;
 }
 
