@@ -22,8 +22,6 @@ public:
     // when it makes a body. False, keeping nothing, when a body uses what the step does not
     // reproduce (kinematic motion, finite rotation, damping, automatic disabling).
     bool prepare(const std::vector<dxBody*>& bodies);
-    // Forgets the prepared bodies.
-    void clear() { bodies.clear(); }
     [[nodiscard]] size_t size() const { return bodies.size(); }
     // One step of stepSize seconds for every prepared body, as the engine's quick-step makes it
     // when these are all its enabled bodies and none holds a joint with rows; gravityY is the
@@ -31,7 +29,7 @@ public:
     // emptied, as the engine's step empties them.
     void step(double stepSize, double gravityY);
 
-private:
+    // What the step keeps of a body.
     struct Body {
         dxBody* body;
         // The engine's own arrays of the body, which stay in place for its life.
@@ -48,10 +46,15 @@ private:
         double inverseMass;
         double maxAngularSpeed;  // infinite without a cap
         bool gravity;
-        bool gyroscopic;
+        bool gyroscopic;  // with a finite mass, as the engine requires for the term
     };
-    static void stepBody(Body& b, double h, double gravityY);
+
+private:
     std::vector<Body> bodies;
+    // The bodies with gravity and the gyroscopic term, which go through the step four at a
+    // time, and the others.
+    std::vector<Body*> grouped;
+    std::vector<Body*> single;
     std::vector<Body> previous;  // those of the last preparation
     std::unordered_map<const dxBody*, size_t> previousIndex;
 };

@@ -461,7 +461,6 @@ bool PhysicsWorld::allBodiesFree() const {
 
 void PhysicsWorld::unlinkFreeBodies() {
     freeStepReady = false;
-    freeStep.clear();
     for (size_t i = 0; i < linksInUse; ++i) dJointAttach(freeBodyLinks[i], nullptr, nullptr);
     linksInUse = 0;
     linkedBodies.clear();
