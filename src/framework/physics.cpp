@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "framework/entity.h"
+#include "framework/freeBodyStep.h"
 #include "framework/globals.h"
 #include "framework/log.h"
 #include "framework/mesh.h"
@@ -355,9 +356,26 @@ float PhysicsWorld::step(float dt, const std::function<void(float)>& perStep) {
         if (perStep) perStep(stepSize);
         removeRunaways();
         try {
+            const int32_t idsBefore = registry->nextId;
             collideSpace();
-            joinFreeBodies();
-            dWorldQuickStep(world, stepSize);
+            const bool relinked = joinFreeBodies();
+            // An entity made during the collision pass has a body that `movingBodies` lacks.
+            if (registry->nextId == idsBefore && allBodiesFree()) {
+                // A body's mass and modes are set when it is made: the prepared bodies hold while
+                // the same bodies fly free and no entity has come.
+                if (relinked || freeStepIds != idsBefore) {
+                    freeStepReady = freeStep.prepare(linkedBodies);
+                    freeStepIds = idsBefore;
+                }
+            } else {
+                freeStepReady = false;
+                freeStepIds = 0;
+            }
+            if (freeStepReady) {
+                freeStep.step(stepSize, gravity);
+            } else {
+                dWorldQuickStep(world, stepSize);
+            }
         } catch (const PhysicsError&) {
             // Already reported by the handler; the game goes on with the next step.
         }
@@ -390,7 +408,7 @@ void PhysicsWorld::removeRunaways() {
     }
 }
 
-void PhysicsWorld::joinFreeBodies() {
+bool PhysicsWorld::joinFreeBodies() {
     // The engine steps each island (bodies linked by joints) through its job machinery, about a
     // microsecond of bookkeeping each, and an aircraft in free flight is an island of its own:
     // with dozens of them that was most of the step. Null joints constrain nothing (the solver
@@ -399,7 +417,7 @@ void PhysicsWorld::joinFreeBodies() {
     // contacts) keep their islands; a disabled body is never linked, as the island search would
     // wake it. (An entity made during the collision pass flies alone this once.) The chain stays
     // from step to step while the same bodies are free, which they mostly are.
-    if (freeBodiesUnchanged()) return;
+    if (freeBodiesUnchanged()) return false;
     unlinkFreeBodies();
     dxBody* previous = nullptr;
     for (dxBody* body : movingBodies) {
@@ -411,6 +429,7 @@ void PhysicsWorld::joinFreeBodies() {
         linkedBodies.push_back(body);
         previous = body;
     }
+    return true;
 }
 
 bool PhysicsWorld::freeBodiesUnchanged() const {
@@ -432,7 +451,16 @@ bool PhysicsWorld::freeBodiesUnchanged() const {
     return k == linkedBodies.size();
 }
 
+bool PhysicsWorld::allBodiesFree() const {
+    // The chain holds every enabled body without a joint of its own, and its links give the
+    // solver no rows: when it holds every enabled body, nothing is constrained.
+    size_t enabled = 0;
+    for (dxBody* body : movingBodies) enabled += dBodyIsEnabled(body) != 0;
+    return enabled == linkedBodies.size();
+}
+
 void PhysicsWorld::unlinkFreeBodies() {
+    freeStepReady = false;
     for (size_t i = 0; i < linksInUse; ++i) dJointAttach(freeBodyLinks[i], nullptr, nullptr);
     linksInUse = 0;
     linkedBodies.clear();

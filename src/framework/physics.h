@@ -30,6 +30,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "framework/freeBodyStep.h"
 #include "framework/utils.h"
 
 struct dxWorld;
@@ -291,9 +292,15 @@ public:
 private:
     void collideSpace();
     // Links every enabled body without a joint into one chain (see physics.cpp), unless the
-    // chain of the last step still holds exactly those bodies.
-    void joinFreeBodies();
+    // chain of the last step still holds exactly those bodies; true when it made the chain anew.
+    bool joinFreeBodies();
     [[nodiscard]] bool freeBodiesUnchanged() const;
+    // Whether every enabled body is in the chain: then, when `FreeBodyStep` can step them all,
+    // the step is that, the engine's arithmetic without its machinery.
+    [[nodiscard]] bool allBodiesFree() const;
+    FreeBodyStep freeStep;
+    bool freeStepReady = false;  // `freeStep` holds the chain's bodies, prepared
+    int32_t freeStepIds = 0;     // the registry's next id when they were prepared
     // The links, kept attached from step to step while the same bodies are free; the first
     // `linksInUse` are attached, along `linkedBodies` (in id order).
     std::vector<dxJoint*> freeBodyLinks;
