@@ -40,7 +40,7 @@ TEST(BenchOptions, WhatTheDogfightDoesNotKnowIsRefusedAndSaid) {
         const testing::CommandOutcome outcome = bench("bench_dogfight", c.args);
         EXPECT_EQ(outcome.status, 2) << c.args << ": " << outcome.output;
         EXPECT_EQ(outcome.output, std::string(ZELMORA_BENCH_DIR) + "/bench_dogfight: " + c.said +
-                                      "\nOptions: --frames N, --point-sprites, --passes, --counts, --unmapped\n")
+                                      "\nOptions: --frames N, --point-sprites, --passes, --counts, --unmapped, --waits\n")
             << c.args;
     }
 }
@@ -50,7 +50,7 @@ TEST(BenchOptions, EveryPlayedProgramRefusesAnUnknownOption) {
         const char* program;
         const char* options;
     };
-    const Case cases[] = {{"bench_dogfight", "--frames N, --point-sprites, --passes, --counts, --unmapped"},
+    const Case cases[] = {{"bench_dogfight", "--frames N, --point-sprites, --passes, --counts, --unmapped, --waits"},
                           {"bench_frames", "--frames N"},
                           {"bench_memory", "--game"},
                           {"bench_title", "--title-only"}};
