@@ -79,16 +79,19 @@ float cutOffTime(float distance, float speed) {
     return std::min(distance / std::max(speed, 1.0f), 30.0f);
 }
 
-Target Target::cutOff(Entity& observer, int targetId) {
+Target Target::cutOff(Entity& observer, int targetId, int steps) {
     Target t;
     t.setup(observer, targetId);
     if (!t.valid) return t;
-    // The time to the target's present place, then to where it will be by then.
+    // The time to the target's present place, then to where it will be by then, and so on.
     const float speed = length(observer.velocity());
     const vector v = t.target->velocity();
     const vector w = t.target->angularVelocity();
-    const vector first = turningDisplacement(v, w, cutOffTime(t.range, speed));
-    t.compute(turningDisplacement(v, w, cutOffTime(length(t.relative + first), speed)));
+    float time = cutOffTime(t.range, speed);
+    for (int step = 1; step < steps; ++step) {
+        time = cutOffTime(length(t.relative + turningDisplacement(v, w, time)), speed);
+    }
+    t.compute(turningDisplacement(v, w, time));
     return t;
 }
 

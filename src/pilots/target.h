@@ -43,8 +43,10 @@ struct Target {
     [[nodiscard]] static Target intercept(Entity& observer, const Cannon& cannon, int targetId,
                                           float leadFactor);
     // Where the target will be, flying on in its present turn, by the time we could be there
-    // at our present speed (`cutOffTime`).
-    [[nodiscard]] static Target cutOff(Entity& observer, int targetId);
+    // at our present speed: the time to its present place (`cutOffTime`), then the time to
+    // where it will be by then, and so on, `steps` times in all. Against a faster target each
+    // step reaches further round its turn.
+    [[nodiscard]] static Target cutOff(Entity& observer, int targetId, int steps = 2);
     // Where the rack's rockets meet the target: its centre moved by the relative velocity over
     // the rockets' flight time, and raised by what they fall in that time.
     [[nodiscard]] static Target rocketIntercept(Entity& observer, const RocketRack& rack, int targetId);

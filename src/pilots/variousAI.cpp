@@ -221,7 +221,10 @@ void DogFightAI::update(float dt) {
     Target t =
         Target::intercept(aircraft, *aircraft.cannon, ai.targetId, aircraft.resource->aimFactor);
     if (!t.valid) return;
-    if (worthCuttingOff(t)) t = Target::cutOff(aircraft, ai.targetId);
+    watchTurn(*t.target, dt);
+    if (worthCuttingOff(t)) {
+        t = Target::cutOff(aircraft, ai.targetId, targetHoldsATurn() ? heldTurnCutOffSteps : 2);
+    }
     controls.reset();
     // Extending while the target is within 1.5 times the extend distance and turning back
     // beyond it flip-flops at that range against a slower enemy that follows: the faster
@@ -265,6 +268,23 @@ bool DogFightAI::worthCuttingOff(const Target& t) const {
     if (dot(them.velocity(), t.relative) < 0.0f) return false;
     const float time = cutOffTime(t.range, length(aircraft.velocity()));
     return length(them.angularVelocity()) * time < steadyTurn;
+}
+
+void DogFightAI::watchTurn(const Entity& target, float dt) {
+    // Cut off two steps ahead, a slower fighter behind a faster one on a steady turn closes at
+    // a few metres a second from a kilometre out and turns onto it where its guns barely
+    // reach, 700 to 800 m: a couple of hits a pass, a pass a minute. Three steps ahead it
+    // cuts deeper inside, and comes out 500 to 700 m behind. Against a target that changes
+    // its turn, as one that fights does, the third step foresees a path it never flies; one
+    // that flies straight on has no turn to cut inside.
+    const vector turn = target.angularVelocity();
+    if (target.id != turnOf || length(turn - heldTurn) > turnTolerance) {
+        turnOf = target.id;
+        heldTurn = turn;
+        turnHeldFor = 0.0f;
+    } else {
+        turnHeldFor += dt;
+    }
 }
 
 void DogFightAI::closeTo(const Target& t) {

@@ -94,10 +94,23 @@ public:
     // A target this many radians of turn away from flying on steadily over the time to cut it
     // off turns too hard for its path to be foreseen.
     static constexpr float steadyTurn = 0.6f;
+    // A target whose angular velocity has stayed within `turnTolerance` (rad/s) of one that
+    // differs from flying straight by more than that, for `heldTurnTime` (s), holds its turn,
+    // and is cut off `heldTurnCutOffSteps` steps ahead (`Target::cutOff`) instead of two.
+    static constexpr float turnTolerance = 0.01f;
+    static constexpr float heldTurnTime = 3.0f;
+    static constexpr int heldTurnCutOffSteps = 3;
+    int turnOf = 0;          // the target whose turn is watched
+    vector heldTurn;         // its angular velocity when the present turn began (rad/s)
+    float turnHeldFor = 0;   // s
+    [[nodiscard]] bool targetHoldsATurn() const {
+        return turnHeldFor >= heldTurnTime && length(heldTurn) > turnTolerance;
+    }
 
 private:
     void closeTo(const Target& t);
     [[nodiscard]] bool worthCuttingOff(const Target& t) const;
+    void watchTurn(const Entity& target, float dt);
 };
 
 class RocketAttackAI : public LowLevelAI {

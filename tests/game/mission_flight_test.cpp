@@ -421,16 +421,17 @@ INSTANTIATE_TEST_SUITE_P(EveryMission, MissionEngaged, ::testing::ValuesIn(missi
 // enemy shot down (the scores of all but one add up to no more than the rule asks), within eight
 // minutes, the longest these flights are given. Flown to the end, the patrol's two Meteors shoot
 // down the three Sukhois in 4 of 5 seeds, and the convoy's two Vampires and gunners all five
-// raiders in 3 of 5. The escort is not won in any seed yet. The Meteors now take the Yaks
-// attacking the airliner before the ones on their own tails, and the airliner lasts the eight
-// minutes in three seeds (it falls at 212 and 226 s in the other two), but the Meteors shoot
-// down 0 to 3 of the four Yaks (hitting them 7 to 25 times), and of the two Yaks sent after
-// planes only one, in one seed; the Yaks hit ours 97 to 213 times (the airliner 68 to 106). A
-// jet seldom hits a Yak that turns to face it: their passes meet head-on at 350 m/s. What the
-// Meteors' time goes on: the target ahead within their guns' reach for 7 to 77 s of a flight
-// and within the guns' 2.6 degrees for 0 to 45 s, turning back after an extension for 66 to
-// 310 s, and under a Yak's guns for 23 to 110 s. Over sixty more seeds two are won, 1.2 Yaks
-// shot down a flight (0.8 when the Meteors took the Yaks on their tails first). Run it with
+// raiders in 3 of 5. The escort is not won in any seed yet. The Meteors take the Yaks attacking
+// the airliner before the ones on their own tails, and with the Yaks coming from behind the
+// airliner the Meteors shoot down both of those in every seed (at 71 to 155 s) and the airliner
+// lasts the eight minutes in four; but the two Yaks sent after planes are never shot down, and
+// they shoot down both Meteors in every seed (at 128 to 372 s). A jet seldom hits a Yak that
+// turns to face it: their passes meet head-on at 350 m/s, and the Yak wins by turning beside or
+// behind the jet. What the Meteors' time goes on: the target ahead within their guns' reach for
+// 5 to 43 s of a flight and within the guns' 2.6 degrees for 2 to 30 s, turning back after an
+// extension for 6 to 268 s, and under a Yak's guns for 19 to 97 s. Over seeds 101 to 180, 6 of
+// 80 flights are won, 2 Yaks shot down a flight and the airliner lost in 9 (with the Yaks met
+// ahead of the airliner, 2 of 100, 1.1 and 84 of 100). Run it with
 // --gtest_also_run_disabled_tests; it prints what its flights looked like.
 class MissionWon : public MissionOverSeeds {};
 

@@ -35,21 +35,26 @@ constexpr float acidTop = -1500.0f;
 
 // What the duels and the battles must reach. The duels' own aim is every pair hitting within a
 // minute and shooting down within three minutes in most of ten seeds; today 12 of the 16 pairs
-// hit so and 12 shoot down so, 123 of the 160 duels hitting and 118 shooting down (over seeds
-// 1 to 30, 374 and 362 of 480), and the bounds sit two standard deviations below that, since any
+// hit so and 13 shoot down so, 123 of the 160 duels hitting and 123 shooting down (over seeds
+// 1 to 30, 375 and 373 of 480), and the bounds sit two standard deviations below that, since any
 // change to how the pilots fly reshuffles the seeds.
-// A slower type seldom catches a faster one that does not turn towards it: the Yak, 50 to
-// 90 m/s slower than the jets, hits only in the seeds where its target's turn first brings it
-// across the Yak's nose, and never from behind; the Meteor and the Vampire, 5 to 15 m/s
-// slower than the Sukhoi, catch it where its turn is tight enough to cut inside within the
-// fight, not where its circle is 40 km across.
+// A slower type catches a faster one only where the geometry lets it. Flying straight from its
+// start at its own full speed (from cruise speed, with the overboost), the Yak, 45 to 80 m/s
+// slower than the jets, could be where its target is at the same moment within a minute in only
+// 2 or 3 seeds of ten against each jet, always in a crossing pass within the first 8 s, and
+// three times within three minutes in at most 4: no pursuit brings those pairs to the aim. The
+// Meteor and the Vampire, 2 and 12 m/s slower than the Sukhoi, could meet it so within a minute
+// in 8 and 7 seeds, and within three minutes in all ten. The Meteor reaches the aim; the
+// Vampire shoots the Sukhoi down in 6 seeds (20 of 30) but hits it within a minute in only 3
+// (11 of 30), since its chances in the first minute are mostly the opening crossing passes, at
+// up to 90 degrees.
 constexpr int minimumPairsHitting = 11;
 constexpr int minimumPairsShootingDown = 11;
 constexpr int minimumHits = 118;
-constexpr int minimumShotDown = 116;
+constexpr int minimumShotDown = 119;
 // The battles' own aim is half of one side shot down within five minutes in every seed; today
-// all 12 seeds see it, with 65 shot down of the better-scoring sides in all (62 to 79 as the
-// pilots' laws changed; over 36 seeds, 33 are decided and 191 shot down); one seed's luck is
+// all 12 seeds see it, with 66 shot down of the better-scoring sides in all (62 to 79 as the
+// pilots' laws changed; over 36 seeds, 35 are decided and 210 shot down); one seed's luck is
 // allowed for.
 constexpr uint32_t battleSeeds = 12;
 constexpr int minimumBattlesDecided = 11;
@@ -255,7 +260,7 @@ TEST_P(FightingDuelTest, TheAttackerHitsWithinAMinuteAndShootsDownWithinThreeInM
 // most seeds as attacker and as target; the worse one, attacking, seldom hits and is shot down
 // instead (the Sukhoi after the Vampire in half the seeds). Two of one type often circle each
 // other undecided for three minutes: two Yaks, two Vampires or two Sukhois in about half the
-// seeds. Over seeds 1 to 30, 242 of the 480 duels hit within a minute and 204 shoot down within
+// seeds. Over seeds 1 to 30, 242 of the 480 duels hit within a minute and 202 shoot down within
 // three, and 128 attackers are shot down by their targets.
 const DuelPair fightingDuels[] = {
     {"meteor", "meteor", 6, 2, 2},  {"meteor", "vampire", 0, 0, 0}, {"meteor", "sukhoi", 6, 6, 6},
@@ -295,7 +300,7 @@ const DuelPair unorderedDuels[] = {
 INSTANTIATE_TEST_SUITE_P(EveryPair, UnorderedDuelTest, ::testing::ValuesIn(unorderedDuels), pairName);
 
 TEST(DuelTableTest, AgainstTargetsThatFightTheWholeTableHitsShootsDownAndLosesNoMoreThanItDid) {
-    // Expected over seeds 1 to 30: 80.7 hits, 68.0 shot down, 110.7 decided and 42.7 attackers
+    // Expected over seeds 1 to 30: 80.7 hits, 67.3 shot down, 110.0 decided and 42.7 attackers
     // shot down, each with a standard deviation of 4.3 to 5.4. The attackers' bound stays where
     // it was set for a law that lost 40.0.
     judgeTable(fightingDuels, TargetFlies::fighting, {71, 59, 99, 49});
@@ -491,6 +496,28 @@ TEST(CutOffTest, ASlowerFighterCutsInsideTheSteadyTurnOfAFasterOne) {
         });
         EXPECT_LT(nearest, a->resource->gunRange) << "bank " << bank;
         EXPECT_GT(combat.fate(b).hitsTaken, 0) << "bank " << bank << ": never hit within two minutes";
+    }
+}
+
+TEST(CutOffTest, ASlowerFighterShootsDownAFasterOneThatHoldsItsTurn) {
+    // A Vampire 900 m and 1.3 km behind a Sukhoi, 12 m/s the faster, that flies a steady turn
+    // 15 km across at full throttle. Cutting it off two steps ahead, the Vampire closed at a few
+    // metres a second from a kilometre out and turned onto it only 700 to 750 m off, where its
+    // guns barely reach: three or four hits a pass, a pass a minute, and the Sukhoi still
+    // flying after three minutes.
+    for (float behind : {900.0f, 1300.0f}) {
+        Combat combat;
+        seedRandom(1);
+        Aircraft* a = combat.spawn("vampire", 1, {behind, 1000, 0}, {-1, 0, 0});
+        Aircraft* b = combat.spawn("sukhoi", 2, {0, 1000, 0}, {-1, 0, 0});
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        Combat::attack(a, b);
+        Combat::pilot(b).simpleAutopilot(0.66f, 1000, 1, true);
+        combat.flyFor(180, [&] { return combat.fate(b).lost || combat.fate(a).lost; });
+        EXPECT_FALSE(combat.fate(a).lost) << behind << " m behind";
+        EXPECT_TRUE(combat.fate(b).lost && combat.fate(b).hitsTaken > 0)
+            << behind << " m behind: not shot down within three minutes, " << combat.fate(b).hitsTaken << " hits";
     }
 }
 

@@ -201,6 +201,11 @@ TEST_F(TargetTest, CutOffAimsWhereATurningTargetWillBeByTheTimeWeGetThere) {
     const Target straight = Target::cutOff(*me, it->id);
     EXPECT_NEAR(straight.worldDelta.x, -2000.0f, 1e-2f);
     EXPECT_NEAR(straight.worldDelta.z, 100.0f * length(vector(2000, 0, 1000)) / 200.0f, 0.1f);
+    // A third step: the time to that point, 11.46 s, gives the next.
+    const Target further = Target::cutOff(*me, it->id, 3);
+    EXPECT_NEAR(further.worldDelta.x, -2000.0f, 1e-2f);
+    EXPECT_NEAR(further.worldDelta.z, 100.0f * length(vector(2000, 0, straight.worldDelta.z)) / 200.0f, 0.1f);
+    EXPECT_GT(further.worldDelta.z, straight.worldDelta.z + 20.0f);
 }
 
 TEST(CutOffTime, TheTimeToGetThereWithinHalfAMinute) {

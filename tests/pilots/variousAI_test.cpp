@@ -1,6 +1,7 @@
 #include "pilots/variousAI.h"
 
 #include <gtest/gtest.h>
+#include <ode/ode.h>
 
 #include <cmath>
 #include <functional>
@@ -283,6 +284,48 @@ TEST_F(BehaviourTest, DogFightCases) {
         EXPECT_EQ(pilot.behaviour->throttle, reference.throttle) << s.what;
         EXPECT_TRUE(pilot.controlsTaken) << s.what;
     }
+}
+
+TEST_F(BehaviourTest, ADogFightTimesHowLongItsTargetHoldsItsTurn) {
+    // The turn is held while the target's angular velocity stays within the tolerance of the
+    // one it had when the turn began; a new turn, or a new target, starts the clock again, and
+    // flying straight on, however steadily, is no turn.
+    Aircraft* t = world().fighter(2, {-2000, 1000, 0}, {-1, 0, 0});
+    Aircraft* other = world().fighter(2, {-2000, 1000, 500}, {-1, 0, 0});
+    ai().setTarget(t->id);
+    ai().attack();
+    auto& fight = dynamic_cast<DogFightAI&>(*ai().behaviour);
+    const auto fly = [&](int frames) {
+        for (int i = 0; i < frames; ++i) fight.update(frameTime);
+    };
+    const float tolerance = DogFightAI::turnTolerance;
+    dBodySetAngularVel(t->body, 0, 0.03, 0);
+    fly(1);
+    EXPECT_EQ(fight.turnHeldFor, 0.0f);
+    fly(100);
+    EXPECT_NEAR(fight.turnHeldFor, 100 * frameTime, 1e-3f);
+    // Drifting by less than the tolerance from where the turn began, it still holds; drifting
+    // on past it, it no longer does, although each step was smaller than the tolerance.
+    dBodySetAngularVel(t->body, 0, 0.03 + 0.8 * tolerance, 0);
+    fly(10);
+    EXPECT_NEAR(fight.turnHeldFor, 110 * frameTime, 1e-3f);
+    EXPECT_FALSE(fight.targetHoldsATurn()) << "held for less than " << DogFightAI::heldTurnTime << " s";
+    fly(100);
+    EXPECT_TRUE(fight.targetHoldsATurn()) << "held for " << fight.turnHeldFor << " s";
+    dBodySetAngularVel(t->body, 0, 0.03 + 1.2 * tolerance, 0);
+    fly(1);
+    EXPECT_EQ(fight.turnHeldFor, 0.0f) << "a turn changed by more than the tolerance";
+    EXPECT_FALSE(fight.targetHoldsATurn());
+    fly(10);
+    EXPECT_NEAR(fight.turnHeldFor, 10 * frameTime, 1e-3f);
+    dBodySetAngularVel(other->body, 0, 0.03 + 1.2 * tolerance, 0);
+    ai().setTarget(other->id);
+    fly(1);
+    EXPECT_EQ(fight.turnHeldFor, 0.0f) << "another target, turning as the last did";
+    dBodySetAngularVel(other->body, 0, 0.5 * tolerance, 0);
+    fly(300);
+    EXPECT_GT(fight.turnHeldFor, DogFightAI::heldTurnTime);
+    EXPECT_FALSE(fight.targetHoldsATurn()) << "flying straight on";
 }
 
 TEST_F(BehaviourTest, ADogFightWithoutATargetLeavesTheControlsAlone) {
