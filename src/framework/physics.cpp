@@ -417,11 +417,14 @@ bool PhysicsWorld::joinFreeBodies() {
     // contacts) keep their islands; a disabled body is never linked, as the island search would
     // wake it. (An entity made during the collision pass flies alone this once.) The chain stays
     // from step to step while the same bodies are free, which they mostly are.
-    if (freeBodiesUnchanged()) return false;
+    if (freeBodiesUnchanged(enabledBodies)) return false;
     unlinkFreeBodies();
+    enabledBodies = 0;
     dxBody* previous = nullptr;
     for (dxBody* body : movingBodies) {
-        if (!dBodyIsEnabled(body) || dBodyGetNumJoints(body) != 0) continue;
+        if (!dBodyIsEnabled(body)) continue;
+        ++enabledBodies;
+        if (dBodyGetNumJoints(body) != 0) continue;
         if (previous) {
             if (linksInUse == freeBodyLinks.size()) freeBodyLinks.push_back(dJointCreateNull(world, nullptr));
             dJointAttach(freeBodyLinks[linksInUse++], previous, body);
@@ -432,13 +435,15 @@ bool PhysicsWorld::joinFreeBodies() {
     return true;
 }
 
-bool PhysicsWorld::freeBodiesUnchanged() const {
+bool PhysicsWorld::freeBodiesUnchanged(size_t& enabled) const {
     // Both lists are in id order. A chained body holds one link at either end of the chain and
     // two between; any other count means a joint of its own came or a neighbour's body went
     // (which takes the link with it).
     size_t k = 0;
+    enabled = 0;
     for (dxBody* body : movingBodies) {
         if (!dBodyIsEnabled(body)) continue;
+        ++enabled;
         const int joints = dBodyGetNumJoints(body);
         if (k < linkedBodies.size() && linkedBodies[k] == body) {
             const int links = (k > 0) + (k + 1 < linkedBodies.size());
@@ -454,9 +459,7 @@ bool PhysicsWorld::freeBodiesUnchanged() const {
 bool PhysicsWorld::allBodiesFree() const {
     // The chain holds every enabled body without a joint of its own, and its links give the
     // solver no rows: when it holds every enabled body, nothing is constrained.
-    size_t enabled = 0;
-    for (dxBody* body : movingBodies) enabled += dBodyIsEnabled(body) != 0;
-    return enabled == linkedBodies.size();
+    return enabledBodies == linkedBodies.size();
 }
 
 void PhysicsWorld::unlinkFreeBodies() {

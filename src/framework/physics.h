@@ -294,10 +294,14 @@ private:
     // Links every enabled body without a joint into one chain (see physics.cpp), unless the
     // chain of the last step still holds exactly those bodies; true when it made the chain anew.
     bool joinFreeBodies();
-    [[nodiscard]] bool freeBodiesUnchanged() const;
+    // Counts the enabled bodies in `enabled` while it walks; on false the count stops short.
+    [[nodiscard]] bool freeBodiesUnchanged(size_t& enabled) const;
     // Whether every enabled body is in the chain: then, when `FreeBodyStep` can step them all,
     // the step is that, the engine's arithmetic without its machinery.
     [[nodiscard]] bool allBodiesFree() const;
+    // Enabled bodies of `movingBodies`, as `joinFreeBodies` found them: nothing wakes or stops
+    // a body between it and `allBodiesFree`, so one walk counts for both.
+    size_t enabledBodies = 0;
     FreeBodyStep freeStep;
     bool freeStepReady = false;  // `freeStep` holds the chain's bodies, prepared
     int32_t freeStepIds = 0;     // the registry's next id when they were prepared
