@@ -28,28 +28,31 @@ void AvoidanceSpace::collide() {
     findPairs();
     // Each pilot meets its candidates by rising id; what one pilot keeps does not depend on
     // what another is offered.
-    for (size_t i = 0; i < members.size(); ++i) {
-        takePartners(i);
-        offerAll(members[i], partners);
-    }
+    for (size_t i = 0; i < members.size(); ++i) offerPartners(i);
 }
 
-void AvoidanceSpace::offerAll(Member& owner, std::span<const uint32_t> others) {
+void AvoidanceSpace::offerPartners(size_t member) {
+    Member& owner = members[member];
     AI* pilot = owner.pilot;
-    if (!pilot || others.empty()) return;
-    auto& ids = pilot->neighbourIds;
-    auto& distances = pilot->neighbourDistances;
+    uint64_t* row = partnerBits.data() + member * words;
     // Emptied when the owner was added: the first few fill the list as they come.
-    size_t k = 0;
-    if (ids.empty() && distances.empty()) {
-        for (const size_t first = std::min(others.size(), maxNeighbours); k < first; ++k) {
-            const Member& other = members[others[k]];
+    const bool fresh = pilot && pilot->neighbourIds.empty() && pilot->neighbourDistances.empty();
+    size_t taken = 0;
+    for (size_t w = 0; w < words; ++w) {
+        uint64_t bits = row[w];
+        row[w] = 0;
+        if (!pilot) continue;
+        for (; bits != 0; bits &= bits - 1, ++taken) {
+            const Member& other = members[64 * w + static_cast<size_t>(std::countr_zero(bits))];
+            if (!fresh || taken >= maxNeighbours) {
+                offer(owner, other);
+                continue;
+            }
             const vector d = other.position - owner.position;
-            ids.push_back(other.id);
-            distances.push_back(dot(d, d));
+            pilot->neighbourIds.push_back(other.id);
+            pilot->neighbourDistances.push_back(dot(d, d));
         }
     }
-    for (; k < others.size(); ++k) offer(owner, members[others[k]]);
 }
 
 std::array<double, 6> capsuleBox(vector a, vector b, float radius) {
@@ -140,17 +143,6 @@ void AvoidanceSpace::findPairs() {
         const auto [a, b] = found[i];
         partnerBits[a * words + b / 64] |= uint64_t{1} << (b % 64);
         partnerBits[b * words + a / 64] |= uint64_t{1} << (a % 64);
-    }
-}
-
-void AvoidanceSpace::takePartners(size_t member) {
-    partners.clear();
-    uint64_t* row = partnerBits.data() + member * words;
-    for (size_t w = 0; w < words; ++w) {
-        for (uint64_t bits = row[w]; bits != 0; bits &= bits - 1) {
-            partners.push_back(static_cast<uint32_t>(64 * w + static_cast<size_t>(std::countr_zero(bits))));
-        }
-        row[w] = 0;
     }
 }
 
