@@ -64,12 +64,25 @@ std::array<double, 6> capsuleBox(vector a, vector b, float radius) {
     const float len = length(span);
     const double along[3] = {span.x, span.y, span.z};
     const double norm = std::sqrt(along[0] * along[0] + along[1] * along[1] + along[2] * along[2]);
-    const double centre[3] = {middle.x, middle.y, middle.z};
-    std::array<double, 6> box{};
-    for (size_t i = 0; i < 3; ++i) {
-        const double reach = (norm > 0 ? std::fabs(along[i] / norm * len) * 0.5 : 0.0) + radius;
-        box[2 * i] = centre[i] - reach;
-        box[2 * i + 1] = centre[i] + reach;
+    // The three axes two at a time (the third beside nothing), each lane the same arithmetic,
+    // in the same order, as one axis alone.
+    __m128d reach[2] = {_mm_setzero_pd(), _mm_setzero_pd()};
+    const __m128d axes[2] = {_mm_set_pd(along[1], along[0]), _mm_set_sd(along[2])};
+    if (norm > 0) {
+        const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+        for (size_t i = 0; i < 2; ++i) {
+            const __m128d share = _mm_mul_pd(_mm_div_pd(axes[i], _mm_set1_pd(norm)), _mm_set1_pd(len));
+            reach[i] = _mm_mul_pd(_mm_and_pd(share, magnitude), _mm_set1_pd(0.5));
+        }
+    }
+    const __m128d centres[2] = {_mm_set_pd(middle.y, middle.x), _mm_set_sd(middle.z)};
+    std::array<double, 6> box;
+    for (size_t i = 0; i < 2; ++i) {
+        const __m128d r = _mm_add_pd(reach[i], _mm_set1_pd(radius));
+        const __m128d low = _mm_sub_pd(centres[i], r);
+        const __m128d high = _mm_add_pd(centres[i], r);
+        _mm_storeu_pd(&box[4 * i], _mm_unpacklo_pd(low, high));
+        if (i == 0) _mm_storeu_pd(&box[2], _mm_unpackhi_pd(low, high));
     }
     return box;
 }
