@@ -22,7 +22,6 @@ void AvoidanceSpace::reset() {
 
 void AvoidanceSpace::collide() {
     members.clear();
-    boxEdges.clear();
     for (const auto& [id, e] : Entity::entityRegistry()) {
         if (e->avoidable) add(*e);
     }
@@ -56,6 +55,12 @@ void AvoidanceSpace::offerPartners(size_t member) {
 }
 
 std::array<double, 6> capsuleBox(vector a, vector b, float radius) {
+    std::array<double, 6> box;
+    placeCapsuleBox(a, b, radius, box.data());
+    return box;
+}
+
+void placeCapsuleBox(vector a, vector b, float radius, double* box) {
     // As the geometry has it: placed at the middle (in single precision), its length the span's
     // in single precision, its axis the span's direction in double; the box reaches half the
     // axis times the length beyond the middle along each world axis, plus the radius.
@@ -76,7 +81,6 @@ std::array<double, 6> capsuleBox(vector a, vector b, float radius) {
         }
     }
     const __m128d centres[2] = {_mm_set_pd(middle.y, middle.x), _mm_set_sd(middle.z)};
-    std::array<double, 6> box;
     for (size_t i = 0; i < 2; ++i) {
         const __m128d r = _mm_add_pd(reach[i], _mm_set1_pd(radius));
         const __m128d low = _mm_sub_pd(centres[i], r);
@@ -84,7 +88,6 @@ std::array<double, 6> capsuleBox(vector a, vector b, float radius) {
         _mm_storeu_pd(&box[4 * i], _mm_unpacklo_pd(low, high));
         if (i == 0) _mm_storeu_pd(&box[2], _mm_unpackhi_pd(low, high));
     }
-    return box;
 }
 
 void AvoidanceSpace::findPairs() {
@@ -177,7 +180,8 @@ void AvoidanceSpace::add(Entity& e) {
     // The sweep adds in id order; an entity added out of it takes no part in the pairs.
     if (!members.empty() && members.back().id >= e.id) return;
     members.push_back({e.id, &e, pilot, p, false});
-    boxEdges.resize(6 * members.size());
+    // Grown a few members at a time, never emptied: only swept members' edges are read.
+    if (boxEdges.size() < 6 * members.size()) boxEdges.resize(6 * members.size() + 6 * 16);
     const vector v = e.velocity();
     // A wreck (disabled where it died) or a body that blew up to NaN takes no part.
     if (!e.alive || !e.active || !isFinite(p) || !isFinite(v) || !(e.radius > 0.0f)) return;
@@ -185,8 +189,8 @@ void AvoidanceSpace::add(Entity& e) {
     // A parked or hovering entity sweeps a sphere.
     if (length(end - p) < 1e-3f) end = p;
     Member& m = members.back();
-    const std::array<double, 6> box = capsuleBox(p, end, e.radius);
-    std::copy(box.begin(), box.end(), boxEdges.end() - 6);
+    double* box = boxEdges.data() + 6 * (members.size() - 1);
+    placeCapsuleBox(p, end, e.radius, box);
     // A path so fast that it runs out of numbers within the look-ahead takes no part either
     // (the edges are far below the largest double: only one not finite makes the sum so).
     m.swept = std::isfinite(box[0] + box[1] + box[2] + box[3] + box[4] + box[5]);

@@ -91,6 +91,8 @@ private:
 // The box (min x, max x, min y, max y, min z, max z) of the capsule spanning a-b with that
 // radius, as the engine computes it for a capsule geometry placed with `Geom::setCapsuleBetween`.
 [[nodiscard]] std::array<double, 6> capsuleBox(vector a, vector b, float radius);
+// The same, written to box[0] to box[5].
+void placeCapsuleBox(vector a, vector b, float radius, double* box);
 
 inline constexpr float avoidanceLookAhead = 5.0f;  // s of path swept by each capsule
 inline constexpr size_t maxNeighbours = 8;          // nearest kept per pilot
