@@ -61,13 +61,13 @@ bool AI::spinning() const {
 }
 
 void AI::checkGoingDown(float dt) {
-    const bool slow = aircraft.forwardSpeed() < aircraft.resource->goingDownSpeed;
     // An aircraft that flew into an island and came to a stop there unhurt looks like one going
     // down (slow, sliding, slewing about, tumbling off the rock), but it can still fly off
     // again; given up, nothing would fly it, and it would slide into the acid. It counts as
-    // stopped by the island until it flies faster than the going-down speed again.
+    // stopped by the island until it flies faster than the going-down speed again (asked only
+    // of one stopped so).
     if (aircraft.touchingIsland) stoppedByIsland = true;
-    if (!slow) stoppedByIsland = false;
+    if (stoppedByIsland && !(aircraft.forwardSpeed() < aircraft.resource->goingDownSpeed)) stoppedByIsland = false;
     const bool stranded = stoppedByIsland && aircraft.components->intact();
     // Come to rest on its back, though, it can neither roll nor fly off: it has crashed.
     const bool onItsBack = stoppedByIsland && aircraft.localToWorldDir({0, 1, 0}).y < 0.0f;
