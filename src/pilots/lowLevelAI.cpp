@@ -280,6 +280,8 @@ bool LowLevelAI::nearStall() const {
 }
 
 bool LowLevelAI::canReach(const Target& t) const {
+    // Nothing below is out of reach: our speed is asked only about a target above.
+    if (t.relative.y < 0.0f) return true;
     return reachable(t.relative.y, t.range, t.ahead(-0.94f), aircraft.resource->maxClimbRatio,
                      aircraft.forwardSpeed());
 }

@@ -234,8 +234,8 @@ void DogFightAI::update(float dt) {
     // the nose.
     const bool offTheNose = !t.ahead(-0.5f);
     if (!offTheNose) turningBack = false;
-    const bool extend = t.weAreFaster() && offTheNose && !turningBack &&
-                        t.distance < 1.5f * aircraft.resource->extendDistance;
+    const bool extend = offTheNose && !turningBack && t.distance < 1.5f * aircraft.resource->extendDistance &&
+                        t.weAreFaster();
     if (extending && !extend && offTheNose) turningBack = true;
     extending = false;
     throttle = 1.0f;
