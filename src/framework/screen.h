@@ -33,6 +33,13 @@ struct Screen {
 
 float widenessOf(float aspect);
 
+// A rectangle of a screen in its pixels from the bottom left, y up. A pixel belongs to it when
+// the pixel's centre does.
+struct ScreenRect {
+    float left = 0, bottom = 0, right = 0, top = 0;
+    [[nodiscard]] bool empty() const { return !(left < right && bottom < top); }
+};
+
 // Filled by probeDesktop; width and height 0 when the probe did not run.
 inline Screen desktop;
 inline SDL_Surface* desktopSurface = nullptr;

@@ -103,6 +103,30 @@ void Sprite::draw(float x, float y, float scale) const {
     drawCorners(data, 2);
 }
 
+void Sprite::drawParts(const std::vector<Part>& parts, float x, float y, float s) const {
+    const float w = static_cast<float>(texture->width), h = static_cast<float>(texture->height);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    texture->bind();
+    glBegin(GL_QUADS);
+    for (const Part& p : parts) {
+        // As corners2D: the image's lower rows land on the smaller y.
+        const float x0 = x + (p.left - originX) * s, x1 = x + (p.right - originX) * s;
+        const float y0 = y + (top + bottom - p.bottom - originY) * s, y1 = y + (top + bottom - p.top - originY) * s;
+        const float u0 = p.left / w, u1 = p.right / w, vLow = p.bottom / h, vHigh = p.top / h;
+        glTexCoord2f(u0, vLow);
+        glVertex2f(x0, y0);
+        glTexCoord2f(u1, vLow);
+        glVertex2f(x1, y0);
+        glTexCoord2f(u1, vHigh);
+        glVertex2f(x1, y1);
+        glTexCoord2f(u0, vHigh);
+        glVertex2f(x0, y1);
+    }
+    glEnd();
+    glDisable(GL_TEXTURE_2D);
+}
+
 void Sprite::drawQuad(vector centre, vector axisA, vector axisB) const {
     const auto corners = quadCorners(centre, axisA, axisB);
     float data[20];

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "framework/utils.h"
 
@@ -35,6 +36,12 @@ public:
 
     // A 2D quad in the current (y-up) projection: the image's lower row lands on the smaller y.
     void draw(float x, float y, float scale) const;
+    // Parts of the rectangle, each given as the constructor takes one (image pixels), drawn as
+    // `draw` draws the whole, each where it lies in it, in one go.
+    struct Part {
+        float left, top, right, bottom;
+    };
+    void drawParts(const std::vector<Part>& parts, float x, float y, float scale) const;
     // A square quad facing along `normal`.
     void drawBillboard(vector position, vector normal, float size, vector up) const;
     // A quad in 3D spanned by its two whole edges: axisB along the columns from left to right,

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <cmath>
+#include <vector>
 
 #include "flight/aero.h"
 #include "flight/aircraft.h"
@@ -75,6 +76,26 @@ std::string gMeterText(float gLoad) {
 
 float panelScale(float height, float wideness) { return (0.07f * wideness + 0.63f) * height / 400; }
 
+PanelPlacement panelPlacement(const Screen& gui) {
+    const float height = static_cast<float>(gui.height);
+    return {static_cast<float>(gui.width / 2), 0.2f * height, panelScale(height, gui.wideness)};
+}
+
+std::array<ScreenRect, 2> panelOpaqueArea(const Screen& window, const Screen& gui) {
+    const PanelPlacement at = panelPlacement(gui);
+    const float toX = static_cast<float>(window.width) / static_cast<float>(gui.width);
+    const float toY = static_cast<float>(window.height) / static_cast<float>(gui.height);
+    // The picture's rectangle less `across` texels at its sides and `upDown` at its top and
+    // bottom, as window pixels (its lower row lands lowest).
+    const auto rect = [&](float across, float upDown) {
+        return ScreenRect{(at.x + (across - panelOriginX) * at.scale) * toX,
+                          (at.y + (upDown - panelOriginY) * at.scale) * toY,
+                          (at.x + (panelRight - across - panelOriginX) * at.scale) * toX,
+                          (at.y + (panelBottom - upDown - panelOriginY) * at.scale) * toY};
+    };
+    return {rect(panelCornerSquare, panelOpaqueEdge), rect(panelOpaqueEdge, panelCornerSquare)};
+}
+
 std::optional<HorizonBar> horizonBar(float pitchSine) {
     const float p = 1.1f * pitchSine;
     if (!(std::fabs(p) < 1)) return std::nullopt;
@@ -96,13 +117,11 @@ void Cockpit::draw(const Player& player, const Screen& screen) {
     instrumentAlpha = visibility;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    const float x = static_cast<float>(guiScreen.width / 2), y = 0.2f * static_cast<float>(guiScreen.height);
-    const float s = panelScale(static_cast<float>(guiScreen.height), guiWideness);
+    const PanelPlacement at = panelPlacement(guiScreen);
     glPushMatrix();
-    glTranslatef(x, y, 0);
-    glScalef(s, s, s);
-    glColor4f(1, 1, 1, instrumentAlpha);
-    panel.draw(0, 0, 1);
+    glTranslatef(at.x, at.y, 0);
+    glScalef(at.scale, at.scale, at.scale);
+    drawPanel();
     drawAirspeed(*aircraft, airspeedAt.x, airspeedAt.y);
     drawAltimeter(*aircraft, altimeterAt.x, altimeterAt.y);
     drawAileronMarker(*aircraft, controlStripAt.x, controlStripAt.y);
@@ -112,6 +131,30 @@ void Cockpit::draw(const Player& player, const Screen& screen) {
     drawAttitude(*aircraft, attitudeAt.x, attitudeAt.y);
     glPopMatrix();
     drawGMeter(*aircraft);
+}
+
+void Cockpit::drawPanel() {
+    glColor4f(1, 1, 1, instrumentAlpha);
+    // Fading with tunnel vision the whole panel is blended.
+    if (instrumentAlpha < 1) {
+        panel.draw(0, 0, 1);
+        return;
+    }
+    // At full opacity the texels are drawn as they are, by a program that only fetches them,
+    // which the software renderer draws much faster than the fixed pipeline's texturing. Its
+    // opaque cross replaces what lies under it (the world is not even drawn there), so it goes
+    // without blending: only the rim and the rounded corners are blended.
+    constexpr float e = panelOpaqueEdge, c = panelCornerSquare, r = panelRight, b = panelBottom;
+    static const std::vector<Sprite::Part> opaque{{e, c, r - e, b - c}, {c, e, r - c, c}, {c, b - c, r - c, b - e}};
+    static const std::vector<Sprite::Part> rim{{0, 0, c, c},         {c, 0, r - c, e},         {r - c, 0, r, c},
+                                               {0, c, e, b - c},     {r - e, c, r, b - c},     {0, b - c, c, b},
+                                               {c, b - e, r - c, b}, {r - c, b - c, r, b}};
+    getShader("picture")->use();
+    glDisable(GL_BLEND);
+    panel.drawParts(opaque, 0, 0, 1);
+    glEnable(GL_BLEND);
+    panel.drawParts(rim, 0, 0, 1);
+    useNoShader();
 }
 
 void Cockpit::drawGMeter(const Aircraft& aircraft) {

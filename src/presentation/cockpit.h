@@ -8,9 +8,11 @@
 // y upward, (0, 0) at the picture's origin point.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 
+#include "framework/screen.h"
 #include "framework/sprite.h"
 #include "framework/utils.h"
 
@@ -18,7 +20,6 @@ namespace zelmora {
 
 class Aircraft;
 class Player;
-struct Screen;
 
 inline constexpr float knotsPerMetrePerSecond = 1.94384449f;
 
@@ -44,6 +45,23 @@ struct AltimeterHands {
 // and wider.
 [[nodiscard]] float panelScale(float height, float wideness);
 
+// Where the panel's origin lands on the GUI's screen, in its pixels, and its pixels per unit:
+// the middle, a fifth of the way up.
+struct PanelPlacement {
+    float x, y, scale;
+};
+[[nodiscard]] PanelPlacement panelPlacement(const Screen& gui);
+
+// The panel picture is opaque, with both neighbours of every filtered sample, except within
+// this many texels of its edge and in squares this wide at its rounded corners.
+inline constexpr float panelOpaqueEdge = 2;
+inline constexpr float panelCornerSquare = 14;
+// Where the panel, drawn at full opacity, hides everything under it: two rectangles of window
+// pixels, a cross that leaves the rounded corners out (the column of its full height first,
+// then the band of its full width), for a panel drawn over the GUI's screen `gui` stretched
+// over `window`.
+[[nodiscard]] std::array<ScreenRect, 2> panelOpaqueArea(const Screen& window, const Screen& gui);
+
 // The attitude indicator's horizon bar at this pitch sine: from the dial's rim to `gap` from the
 // centre on both sides, `height` above the centre (below when the nose is up). None once the
 // horizon leaves the dial or comes too close to its edge to leave a bar.
@@ -65,6 +83,8 @@ public:
 
     // Over the whole of `screen`, in GUI pixels; the player must have an aircraft.
     virtual void draw(const Player& player, const Screen& screen);
+    // The panel picture, at the panel's place and scale already set.
+    virtual void drawPanel();
     virtual void drawGMeter(const Aircraft& aircraft);
     // A pale bar from `inner` to `outer` along `angle` (degrees, counter-clockwise from +x).
     virtual void drawNeedle(float x, float y, float angle, float inner, float outer, float width);

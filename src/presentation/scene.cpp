@@ -146,6 +146,7 @@ void Scene::draw(const Screen& screen, Player* player) {
     const bool covered = camera && environment && environment->coversPicture(*camera);
     measured("clear", [&] { glClear(GL_DEPTH_BUFFER_BIT | (covered ? 0 : GL_COLOR_BUFFER_BIT)); });
     if (!camera) return;
+    if (!hiddenAreas.empty()) measured("mask", [&] { maskHiddenAreas(screen); });
     // Every list a mesh of the level can draw is made now, not when a part is first seen
     // minutes into the flight.
     loadEffectMeshes();
@@ -155,6 +156,29 @@ void Scene::draw(const Screen& screen, Player* player) {
     drawOpaquePasses(screen);
     glDepthMask(GL_FALSE);
     drawTranslucentPasses(screen, player);
+}
+
+void Scene::maskHiddenAreas(const Screen& screen) const {
+    screen.setOrtho();
+    useNoShader();
+    // Depth alone, all of it at the near plane: every later fragment there fails the depth test
+    // before it is shaded. The pixels' colours stay what they were: nothing will show them.
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_ALWAYS);
+    glDepthRange(0, 0);
+    // Counter-clockwise, facing the viewer, for face culling left on.
+    glBegin(GL_QUADS);
+    for (const ScreenRect& r : hiddenAreas) {
+        glVertex2f(r.left, r.bottom);
+        glVertex2f(r.right, r.bottom);
+        glVertex2f(r.right, r.top);
+        glVertex2f(r.left, r.top);
+    }
+    glEnd();
+    glDepthRange(0, 1);
+    glDepthFunc(GL_LESS);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 void Scene::drawOpaquePasses(const Screen& screen) {

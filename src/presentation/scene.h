@@ -6,7 +6,9 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
+#include "framework/screen.h"
 #include "presentation/environment.h"
 #include "presentation/hud.h"
 
@@ -19,7 +21,6 @@ class InternalTargetCamera;
 class OrbitingTargetCamera;
 class Game;
 class Player;
-struct Screen;
 
 // Which camera a frame uses when the scene chooses: the gunsight view wins over the cockpit
 // view (alt over space), and both over the external orbit.
@@ -60,6 +61,10 @@ public:
     // aircraft, rockets and effects that move through them (the census's fixed view compares
     // the same picture at a flight's start and end this way).
     bool worldOnly = false;
+    // Rectangles of the picture, in its pixels, that something opaque drawn over the finished
+    // frame will hide (the instrument panel): masked in the depth buffer at the near plane
+    // before the world, so that no pass of it shades them. Set by the view for each frame.
+    std::vector<ScreenRect> hiddenAreas;
     // Told of each pass of the frame as it starts (true) and ends (false), so that a benchmark
     // can time the passes one by one; unset in the game.
     std::function<void(const char* pass, bool starting)> passProbe;
@@ -74,6 +79,7 @@ public:
 private:
     void chooseCamera(float dt, Player* player);
     void updateRenderers(float dt);
+    void maskHiddenAreas(const Screen& screen) const;
     void drawOpaquePasses(const Screen& screen);
     void drawWaypoints();
     void drawTranslucentPasses(const Screen& screen, Player* player);

@@ -3,6 +3,8 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "flight/aircraft.h"
 #include "framework/camera.h"
@@ -10,6 +12,7 @@
 #include "framework/globals.h"
 #include "framework/gui.h"
 #include "framework/messenger.h"
+#include "framework/renderToTexture.h"
 #include "framework/screenFader.h"
 #include "framework/settings.h"
 #include "framework/shaders.h"
@@ -37,6 +40,38 @@ constexpr float blackoutVolumeSeconds = 1.0f;
 constexpr float blackoutVolumeFall = 1.3f;
 constexpr float redoutFadeSeconds = 0.5f;
 constexpr float redoutToneGain = 0.1f;
+// How far inside a window rectangle's edge, in texels of the scene's picture, a texel is sure
+// to be read only from inside it: half a texel for the pixel's nearest texel, one more for the
+// blend of four, and a quarter for the program's rounding.
+constexpr float texelMargin = 1.75f;
+
+// The picture's texel coordinate a window coordinate takes its colour from along one axis of
+// `size` window pixels, re-mapped at the grid's `cells` lines and laid linearly between them
+// as the grid's triangles interpolate it. `remap` gives the re-mapping's texture coordinate
+// for a point from -1 to 1 across the window.
+template <class Remap>
+float texelAlong(float at, int32_t size, int32_t cells, float texels, Remap remap) {
+    const float w = static_cast<float>(size), n = static_cast<float>(cells);
+    const float cell = std::clamp(std::floor(at * n / w), 0.0f, n - 1);
+    // The grid's own points, made as the grid makes them.
+    const float from = cell * w / n, to = (cell + 1) * w / n;
+    const float a = remap(2 * from / w - 1), b = remap(2 * to / w - 1);
+    return (a + (b - a) * (at - from) / (to - from)) * texels;
+}
+
+// The cross of a column and a band as wide as it or wider, in rectangles that do not overlap:
+// each pixel masked once.
+void addCross(std::vector<ScreenRect>& to, const ScreenRect& column, const ScreenRect& band) {
+    if (band.empty()) {
+        if (!column.empty()) to.push_back(column);
+        return;
+    }
+    to.push_back(band);
+    const ScreenRect below{column.left, column.bottom, column.right, std::min(column.top, band.bottom)};
+    const ScreenRect above{column.left, std::max(column.bottom, band.top), column.right, column.top};
+    for (const ScreenRect& r : {below, above})
+        if (!r.empty()) to.push_back(r);
+}
 
 }  // namespace
 
@@ -71,7 +106,7 @@ void View::initialise(const Screen& window, Game& game) {
 }
 
 void loadViewShaders() {
-    for (const char* name : {"island", "aircraft", "post", "sky"}) getShader(name);
+    for (const char* name : {"island", "aircraft", "post", "sky", "picture"}) getShader(name);
     // Every user asks for "speckles" and "effect", and so gets the point-sprite variants when
     // they are switched on.
     if (usePointSprites) {
@@ -144,21 +179,56 @@ void View::draw(Player* player) {
     scene->showHud = showOverlays;
     // Made at the first frame drawn: its target needs the window's context.
     if (!panoramicRenderer) panoramicRenderer = std::make_unique<PanoramicRenderer>(screen);
+    const bool panelShown = cockpit && showOverlays && player && player->aircraft();
+    const bool remapped = postProcessing && scene->camera;
+    // The world is not drawn where the panel will hide it: the software renderer then skips
+    // those pixels in every pass of the scene. Where the panel is translucent (its rim, and
+    // all of it under tunnel vision: it is drawn as opaque as the view's visibility) the world
+    // shows through and is drawn.
+    scene->hiddenAreas.clear();
+    if (maskUnderPanel && panelShown && visibility >= 1) {
+        const PanoramicRenderer& pass = *panoramicRenderer;
+        const PostUniforms uniforms =
+            remapped ? postUniforms(pass.target->uMax, pass.target->vMax, pass.screen.aspect, screen.aspect,
+                                    scene->camera->fov, tunnelVision)
+                     : PostUniforms{};
+        const auto [column, band] = panelOpaqueArea(screen, guiScreen);
+        addCross(scene->hiddenAreas, pictureShownOnlyIn(pass, remapped, uniforms, column),
+                 pictureShownOnlyIn(pass, remapped, uniforms, band));
+    }
     const auto drawScene = [&](const Screen& image) { scene->draw(image, player); };
     // The scene's passes are measured inside; "post" is what the pass adds round them.
     scene->measured("post", [&] {
-        if (postProcessing && scene->camera)
+        if (remapped)
             panoramicRenderer->render(drawScene, *scene->camera, tunnelVision);
         else
             panoramicRenderer->renderUnmapped(drawScene);
     });
+    scene->hiddenAreas.clear();
     // The overlays and faders draw with the fixed pipeline.
     useNoShader();
-    if (cockpit && showOverlays && player && player->aircraft())
-        scene->measured("cockpit", [&] { cockpit->draw(*player, screen); });
+    if (panelShown) scene->measured("cockpit", [&] { cockpit->draw(*player, screen); });
     if (showOverlays) scene->measured("gui", [&] { gui->render(screen); });
     redoutFader->draw(screen);
     fader->draw(screen);
+}
+
+ScreenRect pictureShownOnlyIn(const PanoramicRenderer& pass, bool remapped, const PostUniforms& u,
+                              const ScreenRect& area) {
+    const auto texelX = [&](float x) {
+        if (!remapped) return x;
+        return texelAlong(x, pass.window.width, pass.mesh.columns - 1, static_cast<float>(pass.target->textureWidth),
+                          [&](float p) { return panoramicPicturePoint(u, p, 0).s; });
+    };
+    const auto texelY = [&](float y) {
+        if (!remapped) return y;
+        return texelAlong(y, pass.window.height, pass.mesh.rows - 1, static_cast<float>(pass.target->textureHeight),
+                          [&](float p) { return panoramicPicturePoint(u, 0, p).t; });
+    };
+    // Both re-mappings only ever grow along their axis: a window pixel outside the area reads
+    // texels outside the rectangle its edges map to.
+    return {std::ceil(texelX(area.left) + texelMargin), std::ceil(texelY(area.bottom) + texelMargin),
+            std::floor(texelX(area.right) - texelMargin), std::floor(texelY(area.top) - texelMargin)};
 }
 
 void View::release() {

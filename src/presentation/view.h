@@ -17,6 +17,7 @@ class Gui;
 class Messenger;
 class PanoramicRenderer;
 class Player;
+struct PostUniforms;
 class Scene;
 class ScreenFader;
 class SoundSource;
@@ -64,11 +65,21 @@ public:
     std::shared_ptr<Messenger> messenger;
     bool postProcessing = true;
     bool showOverlays = true;
+    // The world is left undrawn where the instrument panel will hide it; off, it is drawn in
+    // full (to compare the two pictures).
+    bool maskUnderPanel = true;
 };
 
 // The programs every 3-D pass uses, loaded once at start-up; with `usePointSprites` the
 // point-sprite programs are cached under the names "speckles" and "effect".
 void loadViewShaders();
+
+// The rectangle of the scene's picture, in its texels, every texel of which the window shows
+// only inside `area` (window pixels): after the post-processing pass's re-mapping through
+// `uniforms` (when `remapped`) or its plain copy, whether each window pixel reads its nearest
+// texel or a blend of four. Empty when no texel is sure to.
+[[nodiscard]] ScreenRect pictureShownOnlyIn(const PanoramicRenderer& pass, bool remapped,
+                                            const PostUniforms& uniforms, const ScreenRect& area);
 
 // The hit on the player's own aircraft that flashes the screen white: seen from on board only.
 [[nodiscard]] bool flashesScreen(const Announcement& announcement, int32_t playerAircraftId,

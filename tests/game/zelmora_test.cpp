@@ -78,7 +78,8 @@ TEST(ZelmoraInit, ResetsMessengersLoadsTheViewsShadersAndStartsTheTitleScreen) {
     const std::string log = dir.read("log.txt");
     EXPECT_EQ(log.rfind("Messengers reset\r\n", 0), 0u) << log;
     EXPECT_NE(log.find("Loading shader island...\r\nLoading shader aircraft...\r\n"
-                       "Loading shader post...\r\nLoading shader sky...\r\nLoading shader speckles...\r\n"
+                       "Loading shader post...\r\nLoading shader sky...\r\nLoading shader picture...\r\n"
+                       "Loading shader speckles...\r\n"
                        "Loading shader effect...\r\n"),
               std::string::npos)
         << log;

@@ -16,6 +16,7 @@
 #include "flight/aircraft.h"
 #include "flight/engine.h"
 #include "framework/gui.h"
+#include "framework/shaders.h"
 #include "pilots/pilot_world.h"
 #include "pilots/player.h"
 #include "presentation/cockpit.h"
@@ -130,6 +131,37 @@ TEST_F(CockpitDrawing, PanelSitsAtTheBottomCentreLargerOnAWideScreen) {
         const Pixels pixels = frame(bare);
         // The picture is 445 by 154 with its origin 222.5 from the left and 91 from the bottom.
         expectPanelBox(boxOf(pixels, [](Pixel p) { return !isBackground(p); }), -222.5f, -91, 222.5f, 63);
+    }
+}
+
+// Drawn in parts, the opaque ones without blending, the panel looks as one blended quad of the
+// whole picture does, over a background that shows through its rim.
+TEST_F(CockpitDrawing, PanelDrawnInPartsLooksAsTheWholePictureBlended) {
+    flying();
+    for (const auto& [width, height] : {std::pair{640, 400}, std::pair{1280, 800}}) {
+        SCOPED_TRACE(width);
+        use(width, height);
+        SomeInstruments bare;
+        const Pixels parts = frame(bare);
+        clearTestWindow(background);
+        screen.setOrtho(guiScreen);
+        useNoShader();
+        glEnable(GL_BLEND);
+        glPushMatrix();
+        glTranslatef(originX, originY, 0);
+        glScalef(scale, scale, scale);
+        glColor4f(1, 1, 1, 1);
+        bare.panel.draw(0, 0, 1);
+        glPopMatrix();
+        const Pixels whole = Pixels::readBack(screen);
+        int differing = 0, most = 0;
+        for (size_t i = 0; i < whole.data.size(); ++i) {
+            const int d = difference(whole.data[i], parts.data[i]);
+            differing += d > 0;
+            most = std::max(most, d);
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(most, 0);
     }
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "presentation/cockpit.h"
 #include "support/generatedData.h"
 #include "support/testing.h"
 
@@ -269,6 +270,26 @@ TEST(GeneratedImages, PanelGivesTheBlackMarkersALightGroundAndTheNeedlesADarkFac
     EXPECT_EQ(p.at(20, 140).a, 1.0f);
     for (int x = 0; x < 512; x += 7) EXPECT_EQ(p.at(x, 200).a, 0.0f);
     for (int y = 0; y < 256; y += 7) EXPECT_EQ(p.at(480, y).a, 0.0f);
+}
+
+// Where the game counts on the panel hiding the world under it, every texel its filtering
+// reads there is opaque: a cross of the picture's full width less its edge and its full height
+// less its edge, leaving out the rounded corners.
+TEST(GeneratedImages, PanelIsOpaqueWhereTheGameLeavesTheWorldUndrawn) {
+    const Picture p = load("instruments.png");
+    ASSERT_EQ(p.width, 512);
+    // A sample at texel coordinate u blends the texels floor(u - 0.5) and the one after it.
+    const auto first = [](float inset) { return static_cast<int>(std::floor(inset - 0.5f)); };
+    const auto last = [](float inset, int size) { return static_cast<int>(std::floor(size - inset - 0.5f)) + 1; };
+    const struct {
+        float across, upDown;
+    } parts[] = {{panelCornerSquare, panelOpaqueEdge}, {panelOpaqueEdge, panelCornerSquare}};
+    for (const auto& part : parts) {
+        int seeThrough = 0;
+        for (int y = first(part.upDown); y <= last(part.upDown, 154); ++y)
+            for (int x = first(part.across); x <= last(part.across, 445); ++x) seeThrough += p.at(x, y).a < 1;
+        EXPECT_EQ(seeThrough, 0) << part.across << " " << part.upDown;
+    }
 }
 
 TEST(GeneratedImages, DialScalesLieUnderTheGamesNeedles) {

@@ -54,6 +54,7 @@ const std::map<std::string, std::vector<Uniform>>& programs() {
                              {"setup_for_particles", GL_INT}}})},
         {"speckles", camera},
         {"speckles_ps", camera},
+        {"picture", {}},
     };
     return table;
 }
