@@ -74,6 +74,9 @@ public:
         };
     }
     ~PeakByPass() { scene.passProbe = nullptr; }
+    // The highest the kernel's count read at any pass. Its own peak ("VmHWM") is brought up to
+    // date only when memory is unmapped, so at the end it can read below a size seen on the way.
+    [[nodiscard]] double highest() const { return last; }
     PeakByPass(const PeakByPass&) = delete;
     PeakByPass& operator=(const PeakByPass&) = delete;
 
@@ -144,7 +147,7 @@ std::vector<double> throughMissions(std::ostream& out) {
         }
         reportOwners(out, "The game through the missions");
         peaks.report(out);
-        figures = {peakResidentMiB(), residentMiB(), heapMiB(), static_cast<double>(flown)};
+        figures = {std::max(peakResidentMiB(), peaks.highest()), residentMiB(), heapMiB(), static_cast<double>(flown)};
     });
     closeLog();
     return figures;

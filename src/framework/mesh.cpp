@@ -321,12 +321,18 @@ void Mesh::Submesh::release() {
     compiled = false;
 }
 
-void Mesh::drawPart(const std::string& partName) {
+int32_t Mesh::drawPart(const std::string& partName) {
+    int32_t drawn = 0;
     if (partName.empty()) {
-        for (Submesh* each : partOrder) each->draw();
+        for (Submesh* each : partOrder) {
+            each->draw();
+            drawn += each->triangleCount;
+        }
     } else if (Submesh* one = part(partName)) {
         one->draw();
+        drawn = one->triangleCount;
     }
+    return drawn;
 }
 
 void Mesh::drawPartDirect(const std::string& partName) {

@@ -55,8 +55,9 @@ public:
     Mesh& operator=(const Mesh&) = delete;
 
     // Every part in file order for the empty name, else the named part; unknown names draw
-    // nothing. Leaves the vertex, normal and colour arrays disabled.
-    void drawPart(const std::string& partName);
+    // nothing. Leaves the vertex, normal and colour arrays disabled. Gives the number of
+    // triangles handed to the driver.
+    int32_t drawPart(const std::string& partName);
     // The same from the arrays, without display lists; the empty name draws the whole mesh.
     // Draws nothing once the arrays are given back.
     void drawPartDirect(const std::string& partName);

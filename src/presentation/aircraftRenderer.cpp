@@ -126,28 +126,33 @@ void AircraftRenderer::addDamageEmitter(vector localPoint) {
 }
 
 void AircraftRenderer::render() {
+    trianglesSent = 0;
     if (!mesh) return;
     glPushMatrix();
     applyTransform();
     // The coarse copy holds the control surfaces at rest: a deflection is not a pixel then.
     if (coarse && mesh->part("far")) {
-        mesh->drawPart("far");
+        trianglesSent += mesh->drawPart("far");
     } else {
-        mesh->drawPart("main");
+        trianglesSent += mesh->drawPart("main");
         drawMoveables();
     }
     const bool gearDown = aircraft.undercarriage && aircraft.undercarriage->lowered;
-    if (gearDown) mesh->drawPart("undercarriage");
+    if (gearDown) trianglesSent += mesh->drawPart("undercarriage");
     drawPropellers();
     drawRackedRockets();
     glPopMatrix();
     // Wheels and turrets are drawn only here, through their own renderers (each at its own
     // body), so that they share this aircraft's shader uniforms.
+    const auto drawOwn = [&](Renderer& part) {
+        part.render();
+        trianglesSent += trianglesDrawnBy(part);
+    };
     if (gearDown)
         for (Wheel* wheel : aircraft.undercarriage->wheels)
-            if (wheel->renderer) wheel->renderer->render();
+            if (wheel->renderer) drawOwn(*wheel->renderer);
     for (int32_t id : aircraft.turrets)
-        if (Entity* turret = Entity::registered(id); turret && turret->renderer) turret->renderer->render();
+        if (Entity* turret = Entity::registered(id); turret && turret->renderer) drawOwn(*turret->renderer);
 }
 
 // Loaded rockets hang at the first launch points: two per loaded pair.
@@ -159,7 +164,7 @@ void AircraftRenderer::drawRackedRockets() {
         const vector p = rack->launchPoints[i];
         glPushMatrix();
         glTranslatef(p.x, p.y, p.z);
-        rack->rocketResource->mesh->drawPart("");
+        trianglesSent += rack->rocketResource->mesh->drawPart("");
         glPopMatrix();
     }
 }
@@ -174,7 +179,7 @@ void AircraftRenderer::drawMoveables() {
         glTranslatef(m.pivot.x, m.pivot.y, m.pivot.z);
         glRotatef(degrees, m.axis.x, m.axis.y, m.axis.z);
         glTranslatef(-m.pivot.x, -m.pivot.y, -m.pivot.z);
-        mesh->drawPart(m.part);
+        trianglesSent += mesh->drawPart(m.part);
         glPopMatrix();
     }
 }
@@ -190,7 +195,7 @@ void AircraftRenderer::drawPropellers() {
         glPushMatrix();
         glTranslatef(data.pos.x, data.pos.y, data.pos.z);
         glRotatef(pose.angle, data.axis.x, data.axis.y, data.axis.z);
-        mesh->drawPart(*pose.part);
+        trianglesSent += mesh->drawPart(*pose.part);
         glPopMatrix();
     }
 }
@@ -214,7 +219,7 @@ bool drawnCoarse(float radius, float distance, float pixelsPerDegree) {
     return spansFewerThan(radius, distance, pixelsPerDegree, coarseBelowPixels);
 }
 
-void drawAircraft(const std::vector<Aircraft*>& list, Camera& camera, float aspect) {
+void drawAircraft(const std::vector<Aircraft*>& list, Camera& camera, float aspect, DrawingBacklog* backlog) {
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
     Shader* shader = getShader("aircraft");
@@ -238,6 +243,7 @@ void drawAircraft(const std::vector<Aircraft*>& list, Camera& camera, float aspe
         shader->setFloat("alpha", look.alpha);
         shader->setFloat("explosion_distance", look.distance);
         renderer->render();
+        if (backlog) backlog->add(renderer->trianglesSent);
     }
 }
 

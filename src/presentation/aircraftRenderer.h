@@ -19,6 +19,7 @@
 namespace zelmora {
 
 class Camera;
+class DrawingBacklog;
 class Shader;
 class SoundSource;
 class Sprite;
@@ -67,6 +68,8 @@ public:
     bool disposed = false;
     // Drawn from the model's coarse copy (its part "far") this frame: set by the scene's pass.
     bool coarse = false;
+    // The triangles the last `render` handed to the driver, its wheels' and turrets' included.
+    int32_t trianglesSent = 0;
     // The wind, then the engine; the sound system owns them.
     std::vector<std::weak_ptr<SoundSource>> sounds;
     // The smoke of the damage components, then the holes that hits made.
@@ -90,8 +93,10 @@ void installAircraftRenderer();
 Shader& useWholeAircraftProgram(const Camera& camera);
 
 // The scene's passes over the live aircraft, in list order; `aspect` is the picture's width
-// over its height, which places the view's side planes.
-void drawAircraft(const std::vector<Aircraft*>& aircraft, Camera& camera, float aspect);
+// over its height, which places the view's side planes. What each hands to the driver goes
+// into the backlog when there is one.
+void drawAircraft(const std::vector<Aircraft*>& aircraft, Camera& camera, float aspect,
+                  DrawingBacklog* backlog = nullptr);
 // Shadows of the visible aircraft on these islands (drawn without depth writes).
 void drawShadows(const std::vector<Aircraft*>& aircraft, std::span<Entity* const> islands);
 void drawAllForces(const std::vector<Aircraft*>& aircraft);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "framework/shaders.h"
 #include "framework/texture.h"
 #include "presentation/scene.h"
+#include "presentation/viewGlobals.h"
 
 namespace zelmora {
 
@@ -376,7 +378,7 @@ void Environment::drawSky(const Camera& camera) {
     if (clip) glDisable(GL_CLIP_PLANE0);
 }
 
-void Environment::drawClouds(const Camera& camera, float aspect) {
+void Environment::drawClouds(const Camera& camera, float aspect, DrawingBacklog* backlog) {
     // The cloud sea is seen only from above.
     if (heightAboveClouds < 0) return;
     Shader* shader = getShader("cloud");
@@ -415,6 +417,7 @@ void Environment::drawClouds(const Camera& camera, float aspect) {
     glVertexPointer(3, GL_FLOAT, sizeof(CloudCorner), reinterpret_cast<const void*>(offsetof(CloudCorner, position)));
     glNormalPointer(GL_SHORT, sizeof(CloudCorner), reinterpret_cast<const void*>(offsetof(CloudCorner, normal)));
     glMultiDrawArrays(GL_TRIANGLES, firsts.data(), counts.data(), GLsizei(firsts.size()));
+    if (backlog) backlog->add(std::accumulate(counts.begin(), counts.end(), 0) / 3);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);

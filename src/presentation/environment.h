@@ -18,6 +18,7 @@
 namespace zelmora {
 
 class Camera;
+class DrawingBacklog;
 class Mesh;
 struct Screen;
 
@@ -108,7 +109,7 @@ public:
     void prepareFog(const Camera& camera);
     void applyFog(const std::string& programName);
     // For a window of that aspect (width over height); any up to 2:1 when not told.
-    void drawClouds(const Camera& camera, float aspect = 2);
+    void drawClouds(const Camera& camera, float aspect = 2, DrawingBacklog* backlog = nullptr);
     void drawSky(const Camera& camera);
     // Whether the sky and the cloud sea between them paint every pixel of the camera's picture:
     // the sphere is there, whole round the camera and inside the far plane. The sea covers all

@@ -40,7 +40,8 @@ void installIslandRenderer() {
     });
 }
 
-void drawIslands(const std::unordered_map<int32_t, Island*>& islands, const Camera& camera, float aspect) {
+void drawIslands(const std::unordered_map<int32_t, Island*>& islands, const Camera& camera, float aspect,
+                 DrawingBacklog* backlog) {
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
     // Without islands nothing of theirs is bound: the program is not even needed then.
@@ -69,6 +70,7 @@ void drawIslands(const std::unordered_map<int32_t, Island*>& islands, const Came
         if (auto* renderer = dynamic_cast<IslandRenderer*>(island->renderer.get()))
             renderer->coarse = spansFewerThan(renderer->rimRadius, distance, camera.pixelsPerDegree, islandCoarseBelowPixels);
         island->renderer->render();
+        if (backlog) backlog->add(trianglesDrawnBy(*island->renderer));
     }
 }
 

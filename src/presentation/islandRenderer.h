@@ -12,6 +12,7 @@
 namespace zelmora {
 
 class Camera;
+class DrawingBacklog;
 class Island;
 
 // The sand colour bytes (200, 150, 50), lightened: × 0.8 / 255 + 0.2 each.
@@ -44,6 +45,7 @@ void installIslandRenderer();
 // Depth test and face culling on (and left on), the program and the detail texture bound, then
 // every island the camera may see in a window of that aspect, nearest first, each from its
 // model or its coarse copy.
-void drawIslands(const std::unordered_map<int32_t, Island*>& islands, const Camera& camera, float aspect);
+void drawIslands(const std::unordered_map<int32_t, Island*>& islands, const Camera& camera, float aspect,
+                 DrawingBacklog* backlog = nullptr);
 
 }  // namespace zelmora

@@ -191,9 +191,10 @@ void Scene::drawOpaquePasses(const Screen& screen) {
     // yet cost the software renderer a read and a blend of every pixel they cover, the whole
     // picture over. The flames are blended.
     glDisable(GL_BLEND);
-    measured("islands", [&] { drawIslands(islands(), *camera, screen.aspect); });
+    DrawingBacklog backlog(drawingBacklogLimit);
+    measured("islands", [&] { drawIslands(islands(), *camera, screen.aspect, &backlog); });
     if (!worldOnly) {
-        measured("aircraft", [&] { drawAircraft(aircraftList(), *camera, screen.aspect); });
+        measured("aircraft", [&] { drawAircraft(aircraftList(), *camera, screen.aspect, &backlog); });
         measured("rockets", [&] { drawRockets(rocketList(), *camera); });
         glEnable(GL_BLEND);
         measured("flames", [] { drawFlames(); });
@@ -205,7 +206,7 @@ void Scene::drawOpaquePasses(const Screen& screen) {
     // beyond the sphere is hidden by it).
     if (environment) {
         glDisable(GL_BLEND);
-        measured("clouds", [&] { environment->drawClouds(*camera, screen.aspect); });
+        measured("clouds", [&] { environment->drawClouds(*camera, screen.aspect, &backlog); });
         measured("sky", [&] { environment->drawSky(*camera); });
         glEnable(GL_BLEND);
     }

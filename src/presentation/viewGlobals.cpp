@@ -8,6 +8,8 @@
 #include "framework/camera.h"
 #include "framework/font.h"
 #include "framework/gui.h"
+#include "framework/mesh.h"
+#include "framework/renderer.h"
 #include "framework/shaders.h"
 
 namespace zelmora {
@@ -129,6 +131,21 @@ bool insideViewSides(const Camera& camera, vector centre, float radius, float as
     };
     const float vertical = std::tan(toRadians(camera.fov) / 2), horizontal = vertical * aspect;
     return within(up, vertical) && within(-up, vertical) && within(right, horizontal) && within(-right, horizontal);
+}
+
+void DrawingBacklog::add(int32_t triangles) {
+    pending += triangles;
+    if (pending < limit) return;
+    glFinish();
+    pending = 0;
+    ++finished;
+}
+
+int32_t trianglesDrawnBy(const Renderer& renderer) {
+    if (!renderer.mesh) return 0;
+    if (renderer.partName.empty()) return renderer.mesh->triangleCount;
+    const Mesh::Submesh* part = renderer.mesh->part(renderer.partName);
+    return part ? part->triangleCount : 0;
 }
 
 }  // namespace zelmora

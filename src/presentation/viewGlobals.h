@@ -12,6 +12,7 @@
 namespace zelmora {
 
 class Camera;
+class Renderer;
 
 // Brightness of a lightning flash: raised by strikes and the key t, decayed by the environment.
 inline float lightningFlash = 0;
@@ -68,5 +69,31 @@ void drawPrimingLine();
 // `apply` sets it up for a window of that aspect (width over height): tighter than `mayBeSeen`,
 // for passes that know their window.
 [[nodiscard]] bool insideViewSides(const Camera& camera, vector centre, float radius, float aspect);
+
+// The triangles handed to the software renderer since it last finished drawing. It keeps every
+// triangle it is handed, some 300 bytes however small it shows, until the picture is done: a
+// frame with a few airships close by held 12 MiB more at its peak than between frames, which
+// set the game's peak. Once the backlog reaches its limit it is finished (glFinish) and that
+// memory goes back; the picture is the same. Each finish costs the frame a wait for the
+// renderer's threads: with sixteen fighters over the islands a frame has about one, a flight
+// among a few aircraft none. (A flush instead, which does not wait, holds more: the
+// renderer then starts another picture of its own for what follows and keeps the memory of
+// both.) The opaque passes of a frame share one.
+class DrawingBacklog {
+public:
+    explicit DrawingBacklog(int32_t limit) : limit(limit) {}
+    // `triangles` more were handed over: finishes the backlog if it now holds its limit.
+    void add(int32_t triangles);
+    [[nodiscard]] int32_t finishes() const { return finished; }
+
+private:
+    int32_t limit;
+    int32_t pending = 0;
+    int32_t finished = 0;
+};
+inline constexpr int32_t drawingBacklogLimit = 12000;
+
+// The triangles a plain renderer hands to the driver: its mesh, or the one part of it.
+[[nodiscard]] int32_t trianglesDrawnBy(const Renderer& renderer);
 
 }  // namespace zelmora

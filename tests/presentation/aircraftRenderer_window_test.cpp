@@ -10,6 +10,8 @@
 #include "framework/shaders.h"
 #include "framework/world_fixture.h"
 #include "support/testImages.h"
+#include "support/testing.h"
+#include "presentation/viewGlobals.h"
 
 namespace zelmora {
 namespace {
@@ -228,6 +230,92 @@ TEST_F(AircraftParts, LoadedRocketsHangAtTheFirstLaunchPoints) {
     rack.remaining = 2;
     expectBoxNear(boxOf(frame(), isOrange),
                   expectedBox(*aircraft, {{0.7f, -0.9f, -5.8f}, {2.8f, -0.9f, 5.8f}}));
+}
+
+// What the renderer says it handed over is what the driver was handed: the model, the
+// lowered gear and its wheel, the racked rockets and the turret.
+TEST_F(AircraftParts, CountsTheTrianglesItHandsTheDriver) {
+    const auto handed = [&] {
+        scene.update(0, nullptr);
+        camera->apply(sceneNear, sceneFar, screen);
+        const GLuint counted = countedByDriver(GL_PRIMITIVES_GENERATED, [&] { drawAircraft(aircraftList(), *camera, screen.aspect); });
+        EXPECT_EQ(takeGlError(), 0u);
+        EXPECT_EQ(GLuint(rendererOf(*aircraft).trianglesSent), counted);
+        return rendererOf(*aircraft).trianglesSent;
+    };
+    aircraft->rocketRack->remaining = 0;
+    const int32_t bare = handed();
+    EXPECT_GT(bare, 0);
+    aircraft->rocketRack->remaining = 2;
+    const int32_t racked = handed();
+    EXPECT_GT(racked, bare);
+    aircraft->undercarriage->lower();
+    EXPECT_GT(handed(), racked);
+}
+
+// A fine plate of 40 by 40 squares, both windings: 6,400 triangles, all in part "main".
+std::string finePlateObj() {
+    std::string t;
+    constexpr int n = 40;
+    for (int i = 0; i <= n; ++i)
+        for (int k = 0; k <= n; ++k) t += "v " + std::to_string(-4 + 0.2 * i) + " 0 " + std::to_string(-4 + 0.2 * k) + "\n";
+    t += "vn 0 1 0\nusemtl red\no main\n";
+    const auto corner = [](int i, int k) { return i * (n + 1) + k + 1; };
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < n; ++k) t += twoSidedPlate(corner(i, k), corner(i + 1, k), corner(i + 1, k + 1), corner(i, k + 1));
+    return t;
+}
+
+// Seven such plates stacked under the camera, which the driver keeps until it finishes.
+class AircraftBacklog : public AircraftDrawing {
+protected:
+    void SetUp() override {
+        AircraftDrawing::SetUp();
+        {
+            CaptureStdout quiet;
+            mesh = std::make_unique<Mesh>("painted", finePlateObj());
+        }
+        for (int i = 0; i < 7; ++i) makeAircraft({0, 0.5f * float(i), 0}, {-1, 0, 0});
+        lookFrom({0, 10, 0.001f}, {0, 0, 0});
+    }
+
+    // The heap the driver holds, once the aircraft pass is over, for what it was handed and
+    // has not finished; and the picture.
+    double heldAfterPass(DrawingBacklog* backlog, Pixels& picture) {
+        scene.update(0, nullptr);
+        camera->apply(sceneNear, sceneFar, screen);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glFinish();
+        const double before = double(heapInUseBytes());
+        drawAircraft(aircraftList(), *camera, screen.aspect, backlog);
+        const double held = (double(heapInUseBytes()) - before) / (1024.0 * 1024.0);
+        EXPECT_EQ(takeGlError(), 0u);
+        picture = Pixels::readBack(screen);
+        return held;
+    }
+};
+
+TEST_F(AircraftBacklog, FinishingOnTheWayHoldsLessAndDrawsTheSamePicture) {
+    Pixels whole, batched;
+    // The first pass also makes what stays: the plate's display list, the driver's programs.
+    heldAfterPass(nullptr, whole);
+    const double unbounded = heldAfterPass(nullptr, whole);
+    ASSERT_GT(unbounded, 3.0) << "the driver held little even unfinished: this case shows nothing";
+    // 6,400 triangles an aircraft against 12,800: finished after the second, fourth and sixth.
+    DrawingBacklog backlog(12800);
+    const double bounded = heldAfterPass(&backlog, batched);
+    EXPECT_EQ(backlog.finishes(), 3);
+    EXPECT_EQ(rendererOf(*aircraftList().front()).trianglesSent, 6400);
+    EXPECT_LT(bounded, unbounded / 3) << "unbounded " << unbounded << " MiB";
+    ASSERT_EQ(batched.data.size(), whole.data.size());
+    size_t differing = 0, lit = 0;
+    for (size_t i = 0; i < whole.data.size(); ++i) {
+        const Pixel a = whole.data[i], b = batched.data[i];
+        differing += a.r != b.r || a.g != b.g || a.b != b.b;
+        lit += isRed(a);
+    }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(lit, whole.data.size() / 10) << "the plates hardly show";
 }
 
 }  // namespace
