@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -15,7 +16,8 @@ namespace zelmora {
 
 void AvoidanceSpace::reset() {
     members.clear();
-    pairs.clear();
+    sweep.clear();
+    sweptLast.clear();
 }
 
 void AvoidanceSpace::collide() {
@@ -24,11 +26,30 @@ void AvoidanceSpace::collide() {
         if (e->avoidable) add(*e);
     }
     findPairs();
-    // In the order of the pairs, so that each pilot meets its candidates by rising id.
-    for (const auto& [a, b] : pairs) {
-        offer(members[a], members[b]);
-        offer(members[b], members[a]);
+    // Each pilot meets its candidates by rising id; what one pilot keeps does not depend on
+    // what another is offered.
+    for (size_t i = 0; i < members.size(); ++i) {
+        takePartners(i);
+        offerAll(members[i], partners);
     }
+}
+
+void AvoidanceSpace::offerAll(Member& owner, std::span<const uint32_t> others) {
+    AI* pilot = owner.pilot;
+    if (!pilot || others.empty()) return;
+    auto& ids = pilot->neighbourIds;
+    auto& distances = pilot->neighbourDistances;
+    // Emptied when the owner was added: the first few fill the list as they come.
+    size_t k = 0;
+    if (ids.empty() && distances.empty()) {
+        for (const size_t first = std::min(others.size(), maxNeighbours); k < first; ++k) {
+            const Member& other = members[others[k]];
+            const vector d = other.position - owner.position;
+            ids.push_back(other.id);
+            distances.push_back(dot(d, d));
+        }
+    }
+    for (; k < others.size(); ++k) offer(owner, members[others[k]]);
 }
 
 std::array<double, 6> capsuleBox(vector a, vector b, float radius) {
@@ -50,20 +71,46 @@ std::array<double, 6> capsuleBox(vector a, vector b, float radius) {
     return box;
 }
 
-void AvoidanceSpace::findPairs() {
-    // Sweep and prune along X: the capsules are mostly a few hundred metres long, and their boxes
-    // overlap far less often than they are near one another.
+namespace {
+// Quick on a range that is nearly in order.
+template <class T, class Less>
+void insertionSort(T* first, T* last, Less less) {
+    for (T* k = first + (first != last); k < last; ++k) {
+        const T moving = *k;
+        T* at = k;
+        for (; at > first && less(moving, at[-1]); --at) *at = at[-1];
+        *at = moving;
+    }
+}
+}  // namespace
+
+void AvoidanceSpace::sortSweep() {
+    const auto byLeft = [](const Swept& a, const Swept& b) { return a.left < b.left; };
+    sweptNow.clear();
+    for (const Member& m : members) sweptNow.push_back(m.swept ? m.id : -m.id);
+    if (sweptNow == sweptLast) {
+        for (Swept& s : sweep) s.left = members[s.member].box[0];
+        // Ties may stay in any order: the pairs found are the same.
+        insertionSort(sweep.data(), sweep.data() + sweep.size(), byLeft);
+        return;
+    }
+    std::swap(sweptNow, sweptLast);
     sweep.clear();
     for (size_t i = 0; i < members.size(); ++i) {
         if (members[i].swept) sweep.push_back({members[i].box[0], i});
     }
-    // Ties may come out in any order: the pairs are put in order of their indices below.
-    std::sort(sweep.begin(), sweep.end(), [](const Swept& a, const Swept& b) { return a.left < b.left; });
+    std::sort(sweep.begin(), sweep.end(), byLeft);
+}
+
+void AvoidanceSpace::findPairs() {
+    // Sweep and prune along X: the capsules are mostly a few hundred metres long, and their boxes
+    // overlap far less often than they are near one another.
+    sortSweep();
     const size_t n = sweep.size();
     sweptBoxes.resize(n);
     for (size_t k = 0; k < n; ++k) {
         const std::array<double, 6>& box = members[sweep[k].member].box;
-        sweptBoxes[k] = {box[0], box[1], {box[2], box[4]}, {box[3], box[5]}, sweep[k].member};
+        sweptBoxes[k] = {box[0], box[1], {box[2], box[4]}, {box[3], box[5]}, static_cast<uint32_t>(sweep[k].member)};
     }
     // Most boxes that overlap along X miss along Y or Z, in no order a branch could guess: each
     // candidate is written, and kept by counting it only when the boxes overlap.
@@ -74,10 +121,10 @@ void AvoidanceSpace::findPairs() {
         const SweptBox& a = sweptBoxes[k];
         const __m128d aLow = _mm_load_pd(a.low);
         const __m128d aHigh = _mm_load_pd(a.high);
-        std::pair<size_t, size_t>* out = found.data();
+        std::pair<uint32_t, uint32_t>* out = found.data();
         for (const SweptBox* b = &a + 1; b != sweptBoxes.data() + n; ++b) {
             if (b->left > a.right) break;
-            out[count] = {std::min(a.member, b->member), std::max(a.member, b->member)};
+            out[count] = {a.member, b->member};
             // Touching boxes overlap, as in the engine's own broad phases (and so do boxes
             // with a NaN edge, as there).
             const __m128d miss =
@@ -85,19 +132,26 @@ void AvoidanceSpace::findPairs() {
             count += static_cast<size_t>(_mm_movemask_pd(miss) == 0);
         }
     }
-    // Into the order of the pairs' indices: counted out by the second index, then (keeping that
-    // order within each first index) by the first.
-    countingSort({found.data(), count}, members.size(), &std::pair<size_t, size_t>::second, bySecond);
-    countingSort(bySecond, members.size(), &std::pair<size_t, size_t>::first, pairs);
+    // Each pair both ways, as a bit in a row for each member: a row read in order gives its
+    // partners by rising index, however long the list.
+    words = (members.size() + 63) / 64;
+    if (partnerBits.size() < members.size() * words) partnerBits.resize(members.size() * words);
+    for (size_t i = 0; i < count; ++i) {
+        const auto [a, b] = found[i];
+        partnerBits[a * words + b / 64] |= uint64_t{1} << (b % 64);
+        partnerBits[b * words + a / 64] |= uint64_t{1} << (a % 64);
+    }
 }
 
-void AvoidanceSpace::countingSort(std::span<const std::pair<size_t, size_t>> from, size_t keys,
-                                  size_t std::pair<size_t, size_t>::*key, std::vector<std::pair<size_t, size_t>>& to) {
-    counts.assign(keys + 1, 0);
-    for (const auto& pair : from) ++counts[pair.*key + 1];
-    for (size_t i = 1; i < counts.size(); ++i) counts[i] += counts[i - 1];
-    to.resize(from.size());
-    for (const auto& pair : from) to[counts[pair.*key]++] = pair;
+void AvoidanceSpace::takePartners(size_t member) {
+    partners.clear();
+    uint64_t* row = partnerBits.data() + member * words;
+    for (size_t w = 0; w < words; ++w) {
+        for (uint64_t bits = row[w]; bits != 0; bits &= bits - 1) {
+            partners.push_back(static_cast<uint32_t>(64 * w + static_cast<size_t>(std::countr_zero(bits))));
+        }
+        row[w] = 0;
+    }
 }
 
 void AvoidanceSpace::add(Entity& e) {

@@ -421,18 +421,14 @@ INSTANTIATE_TEST_SUITE_P(EveryMission, MissionEngaged, ::testing::ValuesIn(missi
 // enemy shot down (the scores of all but one add up to no more than the rule asks), within eight
 // minutes, the longest these flights are given. Flown to the end, the patrol's two Meteors shoot
 // down the three Sukhois in 4 of 5 seeds, and the convoy's two Vampires and gunners all five
-// raiders in 3 of 5. The escort is not won in any seed yet. The Meteors take the Yaks attacking
-// the airliner before the ones on their own tails, and with the Yaks coming from behind the
-// airliner the Meteors shoot down both of those in every seed (at 71 to 155 s) and the airliner
-// lasts the eight minutes in four; but the two Yaks sent after planes are never shot down, and
-// they shoot down both Meteors in every seed (at 128 to 372 s). A jet seldom hits a Yak that
-// turns to face it: their passes meet head-on at 350 m/s, and the Yak wins by turning beside or
-// behind the jet. What the Meteors' time goes on: the target ahead within their guns' reach for
-// 5 to 43 s of a flight and within the guns' 2.6 degrees for 2 to 30 s, turning back after an
-// extension for 6 to 268 s, and under a Yak's guns for 19 to 97 s. Over seeds 101 to 180, 6 of
-// 80 flights are won, 2 Yaks shot down a flight and the airliner lost in 9 (with the Yaks met
-// ahead of the airliner, 2 of 100, 1.1 and 84 of 100). Run it with
-// --gtest_also_run_disabled_tests; it prints what its flights looked like.
+// raiders in 3 of 5. The escort is won in 4 of 5 (not with 1951, where Red 1 falls at 373 s and
+// Red 2 has not shot the Yaks' leader down by the end). Three Yaks go for the airliner from behind
+// it and their leader for Red 1; the Meteors take the three first, and shoot them down by 95 to 146 s
+// where they win. A jet seldom hits a Yak that turns to face it (their passes meet head-on at
+// 350 m/s, and the Yak wins by turning beside or behind the jet), so the leader is the fight: two
+// Meteors after it shoot it down at 171 to 254 s. Over seeds 101 to 220, 89 of 120 flights are won;
+// with two Yaks sent after the planes, 6 of 80 (seeds 101 to 180), that pair shooting down both
+// Meteors in most flights lost. Run alone it prints what its flights looked like.
 class MissionWon : public MissionOverSeeds {};
 
 TEST_P(MissionWon, TheRuleSeesTheScoreItNeedsToBeWonInMostSeeds) {
@@ -459,7 +455,7 @@ INSTANTIATE_TEST_SUITE_P(ThePatrol, MissionWon, ::testing::Values(fightsToTheEnd
                          [](const auto& info) { return std::string(info.param.mission); });
 INSTANTIATE_TEST_SUITE_P(TheConvoy, MissionWon, ::testing::Values(fightsToTheEnd[1]),
                          [](const auto& info) { return std::string(info.param.mission); });
-INSTANTIATE_TEST_SUITE_P(DISABLED_TheEscort, MissionWon, ::testing::Values(fightsToTheEnd[2]),
+INSTANTIATE_TEST_SUITE_P(TheEscort, MissionWon, ::testing::Values(fightsToTheEnd[2]),
                          [](const auto& info) { return std::string(info.param.mission); });
 
 }  // namespace
