@@ -28,28 +28,31 @@ void AvoidanceSpace::collide() {
     findPairs();
     // Each pilot meets its candidates by rising id; what one pilot keeps does not depend on
     // what another is offered.
-    for (size_t i = 0; i < members.size(); ++i) {
-        takePartners(i);
-        offerAll(members[i], partners);
-    }
+    for (size_t i = 0; i < members.size(); ++i) offerPartners(i);
 }
 
-void AvoidanceSpace::offerAll(Member& owner, std::span<const uint32_t> others) {
+void AvoidanceSpace::offerPartners(size_t member) {
+    Member& owner = members[member];
     AI* pilot = owner.pilot;
-    if (!pilot || others.empty()) return;
-    auto& ids = pilot->neighbourIds;
-    auto& distances = pilot->neighbourDistances;
+    uint64_t* row = partnerBits.data() + member * words;
     // Emptied when the owner was added: the first few fill the list as they come.
-    size_t k = 0;
-    if (ids.empty() && distances.empty()) {
-        for (const size_t first = std::min(others.size(), maxNeighbours); k < first; ++k) {
-            const Member& other = members[others[k]];
+    const bool fresh = pilot && pilot->neighbourIds.empty() && pilot->neighbourDistances.empty();
+    size_t taken = 0;
+    for (size_t w = 0; w < words; ++w) {
+        uint64_t bits = row[w];
+        row[w] = 0;
+        if (!pilot) continue;
+        for (; bits != 0; bits &= bits - 1, ++taken) {
+            const Member& other = members[64 * w + static_cast<size_t>(std::countr_zero(bits))];
+            if (!fresh || taken >= maxNeighbours) {
+                offer(owner, other);
+                continue;
+            }
             const vector d = other.position - owner.position;
-            ids.push_back(other.id);
-            distances.push_back(dot(d, d));
+            pilot->neighbourIds.push_back(other.id);
+            pilot->neighbourDistances.push_back(dot(d, d));
         }
     }
-    for (; k < others.size(); ++k) offer(owner, members[others[k]]);
 }
 
 std::array<double, 6> capsuleBox(vector a, vector b, float radius) {
@@ -61,12 +64,25 @@ std::array<double, 6> capsuleBox(vector a, vector b, float radius) {
     const float len = length(span);
     const double along[3] = {span.x, span.y, span.z};
     const double norm = std::sqrt(along[0] * along[0] + along[1] * along[1] + along[2] * along[2]);
-    const double centre[3] = {middle.x, middle.y, middle.z};
-    std::array<double, 6> box{};
-    for (size_t i = 0; i < 3; ++i) {
-        const double reach = (norm > 0 ? std::fabs(along[i] / norm * len) * 0.5 : 0.0) + radius;
-        box[2 * i] = centre[i] - reach;
-        box[2 * i + 1] = centre[i] + reach;
+    // The three axes two at a time (the third beside nothing), each lane the same arithmetic,
+    // in the same order, as one axis alone.
+    __m128d reach[2] = {_mm_setzero_pd(), _mm_setzero_pd()};
+    const __m128d axes[2] = {_mm_set_pd(along[1], along[0]), _mm_set_sd(along[2])};
+    if (norm > 0) {
+        const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+        for (size_t i = 0; i < 2; ++i) {
+            const __m128d share = _mm_mul_pd(_mm_div_pd(axes[i], _mm_set1_pd(norm)), _mm_set1_pd(len));
+            reach[i] = _mm_mul_pd(_mm_and_pd(share, magnitude), _mm_set1_pd(0.5));
+        }
+    }
+    const __m128d centres[2] = {_mm_set_pd(middle.y, middle.x), _mm_set_sd(middle.z)};
+    std::array<double, 6> box;
+    for (size_t i = 0; i < 2; ++i) {
+        const __m128d r = _mm_add_pd(reach[i], _mm_set1_pd(radius));
+        const __m128d low = _mm_sub_pd(centres[i], r);
+        const __m128d high = _mm_add_pd(centres[i], r);
+        _mm_storeu_pd(&box[4 * i], _mm_unpacklo_pd(low, high));
+        if (i == 0) _mm_storeu_pd(&box[2], _mm_unpackhi_pd(low, high));
     }
     return box;
 }
@@ -140,17 +156,6 @@ void AvoidanceSpace::findPairs() {
         const auto [a, b] = found[i];
         partnerBits[a * words + b / 64] |= uint64_t{1} << (b % 64);
         partnerBits[b * words + a / 64] |= uint64_t{1} << (a % 64);
-    }
-}
-
-void AvoidanceSpace::takePartners(size_t member) {
-    partners.clear();
-    uint64_t* row = partnerBits.data() + member * words;
-    for (size_t w = 0; w < words; ++w) {
-        for (uint64_t bits = row[w]; bits != 0; bits &= bits - 1) {
-            partners.push_back(static_cast<uint32_t>(64 * w + static_cast<size_t>(std::countr_zero(bits))));
-        }
-        row[w] = 0;
     }
 }
 

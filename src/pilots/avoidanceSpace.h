@@ -7,7 +7,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <utility>
 #include <vector>
 
@@ -52,12 +51,11 @@ private:
     };
     // The nearer neighbours of the owner's pilot take the other in.
     static void offer(Member& owner, const Member& other);
-    // The owner's partners in this sweep, in order.
-    void offerAll(Member& owner, std::span<const uint32_t> others);
+    // Each partner of the member in this sweep offered to it, by rising index; its row of
+    // `partnerBits` is left clear.
+    void offerPartners(size_t member);
     // Marks in `partnerBits` every pair of members whose swept boxes overlap.
     void findPairs();
-    // The member's partners into `partners`, by rising index; its row is left empty.
-    void takePartners(size_t member);
     // `sweep` by rising left edges. Aircraft move little in a frame: when the same members are
     // swept as in the last sweep, last sweep's order is nearly right, and sorting it by
     // insertion moves only the few that passed one another.
@@ -89,7 +87,6 @@ private:
     // partner; all clear between sweeps.
     std::vector<uint64_t> partnerBits;
     size_t words = 0;
-    std::vector<uint32_t> partners;
 };
 
 // The box (min x, max x, min y, max y, min z, max z) of the capsule spanning a-b with that
