@@ -263,6 +263,9 @@ SceneRun playScene(Zelmora& game, const Screen& screen, int aircraft, int frames
     setStormRate(1);
     uint64_t reading = stopWatchMicroseconds();
     FrameLoop loop(game, reading);
+    // "the rest" would hold both: the drawing the frame hands over after the world (the
+    // re-mapped picture, the cockpit and the overlays) and the copy onto the window.
+    if (timePasses) loop.swapProbe = [&](const char* step, bool starting) { passes.probe(step, starting); };
     const int total = settleFrames + frames;
     for (int i = 0; i < total && !game.quitting; ++i) {
         if (i == settleFrames) {

@@ -11,8 +11,8 @@
 #include "framework/globals.h"
 #include "framework/physics.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #endif
 
 namespace zelmora {
@@ -44,233 +44,288 @@ float stallMeasure(float a) {
     return 1.0f;
 }
 
-#if defined(__SSE2__)
+using WingLanes = Aero::WingLanes;
 
-// Four wings side by side: each lane does, operation for operation, what `computeForcesWorld`
-// and the body frame's conversions do for one wing (the lever and the point's velocity in double
-// precision as the engine computes them, the force law in single), so that the results are the
-// same to the bit; the lanes only spare the repeated instructions, with dozens of aircraft a
-// good part of the flight model's work. The branches of the lift curve become selections
-// between values that every lane computes. The helpers are always inlined into the one cloned
-// function, so that on processors with AVX all of it runs with four doubles to a register and in
-// three-operand forms, which spare the copies that two-operand SSE needs (and without fused
-// multiply-adds, which would round differently).
-constexpr size_t wingLanes = 4;
+#if defined(__x86_64__) || defined(__i386__)
+#define ZELMORA_WING_LANES 1
+
+// Eight wings side by side, a whole aircraft at once: each lane does, operation for operation,
+// what `Wing::forcesWorld` and the body frame's conversions do for one wing (the lever and the
+// point's velocity in double precision as the engine computes them, four lanes to a register,
+// the force law in single), so that the results are the same to the bit; the lanes only spare
+// the repeated instructions, with dozens of aircraft a good part of the flight model's work.
+// The wings' values are kept in the lanes' own layout, and what the step gives them is stored
+// there as it comes out: once a frame the pilots and the view read a few of them, while every
+// step needs only their sum. The branches of the lift curve become selections between values
+// that every lane computes. AVX only (no fused multiply-adds, which would round differently):
+// a processor without it takes the wings one at a time.
+#pragma GCC push_options
+#pragma GCC target("avx")
+
+constexpr size_t wingLanes = WingLanes::width;
+static_assert(wingLanes == 8, "one register of floats holds a group");
 
 struct Lanes {
-    __m128 x, y, z;
+    __m256 x, y, z;
 };
 
-// The wings' values of one vector field; lanes past `count` repeat the last wing.
-template <class Field>
-[[gnu::always_inline]] inline
-Lanes gather(const Wing* wings, size_t count, Field field) {
-    const vector& a = field(wings[0]);
-    const vector& b = field(wings[std::min<size_t>(1, count - 1)]);
-    const vector& c = field(wings[std::min<size_t>(2, count - 1)]);
-    const vector& d = field(wings[std::min<size_t>(3, count - 1)]);
-    return {_mm_setr_ps(a.x, b.x, c.x, d.x), _mm_setr_ps(a.y, b.y, c.y, d.y), _mm_setr_ps(a.z, b.z, c.z, d.z)};
-}
-
-// Four lanes in double precision: one register with AVX, two without.
-using Double4 = double __attribute__((vector_size(32)));
+// Lanes 0-3 or 4-7 in double precision.
 struct DoubleLanes {
-    Double4 x, y, z;
+    __m256d x, y, z;
 };
 
-[[gnu::always_inline]] inline
-DoubleLanes widened(const Lanes& v) {
-    return {__builtin_convertvector(v.x, Double4), __builtin_convertvector(v.y, Double4),
-            __builtin_convertvector(v.z, Double4)};
-}
-[[gnu::always_inline]] inline
-Lanes narrowed(const DoubleLanes& v) {
-    return {__builtin_convertvector(v.x, __m128), __builtin_convertvector(v.y, __m128),
-            __builtin_convertvector(v.z, __m128)};
+[[gnu::always_inline]] inline Lanes load(const float* x, const float* y, const float* z) {
+    return {_mm256_load_ps(x), _mm256_load_ps(y), _mm256_load_ps(z)};
 }
 
-// The body's rotation and motion, each number in every lane.
-struct FrameLanes {
-    explicit FrameLanes(const BodyFrame& frame) {
-        for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 3; ++j) everyLane(rotation[i][j], frame.rotation[4 * i + j]);
-            everyLane(linear[i], frame.linear[i]);
-            everyLane(angular[i], frame.angular[i]);
-        }
-    }
-    static void everyLane(Double4& lanes, double x) { lanes = Double4{x, x, x, x}; }
-    Double4 rotation[3][3];
-    Double4 linear[3];
-    Double4 angular[3];
-};
+[[gnu::always_inline]] inline void store(const Lanes& v, float* x, float* y, float* z) {
+    _mm256_store_ps(x, v.x);
+    _mm256_store_ps(y, v.y);
+    _mm256_store_ps(z, v.z);
+}
+
+template <int half>
+[[gnu::always_inline]] inline __m256d widened(__m256 v) {
+    return _mm256_cvtps_pd(half == 0 ? _mm256_castps256_ps128(v) : _mm256_extractf128_ps(v, 1));
+}
+
+template <int half>
+[[gnu::always_inline]] inline DoubleLanes widened(const Lanes& v) {
+    return {widened<half>(v.x), widened<half>(v.y), widened<half>(v.z)};
+}
+
+[[gnu::always_inline]] inline __m256 narrowed(__m256d low, __m256d high) {
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(low)), _mm256_cvtpd_ps(high), 1);
+}
+
+[[gnu::always_inline]] inline Lanes narrowed(const DoubleLanes& low, const DoubleLanes& high) {
+    return {narrowed(low.x, high.x), narrowed(low.y, high.y), narrowed(low.z, high.z)};
+}
 
 // `BodyFrame::rotate` of each lane.
-[[gnu::always_inline]] inline
-DoubleLanes rotateLanes(const FrameLanes& frame, const Lanes& v) {
-    const DoubleLanes in = widened(v);
-    const Double4(&r)[3][3] = frame.rotation;
-    return {r[0][0] * in.x + r[0][1] * in.y + r[0][2] * in.z, r[1][0] * in.x + r[1][1] * in.y + r[1][2] * in.z,
-            r[2][0] * in.x + r[2][1] * in.y + r[2][2] * in.z};
+[[gnu::always_inline]] inline DoubleLanes rotateLanes(const double* r, const DoubleLanes& in) {
+    const auto row = [&](int i) {
+        return _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_broadcast_sd(r + 4 * i), in.x),
+                                           _mm256_mul_pd(_mm256_broadcast_sd(r + 4 * i + 1), in.y)),
+                             _mm256_mul_pd(_mm256_broadcast_sd(r + 4 * i + 2), in.z));
+    };
+    return {row(0), row(1), row(2)};
 }
 
 // a x b, its terms as `BodyFrame::addCross` computes them.
-[[gnu::always_inline]] inline
-DoubleLanes crossLanes(const Double4* a, const DoubleLanes& b) {
-    return {a[1] * b.z - a[2] * b.y, a[2] * b.x - a[0] * b.z, a[0] * b.y - a[1] * b.x};
+[[gnu::always_inline]] inline DoubleLanes crossLanes(const DoubleLanes& a, const DoubleLanes& b) {
+    return {_mm256_sub_pd(_mm256_mul_pd(a.y, b.z), _mm256_mul_pd(a.z, b.y)),
+            _mm256_sub_pd(_mm256_mul_pd(a.z, b.x), _mm256_mul_pd(a.x, b.z)),
+            _mm256_sub_pd(_mm256_mul_pd(a.x, b.y), _mm256_mul_pd(a.y, b.x))};
 }
 
-[[gnu::always_inline]] inline
-__m128 select(__m128 mask, __m128 ifTrue, __m128 ifFalse) {
-    return _mm_or_ps(_mm_and_ps(mask, ifTrue), _mm_andnot_ps(mask, ifFalse));
+// The body's velocity at each lane's lever (`BodyFrame::leverVelocity`, before the narrowing).
+[[gnu::always_inline]] inline DoubleLanes leverVelocities(const BodyFrame& body, const DoubleLanes& lever) {
+    const double* w = body.angular;
+    const DoubleLanes angular{_mm256_broadcast_sd(w), _mm256_broadcast_sd(w + 1), _mm256_broadcast_sd(w + 2)};
+    const DoubleLanes turning = crossLanes(angular, lever);
+    const double* v = body.linear;
+    return {_mm256_add_pd(_mm256_broadcast_sd(v), turning.x), _mm256_add_pd(_mm256_broadcast_sd(v + 1), turning.y),
+            _mm256_add_pd(_mm256_broadcast_sd(v + 2), turning.z)};
 }
 
-[[gnu::always_inline]] inline
-__m128 dotLanes(const Lanes& a, const Lanes& b) {
-    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(a.x, b.x), _mm_mul_ps(a.y, b.y)), _mm_mul_ps(a.z, b.z));
+[[gnu::always_inline]] inline __m256 select(__m256 mask, __m256 ifTrue, __m256 ifFalse) {
+    return _mm256_or_ps(_mm256_and_ps(mask, ifTrue), _mm256_andnot_ps(mask, ifFalse));
 }
 
-[[gnu::always_inline]] inline
-Lanes scaled(const Lanes& a, __m128 s) { return {_mm_mul_ps(a.x, s), _mm_mul_ps(a.y, s), _mm_mul_ps(a.z, s)}; }
+[[gnu::always_inline]] inline __m256 dotLanes(const Lanes& a, const Lanes& b) {
+    return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(a.x, b.x), _mm256_mul_ps(a.y, b.y)), _mm256_mul_ps(a.z, b.z));
+}
+
+[[gnu::always_inline]] inline Lanes scaled(const Lanes& a, __m256 s) {
+    return {_mm256_mul_ps(a.x, s), _mm256_mul_ps(a.y, s), _mm256_mul_ps(a.z, s)};
+}
 
 // `normalize`: times the reciprocal of the length, and zero for a zero vector.
-[[gnu::always_inline]] inline
-Lanes normalized(const Lanes& a) {
-    const __m128 l = _mm_sqrt_ps(dotLanes(a, a));
-    const __m128 zero = _mm_cmpeq_ps(l, _mm_setzero_ps());
-    const Lanes u = scaled(a, _mm_div_ps(_mm_set1_ps(1.0f), l));
-    return {_mm_andnot_ps(zero, u.x), _mm_andnot_ps(zero, u.y), _mm_andnot_ps(zero, u.z)};
+[[gnu::always_inline]] inline Lanes normalized(const Lanes& a) {
+    const __m256 l = _mm256_sqrt_ps(dotLanes(a, a));
+    const __m256 zero = _mm256_cmp_ps(l, _mm256_setzero_ps(), _CMP_EQ_OQ);
+    const Lanes u = scaled(a, _mm256_div_ps(_mm256_set1_ps(1.0f), l));
+    return {_mm256_andnot_ps(zero, u.x), _mm256_andnot_ps(zero, u.y), _mm256_andnot_ps(zero, u.z)};
 }
 
 // All ones in the lanes where x, y and z are finite: only there is x times 0 equal to 0.
-[[gnu::always_inline]] inline
-__m128 finiteLanes(const Lanes& a) {
-    const __m128 zero = _mm_setzero_ps();
-    return _mm_and_ps(_mm_and_ps(_mm_cmpeq_ps(_mm_mul_ps(a.x, zero), zero), _mm_cmpeq_ps(_mm_mul_ps(a.y, zero), zero)),
-                      _mm_cmpeq_ps(_mm_mul_ps(a.z, zero), zero));
+[[gnu::always_inline]] inline __m256 finiteLanes(const Lanes& a) {
+    const __m256 zero = _mm256_setzero_ps();
+    const auto finite = [&](__m256 v) { return _mm256_cmp_ps(_mm256_mul_ps(v, zero), zero, _CMP_EQ_OQ); };
+    return _mm256_and_ps(_mm256_and_ps(finite(a.x), finite(a.y)), finite(a.z));
 }
 
 // `liftCoefficient`, its comparisons as they stand there, so that a NaN goes the same way.
-[[gnu::always_inline]] inline
-__m128 liftCoefficients(__m128 a) {
-    const __m128 line = _mm_mul_ps(_mm_set1_ps(4.0f), a);
-    const __m128 fall =
-        _mm_sub_ps(_mm_set1_ps(1.04f),
-                   _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(a, _mm_set1_ps(0.26f)), _mm_set1_ps(5.2f)), _mm_set1_ps(4.0f)));
-    const __m128 cl =
-        select(_mm_cmplt_ps(a, _mm_set1_ps(0.26f)), line, _mm_and_ps(_mm_cmplt_ps(a, _mm_set1_ps(0.31f)), fall));
-    const __m128 flatPlate =
-        _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(2.0f), a), _mm_sqrt_ps(_mm_sub_ps(_mm_set1_ps(1.0f), _mm_mul_ps(a, a))));
-    const __m128 takeFlat = _mm_and_ps(_mm_cmple_ps(a, _mm_set1_ps(1.0f)), _mm_cmpgt_ps(flatPlate, cl));
+[[gnu::always_inline]] inline __m256 liftCoefficients(__m256 a) {
+    const __m256 line = _mm256_mul_ps(_mm256_set1_ps(4.0f), a);
+    const __m256 fall = _mm256_sub_ps(
+        _mm256_set1_ps(1.04f),
+        _mm256_mul_ps(_mm256_mul_ps(_mm256_sub_ps(a, _mm256_set1_ps(0.26f)), _mm256_set1_ps(5.2f)), _mm256_set1_ps(4.0f)));
+    const __m256 cl = select(_mm256_cmp_ps(a, _mm256_set1_ps(0.26f), _CMP_LT_OS), line,
+                             _mm256_and_ps(_mm256_cmp_ps(a, _mm256_set1_ps(0.31f), _CMP_LT_OS), fall));
+    const __m256 flatPlate = _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(2.0f), a),
+                                           _mm256_sqrt_ps(_mm256_sub_ps(_mm256_set1_ps(1.0f), _mm256_mul_ps(a, a))));
+    const __m256 takeFlat = _mm256_and_ps(_mm256_cmp_ps(a, _mm256_set1_ps(1.0f), _CMP_LE_OS),
+                                          _mm256_cmp_ps(flatPlate, cl, _CMP_GT_OS));
     return select(takeFlat, flatPlate, cl);
 }
 
 // `stallMeasure`.
-[[gnu::always_inline]] inline
-__m128 stallMeasures(__m128 a) {
-    const __m128 rising = _mm_div_ps(_mm_sub_ps(a, _mm_set1_ps(0.21f)), _mm_set1_ps(0.1f));
-    return select(_mm_cmplt_ps(a, _mm_set1_ps(0.21f)), _mm_setzero_ps(),
-                  select(_mm_cmplt_ps(a, _mm_set1_ps(0.31f)), rising, _mm_set1_ps(1.0f)));
+[[gnu::always_inline]] inline __m256 stallMeasures(__m256 a) {
+    const __m256 rising = _mm256_div_ps(_mm256_sub_ps(a, _mm256_set1_ps(0.21f)), _mm256_set1_ps(0.1f));
+    return select(_mm256_cmp_ps(a, _mm256_set1_ps(0.21f), _CMP_LT_OS), _mm256_setzero_ps(),
+                  select(_mm256_cmp_ps(a, _mm256_set1_ps(0.31f), _CMP_LT_OS), rising, _mm256_set1_ps(1.0f)));
 }
 
-// Up to four wings from `wings` on: their forces, their drag added to `totalDrag` and, with a
-// sum, their forces into it as `ForceSum::addAtLever` adds each at its wing's lever.
-[[gnu::always_inline]] inline
-void computeWingGroup(Wing* wings, size_t count, const FrameLanes& frame, const Lanes& centreOffset,
-                      float& totalDrag, ForceSum* sum) {
-    const Lanes pos = gather(wings, count, [](const Wing& w) -> const vector& { return w.pos; });
-    const Lanes point{_mm_add_ps(pos.x, centreOffset.x), _mm_add_ps(pos.y, centreOffset.y),
-                      _mm_add_ps(pos.z, centreOffset.z)};
-    const DoubleLanes lever = rotateLanes(frame, point);
-    const Lanes normal = gather(wings, count, [](const Wing& w) -> const vector& { return w.effectiveNormal; });
-    const Lanes n = narrowed(rotateLanes(frame, normal));
-    const __m128 sign = _mm_set1_ps(-0.0f);
-    // The point's velocity (`BodyFrame::leverVelocity`); the air meets the wing opposite to it.
-    const DoubleLanes turning = crossLanes(frame.angular, lever);
-    const Lanes velocity = narrowed({frame.linear[0] + turning.x, frame.linear[1] + turning.y,
-                                     frame.linear[2] + turning.z});
-    const Lanes air{_mm_xor_ps(velocity.x, sign), _mm_xor_ps(velocity.y, sign), _mm_xor_ps(velocity.z, sign)};
+// The six sums of a `ForceSum` (force x, y, z and torque x, y, z) in two registers while the
+// wings are added.
+struct SumLanes {
+    __m256d first;   // force x, y, z, torque x
+    __m128d second;  // torque y, z
+};
 
-    alignas(16) float area[wingLanes];
-    alignas(16) float health[wingLanes];
-    for (size_t k = 0; k < wingLanes; ++k) {
-        const Wing& wing = wings[std::min(k, count - 1)];
-        area[k] = wing.area;
-        health[k] = wing.component->health;
-    }
-    const __m128 v2 = dotLanes(air, air);
+// A float lane mask of lanes 0-3 or 4-7 as a mask of four doubles (the sign bit is what counts).
+template <int half>
+[[gnu::always_inline]] inline __m256d widenedMask(__m256 mask) {
+    const __m128 m = half == 0 ? _mm256_castps256_ps128(mask) : _mm256_extractf128_ps(mask, 1);
+    return _mm256_castps_pd(
+        _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_unpacklo_ps(m, m)), _mm_unpackhi_ps(m, m), 1));
+}
+
+// Adds four lanes' forces and moments to the sums, lane after lane, as `ForceSum::addWithMoment`
+// would add them one wing after another. A lane whose mask is clear adds minus zero, which
+// leaves every sum as it is (plus zero would turn a sum of minus zero into plus zero).
+[[gnu::always_inline]] inline void addLanes(SumLanes& sums, const DoubleLanes& f, const DoubleLanes& moment,
+                                            __m256d mask) {
+    const __m256d none = _mm256_set1_pd(-0.0);
+    const __m256d fx = _mm256_blendv_pd(none, f.x, mask);
+    const __m256d fy = _mm256_blendv_pd(none, f.y, mask);
+    const __m256d fz = _mm256_blendv_pd(none, f.z, mask);
+    const __m256d mx = _mm256_blendv_pd(none, moment.x, mask);
+    const __m256d my = _mm256_blendv_pd(none, moment.y, mask);
+    const __m256d mz = _mm256_blendv_pd(none, moment.z, mask);
+    // Rows of lanes turned into one wing's terms each.
+    const __m256d xy02 = _mm256_unpacklo_pd(fx, fy);
+    const __m256d xy13 = _mm256_unpackhi_pd(fx, fy);
+    const __m256d zm02 = _mm256_unpacklo_pd(fz, mx);
+    const __m256d zm13 = _mm256_unpackhi_pd(fz, mx);
+    sums.first = _mm256_add_pd(sums.first, _mm256_permute2f128_pd(xy02, zm02, 0x20));
+    sums.first = _mm256_add_pd(sums.first, _mm256_permute2f128_pd(xy13, zm13, 0x20));
+    sums.first = _mm256_add_pd(sums.first, _mm256_permute2f128_pd(xy02, zm02, 0x31));
+    sums.first = _mm256_add_pd(sums.first, _mm256_permute2f128_pd(xy13, zm13, 0x31));
+    const __m256d yz02 = _mm256_unpacklo_pd(my, mz);
+    const __m256d yz13 = _mm256_unpackhi_pd(my, mz);
+    sums.second = _mm_add_pd(sums.second, _mm256_castpd256_pd128(yz02));
+    sums.second = _mm_add_pd(sums.second, _mm256_castpd256_pd128(yz13));
+    sums.second = _mm_add_pd(sums.second, _mm256_extractf128_pd(yz02, 1));
+    sums.second = _mm_add_pd(sums.second, _mm256_extractf128_pd(yz13, 1));
+}
+
+// Each force of lanes 0-3 or 4-7 in double with its moment about the centre of mass, lever
+// cross force, into the sums where the force and the wing's place are finite.
+template <int half>
+[[gnu::always_inline]] inline void addHalf(SumLanes& sums, const Lanes& force, const DoubleLanes& lever,
+                                           __m256 applied) {
+    const DoubleLanes f = widened<half>(force);
+    addLanes(sums, f, crossLanes(lever, f), widenedMask<half>(applied));
+}
+
+// Up to eight wings' forces, kept in their lanes and, with sums, added to them as
+// `ForceSum::addAtLever` adds each at its wing's lever.
+[[gnu::always_inline]] inline void computeWingGroup(WingLanes& wings, const BodyFrame& body, vector centreOffset,
+                                                    SumLanes* sums) {
+    const Lanes pos = load(wings.posX, wings.posY, wings.posZ);
+    const Lanes point{_mm256_add_ps(pos.x, _mm256_set1_ps(centreOffset.x)),
+                      _mm256_add_ps(pos.y, _mm256_set1_ps(centreOffset.y)),
+                      _mm256_add_ps(pos.z, _mm256_set1_ps(centreOffset.z))};
+    const DoubleLanes lever0 = rotateLanes(body.rotation, widened<0>(point));
+    const DoubleLanes lever1 = rotateLanes(body.rotation, widened<1>(point));
+    const Lanes normal = load(wings.normalX, wings.normalY, wings.normalZ);
+    const Lanes n =
+        narrowed(rotateLanes(body.rotation, widened<0>(normal)), rotateLanes(body.rotation, widened<1>(normal)));
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    // The air meets the wing opposite to the point's velocity.
+    const Lanes velocity = narrowed(leverVelocities(body, lever0), leverVelocities(body, lever1));
+    const Lanes air{_mm256_xor_ps(velocity.x, sign), _mm256_xor_ps(velocity.y, sign),
+                    _mm256_xor_ps(velocity.z, sign)};
+
+    Component* const* c = wings.components;
+    const __m256 health = _mm256_setr_ps(c[0]->health, c[1]->health, c[2]->health, c[3]->health, c[4]->health,
+                                         c[5]->health, c[6]->health, c[7]->health);
+    const __m256 v2 = dotLanes(air, air);
     const Lanes u = normalized(air);
-    const __m128 s = dotLanes(u, n);
-    const __m128 a = _mm_andnot_ps(sign, s);
-    const __m128 cd = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(1.3f), s), s), _mm_set1_ps(0.02f));
-    const __m128 pressure = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(airDensity), v2), _mm_load_ps(area));
-    const __m128 dragMagnitude = _mm_mul_ps(pressure, cd);
+    const __m256 s = dotLanes(u, n);
+    const __m256 a = _mm256_andnot_ps(sign, s);
+    const __m256 cd = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(1.3f), s), s), _mm256_set1_ps(0.02f));
+    const __m256 pressure = _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(airDensity), v2), _mm256_load_ps(wings.area));
+    const __m256 dragMagnitude = _mm256_mul_ps(pressure, cd);
     const Lanes drag = scaled(u, dragMagnitude);
-    const __m128 cl = _mm_xor_ps(liftCoefficients(a), _mm_and_ps(_mm_cmplt_ps(s, _mm_setzero_ps()), sign));
-    const Lanes d = normalized({_mm_sub_ps(n.x, _mm_mul_ps(u.x, s)), _mm_sub_ps(n.y, _mm_mul_ps(u.y, s)),
-                                _mm_sub_ps(n.z, _mm_mul_ps(u.z, s))});
-    const Lanes lift = scaled(scaled(d, _mm_mul_ps(pressure, cl)), _mm_load_ps(health));
+    const __m256 cl =
+        _mm256_xor_ps(liftCoefficients(a), _mm256_and_ps(_mm256_cmp_ps(s, _mm256_setzero_ps(), _CMP_LT_OS), sign));
+    const Lanes d = normalized({_mm256_sub_ps(n.x, _mm256_mul_ps(u.x, s)), _mm256_sub_ps(n.y, _mm256_mul_ps(u.y, s)),
+                                _mm256_sub_ps(n.z, _mm256_mul_ps(u.z, s))});
+    const Lanes lift = scaled(scaled(d, _mm256_mul_ps(pressure, cl)), health);
 
-    const __m128 results[] = {lift.x, lift.y, lift.z, drag.x, drag.y, drag.z, dragMagnitude, stallMeasures(a), a};
-    alignas(16) float out[std::size(results)][wingLanes];
-    for (size_t r = 0; r < std::size(results); ++r) _mm_store_ps(out[r], results[r]);
-    for (size_t k = 0; k < count; ++k) {
-        Wing& wing = wings[k];
-        wing.lift = {out[0][k], out[1][k], out[2][k]};
-        wing.drag = {out[3][k], out[4][k], out[5][k]};
-        wing.dragMagnitude = out[6][k];
-        wing.stall = out[7][k];
-        wing.aoaSine = out[8][k];
-        totalDrag += out[6][k];
-    }
-    if (!sum) return;
+    store(lift, wings.liftX, wings.liftY, wings.liftZ);
+    store(drag, wings.dragX, wings.dragY, wings.dragZ);
+    _mm256_store_ps(wings.dragMagnitude, dragMagnitude);
+    _mm256_store_ps(wings.stall, stallMeasures(a));
+    _mm256_store_ps(wings.aoaSine, a);
+    if (!sums) return;
 
-    // Each force in double with its moment about the centre of mass, lever cross force; added
-    // only where the force and the wing's place are finite.
-    const Lanes force{_mm_add_ps(lift.x, drag.x), _mm_add_ps(lift.y, drag.y), _mm_add_ps(lift.z, drag.z)};
-    const int applied = _mm_movemask_ps(_mm_and_ps(finiteLanes(force), finiteLanes(pos)));
-    const DoubleLanes f = widened(force);
-    const Double4 arm[] = {lever.x, lever.y, lever.z};
-    const DoubleLanes moment = crossLanes(arm, f);
-    alignas(32) double terms[6][wingLanes];
-    const Double4 rows[] = {f.x, f.y, f.z, moment.x, moment.y, moment.z};
-    for (size_t r = 0; r < std::size(rows); ++r) std::memcpy(terms[r], &rows[r], sizeof terms[r]);
-    for (size_t k = 0; k < count; ++k) {
-        if (!(applied & (1 << k))) continue;
-        const double wingForce[3] = {terms[0][k], terms[1][k], terms[2][k]};
-        const double moment[3] = {terms[3][k], terms[4][k], terms[5][k]};
-        sum->addWithMoment(wingForce, moment);
-    }
+    const Lanes force{_mm256_add_ps(lift.x, drag.x), _mm256_add_ps(lift.y, drag.y), _mm256_add_ps(lift.z, drag.z)};
+    const __m256 applied = _mm256_and_ps(finiteLanes(force), _mm256_load_ps(reinterpret_cast<const float*>(wings.placed)));
+    addHalf<0>(*sums, force, lever0, applied);
+    if (wings.count > wingLanes / 2) addHalf<1>(*sums, force, lever1, applied);
 }
 
-// Every wing of a body, a group of lanes at a time.
-[[gnu::target_clones("avx", "default")]]
-void computeWingsOf(std::vector<Wing>& wings, const BodyFrame& body, vector centreOffset, float& totalDrag,
-                    ForceSum* sum) {
-    const FrameLanes frame(body);
-    const Lanes offset{_mm_set1_ps(centreOffset.x), _mm_set1_ps(centreOffset.y), _mm_set1_ps(centreOffset.z)};
-    totalDrag = 0.0f;
-    for (size_t first = 0; first < wings.size(); first += wingLanes)
-        computeWingGroup(&wings[first], std::min(wings.size() - first, wingLanes), frame, offset, totalDrag, sum);
+// Every wing of a body, a group of lanes at a time, with the sums (six doubles) or without.
+void computeWingsInLanes(std::vector<WingLanes>& groups, const BodyFrame& body, vector centreOffset, double* sums) {
+    if (!sums) {
+        for (WingLanes& group : groups) computeWingGroup(group, body, centreOffset, nullptr);
+        return;
+    }
+    SumLanes lanes{_mm256_loadu_pd(sums), _mm_loadu_pd(sums + 4)};
+    for (WingLanes& group : groups) computeWingGroup(group, body, centreOffset, &lanes);
+    _mm256_storeu_pd(sums, lanes.first);
+    _mm_storeu_pd(sums + 4, lanes.second);
 }
 
-#else
+#pragma GCC pop_options
 
-// Without the x86 vector unit, one wing at a time: the same law and the same sums in the same
-// order, only without the lanes.
-void computeWingsOf(std::vector<Wing>& wings, const BodyFrame& body, vector centreOffset, float& totalDrag,
-                    ForceSum* sum) {
-    totalDrag = 0.0f;
-    double lever[3];
-    for (Wing& wing : wings) {
-        const vector q = wing.pos + centreOffset;
-        body.rotate(q.x, q.y, q.z, lever);
-        wing.computeForcesWorld(-body.leverVelocity(lever), body.directionToWorld(wing.effectiveNormal), airDensity);
-        totalDrag += wing.dragMagnitude;
-        if (sum && isFinite(wing.pos)) sum->addAtLever(wing.lift + wing.drag, lever);
-    }
+bool wingLanesRun() {
+    static const bool avx = __builtin_cpu_supports("avx");
+    return avx;
 }
 
 #endif
+
+// One wing at a time: the same law and the same sums in the same order, only without the
+// lanes.
+void computeWingsOneByOne(const std::vector<Wing>& wings, std::vector<WingLanes>& groups, const BodyFrame& body,
+                          vector centreOffset, ForceSum* sum) {
+    double lever[3];
+    for (size_t i = 0; i < wings.size(); ++i) {
+        WingLanes& g = groups[i / WingLanes::width];
+        const size_t k = i % WingLanes::width;
+        const vector q = wings[i].pos + centreOffset;
+        body.rotate(q.x, q.y, q.z, lever);
+        const vector n{g.normalX[k], g.normalY[k], g.normalZ[k]};
+        const WingForces r = wings[i].forcesWorld(-body.leverVelocity(lever), body.directionToWorld(n), airDensity);
+        g.liftX[k] = r.lift.x;
+        g.liftY[k] = r.lift.y;
+        g.liftZ[k] = r.lift.z;
+        g.dragX[k] = r.drag.x;
+        g.dragY[k] = r.drag.y;
+        g.dragZ[k] = r.drag.z;
+        g.stall[k] = r.stall;
+        g.dragMagnitude[k] = r.dragMagnitude;
+        g.aoaSine[k] = r.aoaSine;
+        if (sum && isFinite(wings[i].pos)) sum->addAtLever(r.lift + r.drag, lever);
+    }
+}
+
 
 }  // namespace
 
@@ -279,29 +334,28 @@ Wing::Wing(const WingData& data, ComponentSet& components)
       pos(data.pos),
       normal(normalize(data.normal)),
       area(data.area),
-      controlAxis(data.authority, 0.0f, 0.0f),
-      effectiveNormal(normal) {}
+      controlAxis(data.authority, 0.0f, 0.0f) {}
 
-void Wing::setControl(float value) { effectiveNormal = normal + controlAxis * value; }
-
-void Wing::computeForcesWorld(vector air, vector n, float rho) {
+WingForces Wing::forcesWorld(vector air, vector n, float rho) const {
+    WingForces out;
     const float v2 = dot(air, air);
     const vector u = normalize(air);
     const float s = dot(u, n);
     const float a = std::fabs(s);
-    aoaSine = a;
+    out.aoaSine = a;
 
     const float cd = 1.3f * s * s + 0.02f;
     const float pressure = rho * v2 * area;
-    dragMagnitude = pressure * cd;
-    drag = u * dragMagnitude;
+    out.dragMagnitude = pressure * cd;
+    out.drag = u * out.dragMagnitude;
 
     float cl = liftCoefficient(a);
-    stall = stallMeasure(a);
+    out.stall = stallMeasure(a);
     if (s < 0.0f) cl = -cl;
     // The part of the normal square to the airflow.
     const vector d = normalize(n - u * s);
-    lift = d * (pressure * cl) * component->health;
+    out.lift = d * (pressure * cl) * component->health;
+    return out;
 }
 
 GasBag::GasBag(const GasBagData& data, const Entity& owner, ComponentSet& components)
@@ -322,22 +376,91 @@ Aero::Aero(const AircraftResource& resource, Entity& owner, ComponentSet& compon
     for (const WingData& data : resource.wings) wings.emplace_back(data, components);
     gasBags.reserve(resource.gasBags.size());
     for (const GasBagData& data : resource.gasBags) gasBags.emplace_back(data, owner, components);
+    constexpr size_t width = WingLanes::width;
+    lanes.resize((wings.size() + width - 1) / width);
+    for (size_t i = 0; i < lanes.size() * width; ++i) {
+        WingLanes& g = lanes[i / width];
+        const size_t k = i % width;
+        const Wing& wing = wings[std::min(i, wings.size() - 1)];
+        g.posX[k] = wing.pos.x;
+        g.posY[k] = wing.pos.y;
+        g.posZ[k] = wing.pos.z;
+        g.area[k] = wing.area;
+        g.components[k] = wing.component;
+        g.placed[k] = i < wings.size() && isFinite(wing.pos) ? ~0u : 0u;
+        g.count = std::min(wings.size() - i / width * width, width);
+        g.liftX[k] = g.liftY[k] = g.liftZ[k] = 0.0f;
+        g.dragX[k] = g.dragY[k] = g.dragZ[k] = 0.0f;
+        const WingForces none;
+        g.stall[k] = none.stall;
+        g.dragMagnitude[k] = none.dragMagnitude;
+        g.aoaSine[k] = none.aoaSine;
+    }
+    for (size_t i = 0; i < lanes.size() * width; ++i) {
+        const Wing& wing = wings[std::min(i, wings.size() - 1)];
+        lanes[i / width].normalX[i % width] = wing.normal.x;
+        lanes[i / width].normalY[i % width] = wing.normal.y;
+        lanes[i / width].normalZ[i % width] = wing.normal.z;
+    }
+}
+
+void Aero::setLaneNormal(size_t wing, vector n) {
+    WingLanes& g = lanes[wing / WingLanes::width];
+    const size_t k = wing % WingLanes::width;
+    g.normalX[k] = n.x;
+    g.normalY[k] = n.y;
+    g.normalZ[k] = n.z;
+}
+
+void Aero::setWingControl(size_t wing, float value) { setLaneNormal(wing, wings[wing].deflectedNormal(value)); }
+
+vector Aero::effectiveNormal(size_t wing) const {
+    const WingLanes& g = lanes[wing / WingLanes::width];
+    const size_t k = wing % WingLanes::width;
+    return {g.normalX[k], g.normalY[k], g.normalZ[k]};
+}
+
+WingForces Aero::wingForces(size_t wing) const {
+    const WingLanes& g = lanes[wing / WingLanes::width];
+    const size_t k = wing % WingLanes::width;
+    WingForces out;
+    out.lift = {g.liftX[k], g.liftY[k], g.liftZ[k]};
+    out.drag = {g.dragX[k], g.dragY[k], g.dragZ[k]};
+    out.stall = g.stall[k];
+    out.dragMagnitude = g.dragMagnitude[k];
+    out.aoaSine = g.aoaSine[k];
+    return out;
 }
 
 void Aero::setControls(float c0, float c1, float c2, float c3) {
     controls = {c0, c1, c2, c3};
     // Signed: with no wings the count less one is -1, not a huge unsigned number.
     const int passed = std::min(static_cast<int>(wings.size()) - 1, 4);
-    for (int i = 0; i < passed; ++i) wings[i].setControl(controls[i]);
+    for (int i = 0; i < passed; ++i) setWingControl(static_cast<size_t>(i), controls[static_cast<size_t>(i)]);
 }
 
 float Aero::aileronAngleOfAttack() const {
     float a = 0.0f;
-    for (size_t i = 2; i < 4 && i < wings.size(); ++i) a = std::max(a, wings[i].aoaSine);
+    for (size_t i = 2; i < 4 && i < wings.size(); ++i) a = std::max(a, lanes[0].aoaSine[i]);
     return a;
 }
 
-void Aero::computeWings(ForceSum* sum) { computeWingsOf(wings, owner.bodyFrame(), owner.centreOffset, totalDrag, sum); }
+void Aero::computeWings(ForceSum* sum) {
+#if defined(ZELMORA_WING_LANES)
+    if (wingLanesRun()) {
+        computeWingsInLanes(lanes, owner.bodyFrame(), owner.centreOffset, sum ? sum->sums() : nullptr);
+    } else {
+        computeWingsOneByOne(wings, lanes, owner.bodyFrame(), owner.centreOffset, sum);
+    }
+#else
+    computeWingsOneByOne(wings, lanes, owner.bodyFrame(), owner.centreOffset, sum);
+#endif
+    // In wing order, as the wind sound has always summed it.
+    totalDrag = 0.0f;
+    for (const WingLanes& g : lanes) {
+        for (size_t k = 0; k < g.count; ++k) totalDrag += g.dragMagnitude[k];
+    }
+}
 
 void Aero::computeForces() { computeWings(nullptr); }
 

@@ -87,7 +87,7 @@ void RocketRack::launch(vector localPos, vector localDir) {
     // Fixed fin deflections make every rocket wander a little.
     const size_t fins = std::min<size_t>(finsWithWander, r->aero->wings.size());
     for (size_t i = 0; i < fins; ++i)
-        r->aero->wings[i].setControl(static_cast<float>((random() - 0.5) * 10));
+        r->aero->setWingControl(i, static_cast<float>((random() - 0.5) * 10));
     r->setOrientation(d, up);
     r->setPosition(owner.localToWorld(localPos));
     r->setVelocity(owner.localPointVelocity(localPos) + d * rocketLaunchSpeed);

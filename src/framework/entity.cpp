@@ -326,8 +326,8 @@ ForceSum::ForceSum(Entity& e) : entity(e) {
     const dReal* f = dBodyGetForce(e.body);
     const dReal* t = dBodyGetTorque(e.body);
     for (int i = 0; i < 3; ++i) {
-        force[i] = f[i];
-        torque[i] = t[i];
+        terms[i] = f[i];
+        terms[3 + i] = t[i];
     }
 }
 
@@ -339,7 +339,7 @@ void ForceSum::add(vector f, vector p) {
         // At the centre of mass (an engine's thrust) the lever is zero: the moment's terms would
         // be zeros, and adding them would leave the torque as it is.
         const double applied[3] = {f.x, f.y, f.z};
-        for (int i = 0; i < 3; ++i) force[i] = force[i] + applied[i];
+        for (int i = 0; i < 3; ++i) terms[i] = terms[i] + applied[i];
         return;
     }
     double arm[3];
@@ -348,8 +348,8 @@ void ForceSum::add(vector f, vector p) {
 }
 
 void ForceSum::apply() {
-    dBodySetForce(entity.body, force[0], force[1], force[2]);
-    dBodySetTorque(entity.body, torque[0], torque[1], torque[2]);
+    dBodySetForce(entity.body, terms[0], terms[1], terms[2]);
+    dBodySetTorque(entity.body, terms[3], terms[4], terms[5]);
 }
 
 }  // namespace zelmora

@@ -410,22 +410,24 @@ public:
     void addAtLever(vector f, const double arm[3]) {
         if (!isFinite(f)) return;
         const double applied[3] = {f.x, f.y, f.z};
-        for (int i = 0; i < 3; ++i) force[i] = force[i] + applied[i];
-        BodyFrame::addCross(arm, applied, torque);
+        for (int i = 0; i < 3; ++i) terms[i] = terms[i] + applied[i];
+        BodyFrame::addCross(arm, applied, terms + 3);
     }
     // The same for a force already in double precision with its moment about the centre of
     // mass (lever cross force, its terms as `BodyFrame::addCross` computes them); both finite.
     void addWithMoment(const double f[3], const double moment[3]) {
-        for (int i = 0; i < 3; ++i) force[i] = force[i] + f[i];
-        for (int i = 0; i < 3; ++i) torque[i] = torque[i] + moment[i];
+        for (int i = 0; i < 3; ++i) terms[i] = terms[i] + f[i];
+        for (int i = 0; i < 3; ++i) terms[3 + i] = terms[3 + i] + moment[i];
     }
+    // The six sums side by side, force x, y, z then torque x, y, z: for a caller that adds
+    // many forces at once, each sum in the same order as the calls above.
+    [[nodiscard]] double* sums() { return terms; }
     // The sums become the body's accumulated force and torque.
     void apply();
 
 private:
     Entity& entity;
-    double force[3];
-    double torque[3];
+    double terms[6];  // force, then torque
 };
 
 }  // namespace zelmora

@@ -226,7 +226,18 @@ float runFrame(FrameLoop& loop, const Screen& screen, uint64_t reading) {
     float realDt = loop.update(reading);
     drawOnTop(loop.game, screen);
     loop.finish(realDt);
+    if (!loop.swapProbe) {
+        SDL_GL_SwapBuffers();
+        return realDt;
+    }
+    // A copy: a probe may replace the loop's own.
+    const auto probe = loop.swapProbe;
+    probe("finish", true);
+    glFinish();
+    probe("finish", false);
+    probe("swap", true);
     SDL_GL_SwapBuffers();
+    probe("swap", false);
     return realDt;
 }
 

@@ -43,6 +43,10 @@ public:
     uint64_t lastReading;
     // Time actually simulated in the previous frame.
     float simulated = 0.0f;
+    // Told when the end of the frame starts and stops: "finish", the renderer drawing what
+    // was handed to it after the world, then "swap", the picture reaching the window. Only a
+    // measuring run sets it: the game's frames leave both to the swap.
+    std::function<void(const char* step, bool starting)> swapProbe;
 };
 
 // One whole frame: the loop's update, the drawing on top, the frame-time counter and the buffer

@@ -16,7 +16,11 @@ double preciseDot(vector a, vector b) {
 
 float timeToCollision(vector relativePosition, vector relativeVelocity, float reach,
                       float horizon) {
-    if (length(relativePosition) < reach) return 0.0f;
+    const float distance = length(relativePosition);
+    if (distance < reach) return 0.0f;
+    // Farther apart than the closing can cover within the horizon: no touch. Most neighbours
+    // are; the margin is far above what the rounding of either test can be.
+    if (distance > reach + length(relativeVelocity) * horizon + 1.0f + 1e-3f * distance) return -1.0f;
     // Solved in double: over a 5 s look-ahead the terms of the discriminant reach 1e12 and
     // cancel, which single precision cannot resolve.
     const double a = preciseDot(relativeVelocity, relativeVelocity);

@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -15,7 +16,8 @@ namespace zelmora {
 
 void AvoidanceSpace::reset() {
     members.clear();
-    pairs.clear();
+    sweep.clear();
+    sweptLast.clear();
 }
 
 void AvoidanceSpace::collide() {
@@ -24,10 +26,32 @@ void AvoidanceSpace::collide() {
         if (e->avoidable) add(*e);
     }
     findPairs();
-    // In the order of the pairs, so that each pilot meets its candidates by rising id.
-    for (const auto& [a, b] : pairs) {
-        offer(members[a], members[b]);
-        offer(members[b], members[a]);
+    // Each pilot meets its candidates by rising id; what one pilot keeps does not depend on
+    // what another is offered.
+    for (size_t i = 0; i < members.size(); ++i) offerPartners(i);
+}
+
+void AvoidanceSpace::offerPartners(size_t member) {
+    Member& owner = members[member];
+    AI* pilot = owner.pilot;
+    uint64_t* row = partnerBits.data() + member * words;
+    // Emptied when the owner was added: the first few fill the list as they come.
+    const bool fresh = pilot && pilot->neighbourIds.empty() && pilot->neighbourDistances.empty();
+    size_t taken = 0;
+    for (size_t w = 0; w < words; ++w) {
+        uint64_t bits = row[w];
+        row[w] = 0;
+        if (!pilot) continue;
+        for (; bits != 0; bits &= bits - 1, ++taken) {
+            const Member& other = members[64 * w + static_cast<size_t>(std::countr_zero(bits))];
+            if (!fresh || taken >= maxNeighbours) {
+                offer(owner, other);
+                continue;
+            }
+            const vector d = other.position - owner.position;
+            pilot->neighbourIds.push_back(other.id);
+            pilot->neighbourDistances.push_back(dot(d, d));
+        }
     }
 }
 
@@ -40,30 +64,69 @@ std::array<double, 6> capsuleBox(vector a, vector b, float radius) {
     const float len = length(span);
     const double along[3] = {span.x, span.y, span.z};
     const double norm = std::sqrt(along[0] * along[0] + along[1] * along[1] + along[2] * along[2]);
-    const double centre[3] = {middle.x, middle.y, middle.z};
-    std::array<double, 6> box{};
-    for (size_t i = 0; i < 3; ++i) {
-        const double reach = (norm > 0 ? std::fabs(along[i] / norm * len) * 0.5 : 0.0) + radius;
-        box[2 * i] = centre[i] - reach;
-        box[2 * i + 1] = centre[i] + reach;
+    // The three axes two at a time (the third beside nothing), each lane the same arithmetic,
+    // in the same order, as one axis alone.
+    __m128d reach[2] = {_mm_setzero_pd(), _mm_setzero_pd()};
+    const __m128d axes[2] = {_mm_set_pd(along[1], along[0]), _mm_set_sd(along[2])};
+    if (norm > 0) {
+        const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+        for (size_t i = 0; i < 2; ++i) {
+            const __m128d share = _mm_mul_pd(_mm_div_pd(axes[i], _mm_set1_pd(norm)), _mm_set1_pd(len));
+            reach[i] = _mm_mul_pd(_mm_and_pd(share, magnitude), _mm_set1_pd(0.5));
+        }
+    }
+    const __m128d centres[2] = {_mm_set_pd(middle.y, middle.x), _mm_set_sd(middle.z)};
+    std::array<double, 6> box;
+    for (size_t i = 0; i < 2; ++i) {
+        const __m128d r = _mm_add_pd(reach[i], _mm_set1_pd(radius));
+        const __m128d low = _mm_sub_pd(centres[i], r);
+        const __m128d high = _mm_add_pd(centres[i], r);
+        _mm_storeu_pd(&box[4 * i], _mm_unpacklo_pd(low, high));
+        if (i == 0) _mm_storeu_pd(&box[2], _mm_unpackhi_pd(low, high));
     }
     return box;
+}
+
+namespace {
+// Quick on a range that is nearly in order.
+template <class T, class Less>
+void insertionSort(T* first, T* last, Less less) {
+    for (T* k = first + (first != last); k < last; ++k) {
+        const T moving = *k;
+        T* at = k;
+        for (; at > first && less(moving, at[-1]); --at) *at = at[-1];
+        *at = moving;
+    }
+}
+}  // namespace
+
+void AvoidanceSpace::sortSweep() {
+    const auto byLeft = [](const Swept& a, const Swept& b) { return a.left < b.left; };
+    sweptNow.clear();
+    for (const Member& m : members) sweptNow.push_back(m.swept ? m.id : -m.id);
+    if (sweptNow == sweptLast) {
+        for (Swept& s : sweep) s.left = members[s.member].box[0];
+        // Ties may stay in any order: the pairs found are the same.
+        insertionSort(sweep.data(), sweep.data() + sweep.size(), byLeft);
+        return;
+    }
+    std::swap(sweptNow, sweptLast);
+    sweep.clear();
+    for (size_t i = 0; i < members.size(); ++i) {
+        if (members[i].swept) sweep.push_back({members[i].box[0], i});
+    }
+    std::sort(sweep.begin(), sweep.end(), byLeft);
 }
 
 void AvoidanceSpace::findPairs() {
     // Sweep and prune along X: the capsules are mostly a few hundred metres long, and their boxes
     // overlap far less often than they are near one another.
-    sweep.clear();
-    for (size_t i = 0; i < members.size(); ++i) {
-        if (members[i].swept) sweep.push_back({members[i].box[0], i});
-    }
-    // Ties may come out in any order: the pairs are put in order of their indices below.
-    std::sort(sweep.begin(), sweep.end(), [](const Swept& a, const Swept& b) { return a.left < b.left; });
+    sortSweep();
     const size_t n = sweep.size();
     sweptBoxes.resize(n);
     for (size_t k = 0; k < n; ++k) {
         const std::array<double, 6>& box = members[sweep[k].member].box;
-        sweptBoxes[k] = {box[0], box[1], {box[2], box[4]}, {box[3], box[5]}, sweep[k].member};
+        sweptBoxes[k] = {box[0], box[1], {box[2], box[4]}, {box[3], box[5]}, static_cast<uint32_t>(sweep[k].member)};
     }
     // Most boxes that overlap along X miss along Y or Z, in no order a branch could guess: each
     // candidate is written, and kept by counting it only when the boxes overlap.
@@ -74,10 +137,10 @@ void AvoidanceSpace::findPairs() {
         const SweptBox& a = sweptBoxes[k];
         const __m128d aLow = _mm_load_pd(a.low);
         const __m128d aHigh = _mm_load_pd(a.high);
-        std::pair<size_t, size_t>* out = found.data();
+        std::pair<uint32_t, uint32_t>* out = found.data();
         for (const SweptBox* b = &a + 1; b != sweptBoxes.data() + n; ++b) {
             if (b->left > a.right) break;
-            out[count] = {std::min(a.member, b->member), std::max(a.member, b->member)};
+            out[count] = {a.member, b->member};
             // Touching boxes overlap, as in the engine's own broad phases (and so do boxes
             // with a NaN edge, as there).
             const __m128d miss =
@@ -85,19 +148,15 @@ void AvoidanceSpace::findPairs() {
             count += static_cast<size_t>(_mm_movemask_pd(miss) == 0);
         }
     }
-    // Into the order of the pairs' indices: counted out by the second index, then (keeping that
-    // order within each first index) by the first.
-    countingSort({found.data(), count}, members.size(), &std::pair<size_t, size_t>::second, bySecond);
-    countingSort(bySecond, members.size(), &std::pair<size_t, size_t>::first, pairs);
-}
-
-void AvoidanceSpace::countingSort(std::span<const std::pair<size_t, size_t>> from, size_t keys,
-                                  size_t std::pair<size_t, size_t>::*key, std::vector<std::pair<size_t, size_t>>& to) {
-    counts.assign(keys + 1, 0);
-    for (const auto& pair : from) ++counts[pair.*key + 1];
-    for (size_t i = 1; i < counts.size(); ++i) counts[i] += counts[i - 1];
-    to.resize(from.size());
-    for (const auto& pair : from) to[counts[pair.*key]++] = pair;
+    // Each pair both ways, as a bit in a row for each member: a row read in order gives its
+    // partners by rising index, however long the list.
+    words = (members.size() + 63) / 64;
+    if (partnerBits.size() < members.size() * words) partnerBits.resize(members.size() * words);
+    for (size_t i = 0; i < count; ++i) {
+        const auto [a, b] = found[i];
+        partnerBits[a * words + b / 64] |= uint64_t{1} << (b % 64);
+        partnerBits[b * words + a / 64] |= uint64_t{1} << (a % 64);
+    }
 }
 
 void AvoidanceSpace::add(Entity& e) {

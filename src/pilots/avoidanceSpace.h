@@ -7,7 +7,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <utility>
 #include <vector>
 
@@ -52,17 +51,26 @@ private:
     };
     // The nearer neighbours of the owner's pilot take the other in.
     static void offer(Member& owner, const Member& other);
-    // Indices into `members` of every pair of swept capsules whose boxes overlap, the lower
-    // index first, in the order of the pairs' indices.
+    // Each partner of the member in this sweep offered to it, by rising index; its row of
+    // `partnerBits` is left clear.
+    void offerPartners(size_t member);
+    // Marks in `partnerBits` every pair of members whose swept boxes overlap.
     void findPairs();
+    // `sweep` by rising left edges. Aircraft move little in a frame: when the same members are
+    // swept as in the last sweep, last sweep's order is nearly right, and sorting it by
+    // insertion moves only the few that passed one another.
+    void sortSweep();
     std::vector<Member> members;  // in id order
-    // The swept boxes by their left edges, each with its member's index: small, so that the
-    // sort moves little.
+    // The swept boxes by their left edges, each with its member's index.
     struct Swept {
         double left;
         size_t member;
     };
     std::vector<Swept> sweep;
+    // The members of the last sweep in order, by id, negated when not swept: the indices of
+    // `sweep` still mean the same members when this sweep's list is the same.
+    std::vector<int32_t> sweptLast;
+    std::vector<int32_t> sweptNow;
     // Their boxes in the same order, each with its member, side by side for the sweep's inner
     // loop: the lower Y and Z edges together and the upper ones, so that one comparison of
     // each pair tells whether two boxes miss along either axis.
@@ -70,18 +78,15 @@ private:
         double left, right;
         alignas(16) double low[2];
         double high[2];
-        size_t member;
+        uint32_t member;
     };
     std::vector<SweptBox> sweptBoxes;
-    // Stable: `to` holds the pairs of `from` by rising `key` (below `keys`).
-    void countingSort(std::span<const std::pair<size_t, size_t>> from, size_t keys,
-                      size_t std::pair<size_t, size_t>::*key, std::vector<std::pair<size_t, size_t>>& to);
-    // The pairs as the sweep finds them (at the front: the storage only grows), by their second
-    // index, and in order; the counts of the sort.
-    std::vector<std::pair<size_t, size_t>> found;
-    std::vector<std::pair<size_t, size_t>> bySecond;
-    std::vector<std::pair<size_t, size_t>> pairs;
-    std::vector<size_t> counts;
+    // The pairs as the sweep finds them (at the front: the storage only grows).
+    std::vector<std::pair<uint32_t, uint32_t>> found;
+    // A row of `words` words for each member, bit j of its row set when member j is its
+    // partner; all clear between sweeps.
+    std::vector<uint64_t> partnerBits;
+    size_t words = 0;
 };
 
 // The box (min x, max x, min y, max y, min z, max z) of the capsule spanning a-b with that

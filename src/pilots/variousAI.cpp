@@ -137,7 +137,8 @@ void SpinRecoveryAI::update(float dt) {
     // whether hit or not, its controls frozen where the spin had left them, and it spun on
     // for a minute and a half into the acid unhurt; the fighting laws, pulling and rolling
     // after their target, hold it in the spin. A damaged one is still left to go down.
-    if (!aircraft.components->intact() || aircraft.touchingIsland || !ai.spinning()) return;
+    // Most aircraft are not spinning: whether one is intact is asked only of those that are.
+    if (aircraft.touchingIsland || !ai.spinning() || !aircraft.components->intact()) return;
     controls.reset();
     controls.elevator = fullDeflection;
     controls.rudder = std::copysign(fullDeflection, aircraft.yawRate());

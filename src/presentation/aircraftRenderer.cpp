@@ -297,10 +297,11 @@ void forceLine(vector from, vector force, float r, float g, float b) {
 void AircraftRenderer::drawForces() {
     const Aero& aero = *aircraft.aero;
     glBegin(GL_LINES);
-    for (const Wing& wing : aero.wings) {
-        const vector p = owner.localToWorld(wing.pos);
-        forceLine(p, wing.lift, 0.5f, 0.5f, 1.0f);
-        forceLine(p, wing.drag, 1.0f, 0.5f, 0.5f);
+    for (size_t i = 0; i < aero.wings.size(); ++i) {
+        const vector p = owner.localToWorld(aero.wings[i].pos);
+        const WingForces forces = aero.wingForces(i);
+        forceLine(p, forces.lift, 0.5f, 0.5f, 1.0f);
+        forceLine(p, forces.drag, 1.0f, 0.5f, 0.5f);
     }
     for (const GasBag& bag : aero.gasBags) forceLine(owner.localToWorld(bag.pos), bag.force, 1, 1, 1);
     const vector centre = owner.localToWorld(-owner.centreOffset);

@@ -460,9 +460,9 @@ void Environment::compileCloudSea() {
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
 }
 
-void Environment::drawSpeckles(const Camera& camera, const Screen& screen) {
+void Environment::drawSpeckles(const Camera& camera, const Screen& screen, const std::vector<ScreenRect>& hidden) {
     glColor4f(1, 0.7f, 0.6f, speckleAlpha(camera.position.y, speckleFadeHeight));
-    speckles.draw(camera, screen);
+    speckles.draw(camera, screen, hidden);
 }
 
 }  // namespace zelmora

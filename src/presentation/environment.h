@@ -105,7 +105,7 @@ public:
     void update(float dt);
     void updateFlash(float dt);
     void updateSun(float dt);
-    void drawSpeckles(const Camera& camera, const Screen& screen);
+    void drawSpeckles(const Camera& camera, const Screen& screen, const std::vector<ScreenRect>& hidden = {});
     void prepareFog(const Camera& camera);
     void applyFog(const std::string& programName);
     // For a window of that aspect (width over height); any up to 2:1 when not told.

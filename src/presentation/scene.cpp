@@ -235,7 +235,7 @@ void Scene::drawTranslucentPasses(const Screen& screen, Player* player) {
     // The speckles are drawn over everything, with the depth test off.
     glDisable(GL_DEPTH_TEST);
     drawPrimingPoint();
-    if (environment) measured("speckles", [&] { environment->drawSpeckles(*camera, screen); });
+    if (environment) measured("speckles", [&] { environment->drawSpeckles(*camera, screen, hiddenAreas); });
     glEnable(GL_DEPTH_TEST);
     if (worldOnly) return;
     drawPrimingLine();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "framework/camera.h"
@@ -110,9 +111,23 @@ std::vector<SpeckleRun> Speckles::visibleRuns(const Camera& camera, vector offse
     return runs;
 }
 
+namespace {
+
+// The picture's pixels where no mote need be drawn, as the program reads them; the slots left
+// over are empty (right of their left), so that no mote lies within them.
+void setHiddenAreas(Shader& shader, const Screen& screen, const std::vector<ScreenRect>& hidden) {
+    shader.set2f("picture_size", float(screen.width), float(screen.height));
+    for (size_t k = 0; k < Speckles::hiddenAreaSlots; ++k) {
+        const ScreenRect r = k < hidden.size() ? hidden[k] : ScreenRect{1, 1, 0, 0};
+        shader.setVec4("hidden_areas[" + std::to_string(k) + "]", vector(r.left, r.bottom, r.right), r.top);
+    }
+}
+
+}  // namespace
+
 float specklePointSize(int32_t screenWidth) { return float(screenWidth) * 6 / 400; }
 
-void Speckles::draw(const Camera& camera, const Screen& screen) {
+void Speckles::draw(const Camera& camera, const Screen& screen, const std::vector<ScreenRect>& hidden) {
     const vector t = speckleBlockOffset(camera.position, camera.forward, cellSize);
     // A camera that is not anywhere has no motes round it.
     if (!isFinite(t)) return;
@@ -136,6 +151,7 @@ void Speckles::draw(const Camera& camera, const Screen& screen) {
     shader->use();
     shader->setCamera(camera);
     shader->setFloat("shown_reach", reach);
+    setHiddenAreas(*shader, screen, hidden);
     getTexture("sharp_circle.png", false)->bind();
 
     glMatrixMode(GL_MODELVIEW);

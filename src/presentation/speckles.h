@@ -14,6 +14,7 @@ namespace zelmora {
 
 class Camera;
 struct Screen;
+struct ScreenRect;
 
 // How far from the camera motes are drawn. A mote's alpha is at most 0.06 and the fog leaves a
 // third of it at 450 m: out there it changes a pixel by a level or two of 255 at most, and yet
@@ -39,6 +40,8 @@ class Speckles {
 public:
     static constexpr int32_t pointsPerCell = 500;
     static constexpr int32_t cellCount = 27;
+    // The "hidden_areas" the program has room for: the cockpit panel's cross is three.
+    static constexpr size_t hiddenAreaSlots = 3;
 
     // The points need no GL; the buffer is made at the first draw.
     Speckles();
@@ -46,8 +49,10 @@ public:
     Speckles& operator=(const Speckles&) = delete;
     ~Speckles() = default;  // the buffer goes with `release`, never here
 
-    // In whatever colour is current, with the depth test as the caller left it.
-    void draw(const Camera& camera, const Screen& screen);
+    // In whatever colour is current, with the depth test as the caller left it. No mote is
+    // handed on whose square lies wholly within one of `hidden` (at most the first
+    // `hiddenAreaSlots`, in the picture's pixels): nothing there reaches the window.
+    void draw(const Camera& camera, const Screen& screen, const std::vector<ScreenRect>& hidden = {});
     // Deletes the buffer (shut-down only, with the context still current).
     void release();
     // The stretches of the points that lie in the parts of the block, moved by `offset`, that

@@ -117,7 +117,7 @@ float Trail::segmentChance(const Aero* aero, int32_t point) const {
     if (!aero || w < 0 || w >= static_cast<int32_t>(aero->wings.size())) return 1.05f;
     const Wing& wing = aero->wings[w];
     const float health = wing.component ? wing.component->health : 1.0f;
-    return std::min(1 - wing.stall, health) + 0.05f;
+    return std::min(1 - aero->wingForces(static_cast<size_t>(w)).stall, health) + 0.05f;
 }
 
 TrailColour segmentColour(const TrailColour& trailColour, bool smoke, bool onWing, int32_t a,

@@ -42,17 +42,17 @@ TEST(Wing, LiftAndDragAgainstHandComputedValues) {
         ComponentSet set;
         Wing wing(WingData{{0, 0, 0}, {0, 1, 0}, area, 0}, set);
         const vector n{c.s, std::sqrt(1.0f - c.s * c.s), 0.0f};
-        wing.computeForcesWorld({v, 0, 0}, n, rho);
+        const WingForces f = wing.forcesWorld({v, 0, 0}, n, rho);
 
         const float q = rho * v * v * area;
-        EXPECT_NEAR(wing.dragMagnitude, q * (1.3f * c.s * c.s + 0.02f), q * 1e-5f);
-        EXPECT_NEAR(wing.drag.x, wing.dragMagnitude, q * 1e-5f);
-        EXPECT_NEAR(wing.aoaSine, std::fabs(c.s), 1e-6f);
-        EXPECT_NEAR(wing.stall, c.stall, 1e-4f);
+        EXPECT_NEAR(f.dragMagnitude, q * (1.3f * c.s * c.s + 0.02f), q * 1e-5f);
+        EXPECT_NEAR(f.drag.x, f.dragMagnitude, q * 1e-5f);
+        EXPECT_NEAR(f.aoaSine, std::fabs(c.s), 1e-6f);
+        EXPECT_NEAR(f.stall, c.stall, 1e-4f);
         // Lift is square to the air, along the part of the normal square to it: straight up.
-        EXPECT_NEAR(wing.lift.x, 0.0f, q * 1e-5f);
-        EXPECT_NEAR(wing.lift.y, q * c.cl, q * 1e-4f);
-        EXPECT_NEAR(wing.lift.z, 0.0f, q * 1e-5f);
+        EXPECT_NEAR(f.lift.x, 0.0f, q * 1e-5f);
+        EXPECT_NEAR(f.lift.y, q * c.cl, q * 1e-4f);
+        EXPECT_NEAR(f.lift.z, 0.0f, q * 1e-5f);
     }
 }
 
@@ -60,9 +60,9 @@ TEST(Wing, DestroyedWingGivesNoLiftButFullDrag) {
     ComponentSet set;
     Wing wing(WingData{{0, 0, 0}, {0, 1, 0}, 10, 0}, set);
     wing.component->health = 0.0f;
-    wing.computeForcesWorld({50, 0, 0}, {0.1f, std::sqrt(0.99f), 0}, 1.2f);
-    EXPECT_EQ(wing.lift.y, 0.0f);
-    EXPECT_NEAR(wing.dragMagnitude, 1.2f * 2500 * 10 * (1.3f * 0.01f + 0.02f), 0.01f);
+    const WingForces f = wing.forcesWorld({50, 0, 0}, {0.1f, std::sqrt(0.99f), 0}, 1.2f);
+    EXPECT_EQ(f.lift.y, 0.0f);
+    EXPECT_NEAR(f.dragMagnitude, 1.2f * 2500 * 10 * (1.3f * 0.01f + 0.02f), 0.01f);
 }
 
 TEST(Wing, DeflectedNormalLongerThanOneKeepsAFiniteLift) {
@@ -70,20 +70,19 @@ TEST(Wing, DeflectedNormalLongerThanOneKeepsAFiniteLift) {
     // value is undefined: the curve's value (0) holds and nothing turns NaN.
     ComponentSet set;
     Wing wing(WingData{{0, 0, 0}, {1, 0, 0}, 10, 0.05f}, set);
-    wing.setControl(40.0f);  // normal + (2, 0, 0)
-    wing.computeForcesWorld({50, 0, 0}, wing.effectiveNormal, 1.2f);
-    EXPECT_GT(wing.aoaSine, 1.0f);
-    EXPECT_TRUE(isFinite(wing.lift));
-    EXPECT_TRUE(std::isfinite(wing.dragMagnitude));
+    const WingForces f = wing.forcesWorld({50, 0, 0}, wing.deflectedNormal(40.0f), 1.2f);  // normal + (2, 0, 0)
+    EXPECT_GT(f.aoaSine, 1.0f);
+    EXPECT_TRUE(isFinite(f.lift));
+    EXPECT_TRUE(std::isfinite(f.dragMagnitude));
 }
 
 TEST(Wing, StillAirGivesNoForce) {
     ComponentSet set;
     Wing wing(WingData{{0, 0, 0}, {0, 1, 0}, 10, 0}, set);
-    wing.computeForcesWorld({0, 0, 0}, {0, 1, 0}, 1.2f);
-    EXPECT_EQ(wing.dragMagnitude, 0.0f);
-    EXPECT_TRUE(isFinite(wing.lift));
-    EXPECT_EQ(length(wing.lift), 0.0f);
+    const WingForces f = wing.forcesWorld({0, 0, 0}, {0, 1, 0}, 1.2f);
+    EXPECT_EQ(f.dragMagnitude, 0.0f);
+    EXPECT_TRUE(isFinite(f.lift));
+    EXPECT_EQ(length(f.lift), 0.0f);
 }
 
 class AeroTest : public ::testing::Test {
@@ -131,23 +130,36 @@ TEST_F(AeroTest, ControlsReachAllButTheLastWing) {
         const float values[4] = {10, 20, -30, 30};
         for (int i = 0; i < c.wings; ++i) {
             vector want = i < c.tilted ? vector(0.1f * values[i], 1, 0) : vector(0, 1, 0);
-            EXPECT_NEAR(aero.wings[i].effectiveNormal.x, want.x, 1e-5f) << "wing " << i;
+            EXPECT_NEAR(aero.effectiveNormal(static_cast<size_t>(i)).x, want.x, 1e-5f) << "wing " << i;
         }
     }
 }
 
 TEST_F(AeroTest, AileronAngleOfAttackUsesTheAileronWingsThereAre) {
-    AircraftResource r;
-    for (int i = 0; i < 3; ++i) r.wings.push_back(WingData{{0, 0, 0}, {0, 1, 0}, 1, 0});
-    Entity owner;
-    ComponentSet set;
-    Aero aero(r, owner, set);
-    aero.wings[2].aoaSine = 0.3f;
-    EXPECT_FLOAT_EQ(aero.aileronAngleOfAttack(), 0.3f);
-    AircraftResource two;
-    two.wings.resize(2, WingData{{0, 0, 0}, {0, 1, 0}, 1, 0});
-    Aero small(two, owner, set);
-    EXPECT_EQ(small.aileronAngleOfAttack(), 0.0f);
+    // Air from straight ahead: a wing whose normal leans forward by s meets it at the sine s.
+    // Only wings 2 and 3 count, however steeply the others meet the air.
+    struct Case {
+        std::vector<float> sines;
+        float want;
+    };
+    const Case cases[] = {
+        {{0.5f, 0.5f, 0.3f}, 0.3f},
+        {{0.5f, 0.5f, 0.1f, 0.3f, 0.6f}, 0.3f},
+        {{0.5f, 0.5f, 0.3f, 0.1f}, 0.3f},
+        {{0.5f, 0.5f}, 0.0f},
+        {{}, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sines.size());
+        AircraftResource r;
+        for (float s : c.sines) r.wings.push_back(WingData{{0, 0, 0}, {s, std::sqrt(1 - s * s), 0}, 1, 0});
+        Entity owner;
+        owner.setSpeed(40.0f);
+        ComponentSet set;
+        Aero aero(r, owner, set);
+        aero.computeForces();
+        EXPECT_NEAR(aero.aileronAngleOfAttack(), c.want, 1e-5f);
+    }
 }
 
 TEST_F(AeroTest, ComponentsFollowTheCoreInWingThenBagOrder) {
@@ -177,11 +189,12 @@ TEST_F(AeroTest, WingForcesUseTheBodysMotion) {
     ComponentSet set;
     Aero aero(r, owner, set);
     aero.computeForces();
-    EXPECT_NEAR(aero.wings[0].aoaSine, 0.1f, 1e-4f);
+    const WingForces f = aero.wingForces(0);
+    EXPECT_NEAR(f.aoaSine, 0.1f, 1e-4f);
     const float q = 1.2f * 1600 * 10;
-    EXPECT_NEAR(aero.wings[0].lift.y, q * 0.4f, q * 1e-3f);
+    EXPECT_NEAR(f.lift.y, q * 0.4f, q * 1e-3f);
     // Drag points the way the air goes: backwards along the body, that is +Z in the world.
-    EXPECT_NEAR(aero.wings[0].drag.z, aero.totalDrag, q * 1e-4f);
+    EXPECT_NEAR(f.drag.z, aero.totalDrag, q * 1e-4f);
 }
 
 // The wings are computed several at a time; each must still get exactly what the force law gives
@@ -233,25 +246,26 @@ TEST_F(AeroTest, WingsComputedTogetherGetEachWingsOwnForcesToTheBit) {
             dBodySetAngularVel(e->body, w.x, w.y, w.z);
         }
 
-        std::vector<Wing> alone = aero.wings;
+        std::vector<WingForces> alone;
         const BodyFrame& frame = owner.bodyFrame();
         float drag = 0.0f;
-        for (Wing& wing : alone) {
+        for (int i = 0; i < count; ++i) {
+            const Wing& wing = aero.wings[i];
             const vector point = wing.pos + owner.centreOffset;
             double lever[3];
             frame.rotate(point.x, point.y, point.z, lever);
-            wing.computeForcesWorld(-frame.leverVelocity(lever), frame.directionToWorld(wing.effectiveNormal),
-                                    airDensity);
-            drag += wing.dragMagnitude;
-            if (isFinite(wing.pos)) twin.addForceAtLocalPoint(wing.lift + wing.drag, wing.pos);
+            const WingForces& f = alone.emplace_back(wing.forcesWorld(
+                -frame.leverVelocity(lever), frame.directionToWorld(aero.effectiveNormal(i)), airDensity));
+            drag += f.dragMagnitude;
+            if (isFinite(wing.pos)) twin.addForceAtLocalPoint(f.lift + f.drag, wing.pos);
         }
         ForceSum sum(owner);
         aero.addForces(sum);
         sum.apply();
         for (int i = 0; i < count; ++i) {
             SCOPED_TRACE(i);
-            const Wing& got = aero.wings[i];
-            const Wing& want = alone[i];
+            const WingForces got = aero.wingForces(i);
+            const WingForces& want = alone[i];
             EXPECT_TRUE(sameVector(got.lift, want.lift)) << toString(got.lift) << " " << toString(want.lift);
             EXPECT_TRUE(sameVector(got.drag, want.drag)) << toString(got.drag) << " " << toString(want.drag);
             EXPECT_EQ(bits(got.dragMagnitude), bits(want.dragMagnitude));

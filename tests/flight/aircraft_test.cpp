@@ -93,7 +93,7 @@ TEST_F(AircraftTest, TrimmedLevelFlightCarriesItsWeightAtOneG) {
 
     const float weight = testing::testPlaneMass * 9.81f;
     float lift = 0.0f;
-    for (const Wing& w : a->aero->wings) lift += w.lift.y;
+    for (size_t i = 0; i < a->aero->wings.size(); ++i) lift += a->aero->wingForces(i).lift.y;
     EXPECT_NEAR(lift / weight, 1.0f, 0.02f);
     EXPECT_NEAR(a->gLoad, 1.0f, 0.02f);
     EXPECT_NEAR(a->forwardSpeed(), cruise, 1.0f);
@@ -116,7 +116,7 @@ TEST_F(AircraftTest, PullingUpRaisesTheLoadFactor) {
     a->setSpeed(90);
     // About three times the trimmed incidence: 1.2 x 90^2 x 12 x 4 x sine over the weight.
     a->aero->wings[4].normal = normalize(vector(0.06f, 1, 0));
-    a->aero->wings[4].effectiveNormal = a->aero->wings[4].normal;
+    a->aero->setWingControl(4, 0.0f);  // the new normal, undeflected
     flight.frame(0.01f);
     const float expected = 1.2f * 8100 * 12 * 4 * 0.06f / std::sqrt(1.0036f) / (1000 * 9.81f);
     EXPECT_NEAR(a->gLoad, expected, 0.01f);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "flight/aircraft.h"
 #include "flight/resources.h"
@@ -245,6 +246,33 @@ TEST(GameWindow, TwoRunsInOneProcessEachHaveTheirOwnAircraftTypes) {
         EXPECT_TRUE(run.leaderFlies);
     }
     EXPECT_EQ(runs[1].aircraft, runs[0].aircraft);
+}
+
+// A measuring run's probe hears the end of every frame in two steps, the renderer's finish
+// and then the swap, each started before it is stopped; a frame without one swaps as before.
+TEST(GameWindow, TheSwapProbeHearsTheFinishThenTheSwapOfEachFrame) {
+    testing::TempDir dir;
+    dir.write("settings.txt", "resolution 640 400\n");
+    testing::linkDataTree(dir);
+    std::vector<std::string> heard;
+    {
+        testing::CaptureStdout quiet;
+        runGame([&](Zelmora& game, const Screen& screen) {
+            FrameLoop loop(game, 0);
+            uint64_t clock = 0;
+            runFrame(loop, screen, clock += 31250);
+            loop.swapProbe = [&](const char* step, bool starting) {
+                heard.push_back(std::string(starting ? "+" : "-") + step);
+            };
+            for (int i = 0; i < 2; ++i) runFrame(loop, screen, clock += 31250);
+            loop.swapProbe = nullptr;
+            runFrame(loop, screen, clock += 31250);
+        });
+    }
+    const std::vector<std::string> frame{"+finish", "-finish", "+swap", "-swap"};
+    std::vector<std::string> twoFrames = frame;
+    twoFrames.insert(twoFrames.end(), frame.begin(), frame.end());
+    EXPECT_EQ(heard, twoFrames);
 }
 
 // Processor time of the whole process, the renderer's worker threads included, in seconds.

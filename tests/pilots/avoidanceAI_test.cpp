@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace zelmora {
 namespace {
 
@@ -27,6 +29,49 @@ TEST(TimeToCollision, Table) {
 TEST(TimeToCollision, LongLookAheadStaysExact) {
     // 2 km apart closing at 400 m/s: 4.95 s, where a single-precision discriminant cancels.
     EXPECT_NEAR(timeToCollision({-2000, 0, 0}, {400, 0, 0}, 20, 5), 4.95f, 1e-4f);
+}
+
+// Whether spheres `reach` apart at the centres first touch within the horizon, by the closest
+// approach over it in long double: the distance at the nearest time in [0, horizon].
+bool touchWithin(vector p, vector v, float reach, float horizon) {
+    const long double pv = (long double)p.x * v.x + (long double)p.y * v.y + (long double)p.z * v.z;
+    const long double vv = (long double)v.x * v.x + (long double)v.y * v.y + (long double)v.z * v.z;
+    long double t = vv > 0 ? -pv / vv : 0;
+    t = std::clamp<long double>(t, 0, horizon);
+    const long double x = p.x + v.x * t, y = p.y + v.y * t, z = p.z + v.z * t;
+    return x * x + y * y + z * z <= (long double)reach * reach;
+}
+
+TEST(TimeToCollision, PairsJustBeyondWhatTheClosingCoversAreNotDueAndThoseJustWithinAre) {
+    // Head-on and crossing at every angle, started where the closing over the horizon leaves
+    // from 50 m short of touching to 50 m past it: the quick refusal of far pairs must never
+    // refuse one that touches.
+    RandomGenerator dice;
+    dice.seed(11);
+    int due = 0, notDue = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const vector v = dice.randomVector() * (10.0f + 600.0f * static_cast<float>(dice.random()));
+        const float horizon = i % 2 ? 2.0f : 5.0f;
+        const float reach = 5.0f + 30.0f * static_cast<float>(dice.random());
+        // Mostly along the closing, some way off it.
+        const vector off = dice.randomVector() * (reach * 2.0f * static_cast<float>(dice.random()));
+        const float gap = length(v) * horizon + reach + 100.0f * static_cast<float>(dice.random()) - 50.0f;
+        const vector p = normalize(-v) * gap + off;
+        const float t = timeToCollision(p, v, reach, horizon);
+        if (t >= 0) {
+            EXPECT_LE(t, horizon) << i;
+            ++due;
+        } else {
+            ++notDue;
+        }
+        // Grazing passes are settled by rounding either way.
+        const bool touches = touchWithin(p, v, reach * 1.001f, horizon * 1.001f);
+        if (touches == touchWithin(p, v, reach * 0.999f, horizon * 0.999f)) {
+            EXPECT_EQ(t >= 0, touches) << i << " gap " << gap;
+        }
+    }
+    EXPECT_GT(due, 2000);
+    EXPECT_GT(notDue, 2000);
 }
 
 }  // namespace

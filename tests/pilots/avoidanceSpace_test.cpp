@@ -222,58 +222,68 @@ TEST(AvoidanceSpace, AfterAResetOnlyTheNewLevelsAircraftAreNeighbours) {
     EXPECT_EQ(PilotWorld::pilot(c).neighbourIds, std::vector<int>{d->id});
 }
 
-// Crowds of every density against the plainest reading of the sweep: every pair of capsules
-// whose boxes overlap (touching counts), taken in order of the owners' ids, offered to both
-// pilots, each keeping its nearest few (a nearer one takes the place of the first of the
-// farthest). The lists, their order included, must be the same.
+// The plainest reading of the sweep: every pair of capsules whose boxes overlap (touching
+// counts), taken in order of the owners' ids, offered to both pilots, each keeping its nearest
+// few (a nearer one takes the place of the first of the farthest). `crowd` is in id order.
+std::vector<std::vector<int>> plainNeighbours(const std::vector<Aircraft*>& crowd) {
+    std::vector<std::vector<int>> ids(crowd.size());
+    std::vector<std::vector<float>> distances(crowd.size());
+    const auto offer = [&](size_t to, size_t from) {
+        const vector d = crowd[from]->position() - crowd[to]->position();
+        const float distance = dot(d, d);
+        if (ids[to].size() < maxNeighbours) {
+            ids[to].push_back(crowd[from]->id);
+            distances[to].push_back(distance);
+            return;
+        }
+        size_t farthest = 0;
+        for (size_t k = 1; k < distances[to].size(); ++k)
+            if (distances[to][k] > distances[to][farthest]) farthest = k;
+        if (distance < distances[to][farthest]) {
+            ids[to][farthest] = crowd[from]->id;
+            distances[to][farthest] = distance;
+        }
+    };
+    const auto box = [&](size_t i) {
+        const vector p = crowd[i]->position();
+        return capsuleBox(p, p + crowd[i]->velocity() * avoidanceLookAhead, crowd[i]->radius);
+    };
+    for (size_t i = 0; i < crowd.size(); ++i) {
+        for (size_t j = i + 1; j < crowd.size(); ++j) {
+            const std::array<double, 6> a = box(i), b = box(j);
+            bool overlap = true;
+            for (size_t axis = 0; axis < 3; ++axis)
+                overlap = overlap && a[2 * axis] <= b[2 * axis + 1] && b[2 * axis] <= a[2 * axis + 1];
+            if (!overlap) continue;
+            offer(i, j);
+            offer(j, i);
+        }
+    }
+    return ids;
+}
+
+std::vector<Aircraft*> randomCrowd(PilotWorld& sky, RandomGenerator& dice, int count, float spread) {
+    std::vector<Aircraft*> crowd;
+    for (int i = 0; i < count; ++i) {
+        vector p = dice.randomVector() * spread;
+        p.y += 1000.0f;
+        const float speed = 50.0f + 150.0f * static_cast<float>(dice.random());
+        crowd.push_back(sky.fighter(1 + i % 2, p, dice.randomVector(), speed));
+    }
+    return crowd;
+}
+
+// Crowds of every density: the lists, their order included, must be those of the plainest
+// reading.
 TEST(AvoidanceSpace, NeighboursAreThoseOfEveryOverlappingPairInIdOrder) {
     RandomGenerator dice;
     dice.seed(8);
     for (float spread : {30.0f, 300.0f, 3000.0f}) {
         SCOPED_TRACE(spread);
         PilotWorld sky;
-        std::vector<Aircraft*> crowd;
-        for (int i = 0; i < 40; ++i) {
-            vector p = dice.randomVector() * spread;
-            p.y += 1000.0f;
-            const float speed = 50.0f + 150.0f * static_cast<float>(dice.random());
-            crowd.push_back(sky.fighter(1 + i % 2, p, dice.randomVector(), speed));
-        }
+        const std::vector<Aircraft*> crowd = randomCrowd(sky, dice, 40, spread);
         sky.avoidance->collide();
-
-        std::vector<std::vector<int>> ids(crowd.size());
-        std::vector<std::vector<float>> distances(crowd.size());
-        const auto offer = [&](size_t to, size_t from) {
-            const vector d = crowd[from]->position() - crowd[to]->position();
-            const float distance = dot(d, d);
-            if (ids[to].size() < maxNeighbours) {
-                ids[to].push_back(crowd[from]->id);
-                distances[to].push_back(distance);
-                return;
-            }
-            size_t farthest = 0;
-            for (size_t k = 1; k < distances[to].size(); ++k)
-                if (distances[to][k] > distances[to][farthest]) farthest = k;
-            if (distance < distances[to][farthest]) {
-                ids[to][farthest] = crowd[from]->id;
-                distances[to][farthest] = distance;
-            }
-        };
-        const auto box = [&](size_t i) {
-            const vector p = crowd[i]->position();
-            return capsuleBox(p, p + crowd[i]->velocity() * avoidanceLookAhead, crowd[i]->radius);
-        };
-        for (size_t i = 0; i < crowd.size(); ++i) {
-            for (size_t j = i + 1; j < crowd.size(); ++j) {
-                const std::array<double, 6> a = box(i), b = box(j);
-                bool overlap = true;
-                for (size_t axis = 0; axis < 3; ++axis)
-                    overlap = overlap && a[2 * axis] <= b[2 * axis + 1] && b[2 * axis] <= a[2 * axis + 1];
-                if (!overlap) continue;
-                offer(i, j);
-                offer(j, i);
-            }
-        }
+        const std::vector<std::vector<int>> ids = plainNeighbours(crowd);
         size_t full = 0;
         for (size_t i = 0; i < crowd.size(); ++i) {
             EXPECT_EQ(PilotWorld::pilot(crowd[i]).neighbourIds, ids[i]) << i;
@@ -284,6 +294,39 @@ TEST(AvoidanceSpace, NeighboursAreThoseOfEveryOverlappingPairInIdOrder) {
             EXPECT_GE(full, crowd.size() / 2);
         }
     }
+}
+
+// The sweep starts from the last frame's order: frame after frame, while the aircraft pass one
+// another, some are shot down and others arrive, its lists stay those of the plainest reading.
+TEST(AvoidanceSpace, FrameAfterFrameTheListsStayThoseOfEveryOverlappingPair) {
+    RandomGenerator dice;
+    dice.seed(5);
+    PilotWorld sky;
+    std::vector<Aircraft*> crowd = randomCrowd(sky, dice, 30, 400.0f);
+    size_t pairsSeen = 0;
+    for (int frame = 0; frame < 200; ++frame) {
+        SCOPED_TRACE(frame);
+        if (frame % 40 == 39) crowd[crowd.size() / 2]->markDestroyed();
+        if (frame % 50 == 49) {
+            const std::vector<Aircraft*> more = randomCrowd(sky, dice, 2, 400.0f);
+            crowd.insert(crowd.end(), more.begin(), more.end());
+        }
+        std::vector<int> ids;
+        for (Aircraft* a : crowd) ids.push_back(a->id);
+        sky.frame(1.0f / 64);
+        // Shot down or broken up in a collision: out of the sweep, and gone after the frame.
+        crowd.clear();
+        for (int id : ids) {
+            if (Entity* e = Entity::get(id)) crowd.push_back(static_cast<Aircraft*>(e));
+        }
+        const std::vector<std::vector<int>> expected = plainNeighbours(crowd);
+        for (size_t i = 0; i < crowd.size(); ++i) {
+            ASSERT_EQ(PilotWorld::pilot(crowd[i]).neighbourIds, expected[i]) << i;
+            pairsSeen += expected[i].size();
+        }
+    }
+    // Crowded enough that the lists are long and change as the aircraft move.
+    EXPECT_GT(pairsSeen, 200u * 30u);
 }
 
 // A crowd in one place makes every pair neighbours in the broad phase; each pilot keeps only

@@ -264,6 +264,54 @@ TEST_F(WorldDrawing, TheFaintMotesLeftOutChangeNoPixel) {
     }
 }
 
+// Motes wholly within a hidden area of the picture (the cockpit panel's cross, which never
+// reaches the window) are not handed on: outside the area the picture is the same to the last
+// level, fewer motes leave the clipper, and deeper inside it than the largest mote is wide no
+// pixel is lit. Both the sprites and the driver's smooth points.
+TEST_F(WorldDrawing, MotesWithinAHiddenAreaAreLeftOutAndNothingElseChanges) {
+    lookFrom({10, 2000, 10}, {10, 2000, -1000});
+    const ScreenRect area{60, 40, 260, 170};
+    // The largest mote, at 2.5 times the point size, and a pixel to spare.
+    const int largest = int(std::ceil(2.5f * specklePointSize(screen.width))) + 1;
+    Speckles& speckles = environment().speckles;
+    for (bool sprites : {true, false}) {
+        SCOPED_TRACE(sprites ? "sprites" : "smooth points");
+        speckles.drawAsSprites = sprites;
+        auto draw = [&](const std::vector<ScreenRect>& hidden, GLuint& leaving) {
+            begin();
+            glDisable(GL_DEPTH_TEST);
+            glColor4f(1, 1, 1, 1);
+            glEnable(GL_POINT_SMOOTH);
+            glEnable(GL_VERTEX_PROGRAM_POINT_SIZE_ARB);
+            leaving = countedByDriver(GL_CLIPPING_OUTPUT_PRIMITIVES_ARB, [&] { speckles.draw(*camera, screen, hidden); });
+            glDisable(GL_POINT_SMOOTH);
+            glDisable(GL_VERTEX_PROGRAM_POINT_SIZE_ARB);
+            glEnable(GL_DEPTH_TEST);
+            EXPECT_EQ(takeGlError(), 0u);
+            return Pixels::readBack(screen);
+        };
+        GLuint all = 0, left = 0;
+        const Pixels whole = draw({}, all), masked = draw({area}, left);
+        EXPECT_LT(left, all);
+        EXPECT_GT(left, 0u);
+        int differ = 0, litInside = 0, litDeepInside = 0;
+        for (int y = 0; y < screen.height; ++y)
+            for (int x = 0; x < screen.width; ++x) {
+                const Pixel a = whole.at(x, y), b = masked.at(x, y);
+                const bool inside = x >= area.left && x < area.right && y >= area.bottom && y < area.top;
+                const bool deep = x >= area.left + largest && x < area.right - largest &&
+                                  y >= area.bottom + largest && y < area.top - largest;
+                if (!inside) differ += a.r != b.r || a.g != b.g || a.b != b.b;
+                litInside += inside && lit(a);
+                litDeepInside += deep && lit(b);
+            }
+        EXPECT_EQ(differ, 0) << "outside the hidden area";
+        EXPECT_GT(litInside, 100) << "motes there to leave out";
+        EXPECT_EQ(litDeepInside, 0);
+    }
+    speckles.drawAsSprites = true;
+}
+
 // The motes drawn as sprites, rounded by the program, against the driver's own smooth points:
 // at full strength in white, so that any difference of shape shows, at 640 by 400, where the
 // nearest motes are tens of pixels wide and the farthest two or three.

@@ -57,7 +57,7 @@ protected:
     Aircraft* plane(const std::string& data = "trail_data 400 0.15 25 255 255 255 128\n") {
         Aircraft* a = flight.plane(trailLines + data);
         a->setVelocity({-37.5f, 0, 0});  // 1.5 x the minimum speed
-        for (Wing& wing : a->aero->wings) wing.stall = 0;  // flying, not yet stepped
+        a->aero->computeForces();  // flying, not yet stepped: no wing stalled
         return a;
     }
     static Trail& trailOf(Aircraft& a) { return *dynamic_cast<AircraftRenderer&>(*a.renderer).trail; }

@@ -125,8 +125,7 @@ TEST(TrailDrawing, TurningAircraftLeaveFadingTrailsAndASmokingOneASmokeTrail) {
     Aircraft* healthy = flight.plane(data);
     Aircraft* smoking = flight.plane(data);
     smoking->core->health = 0.3f;
-    for (Aircraft* a : {healthy, smoking})
-        for (Wing& wing : a->aero->wings) wing.stall = 0;
+    for (Aircraft* a : {healthy, smoking}) a->aero->computeForces();  // no wing stalled
     const float dt = 1.0f / 64;
     for (int frame = 0; frame <= 8 * 64; ++frame) {
         const float t = frame * dt;
@@ -183,7 +182,7 @@ TEST_F(WorldTrails, TurningFightersLeaveTrailsInTheWholeScene) {
             a->setOrientation(along, {0, 1, 0});
             a->setPosition(centre + vector(r * std::sin(angle - lag), 0, -r * std::cos(angle - lag)));
             a->setVelocity(along * (0.35f * r));
-            for (Wing& wing : a->aero->wings) wing.stall = 0;  // flying, though not stepped
+            a->aero->computeForces();  // flying, though not stepped: no wing stalled
         }
         lookFrom(wingman->position() + vector(-40, 30, 90), wingman->position() + vector(60, -10, -40));
         scene.update(dt, nullptr);
