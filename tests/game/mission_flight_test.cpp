@@ -423,12 +423,14 @@ INSTANTIATE_TEST_SUITE_P(EveryMission, MissionEngaged, ::testing::ValuesIn(missi
 // down the three Sukhois in 4 of 5 seeds, and the convoy's two Vampires and gunners all five
 // raiders in 3 of 5. The escort is won in 4 of 5 (not with 1951, where Red 1 falls at 373 s and
 // Red 2 has not shot the Yaks' leader down by the end). Three Yaks go for the airliner from behind
-// it and their leader for Red 1; the Meteors take the three first, and shoot them down by 95 to 146 s
-// where they win. A jet seldom hits a Yak that turns to face it (their passes meet head-on at
+// it and their leader for Red 1; the Meteors take the three first, and shoot them down by 95 to
+// 146 s where they win. A jet seldom hits a Yak that turns to face it (their passes meet head-on at
 // 350 m/s, and the Yak wins by turning beside or behind the jet), so the leader is the fight: two
-// Meteors after it shoot it down at 171 to 254 s. Over seeds 101 to 220, 89 of 120 flights are won;
-// with two Yaks sent after the planes, 6 of 80 (seeds 101 to 180), that pair shooting down both
-// Meteors in most flights lost. Run alone it prints what its flights looked like.
+// Meteors after it shoot it down at 169 to 237 s, the one it is after drawing it straight onto the
+// other's guns. Over seeds 101 to 220, 98 of 120 flights are won (89 with the chased Meteor turning
+// with the Yak); with two Yaks sent after the planes, 6 of 80 (seeds 101 to 180), that pair
+// shooting down both Meteors in most flights lost. Run alone it prints what its flights looked
+// like.
 class MissionWon : public MissionOverSeeds {};
 
 TEST_P(MissionWon, TheRuleSeesTheScoreItNeedsToBeWonInMostSeeds) {
