@@ -4,7 +4,12 @@
 // so that a pass's cost can be read off its pixel count: the depth test and its writes, values
 // handed on to the pixels, an exponential's arithmetic, a texture fetched blended or nearest,
 // blending, the same square cut into small triangles (the cost of the blocks their edges cross
-// twice) and a square every pixel of which fails the depth test. Needs a display.
+// twice) and a square every pixel of which fails the depth test.
+// "Primitive/..." gives what a primitive costs the game's own thread, where the driver shades
+// the vertices, sets up and bins each primitive into the renderer's 64-pixel tiles (processor
+// time of that thread alone, ns a primitive): triangles by their size in pixels, triangles
+// wholly outside the view or facing away, and 6-pixel points as sprites, as the driver's smooth
+// points and as two triangles each. Needs a display.
 #include <GL/glew.h>
 #include <SDL/SDL.h>
 #include <benchmark/benchmark.h>
@@ -188,7 +193,129 @@ void pixelCost(benchmark::State& state, const Case& c) {
 }  // namespace
 }  // namespace zelmora
 
+namespace zelmora {
+namespace {
+
+enum class Placement { inView, outsideTheView, facingAway };
+
+struct PrimitiveCase {
+    const char* name;
+    GLenum mode;
+    float size;  // a triangle's two short sides, a point's width, in pixels
+    Placement placement = Placement::inView;
+    bool sprites = false, smooth = false;
+};
+
+const std::vector<PrimitiveCase>& primitiveCases() {
+    static const std::vector<PrimitiveCase> all = {
+        {"Primitive/Triangle4", GL_TRIANGLES, 4},
+        {"Primitive/Triangle32", GL_TRIANGLES, 32},
+        {"Primitive/Triangle64", GL_TRIANGLES, 64},
+        {"Primitive/Triangle200", GL_TRIANGLES, 200},
+        {"Primitive/Triangle32/OutsideTheView", GL_TRIANGLES, 32, Placement::outsideTheView},
+        {"Primitive/Triangle32/FacingAway", GL_TRIANGLES, 32, Placement::facingAway},
+        {"Primitive/Point6/Sprite", GL_POINTS, 6, Placement::inView, true},
+        {"Primitive/Point6/Smooth", GL_POINTS, 6, Placement::inView, false, true},
+        {"Primitive/Point6/TwoTriangles", GL_TRIANGLES, 6},
+    };
+    return all;
+}
+
+// 4,000 primitives scattered over the picture from a fixed seed: right triangles, wound to face
+// the viewer unless told, or a quad's two triangles or points for the points' cases.
+std::vector<float> scattered(const PrimitiveCase& c, int count) {
+    std::vector<float> v;
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    const float dx = 2 * c.size / width, dy = 2 * c.size / height;
+    const bool quads = std::string(c.name).find("TwoTriangles") != std::string::npos;
+    for (int i = 0; i < count; ++i) {
+        float x = -0.95f + 1.7f * next(), y = -0.95f + 1.7f * next();
+        if (c.placement == Placement::outsideTheView) x += 3;
+        auto corner = [&](float px, float py) { v.insert(v.end(), {px, py, 0.5f}); };
+        if (c.mode == GL_POINTS) {
+            corner(x, y);
+        } else if (quads) {
+            corner(x, y), corner(x + dx, y), corner(x + dx, y + dy);
+            corner(x, y), corner(x + dx, y + dy), corner(x, y + dy);
+        } else if (c.placement == Placement::facingAway) {
+            corner(x, y), corner(x, y + dy), corner(x + dx, y);
+        } else {
+            corner(x, y), corner(x + dx, y), corner(x, y + dy);
+        }
+    }
+    return v;
+}
+
+const Program pointProgram{
+    "#version 110\nuniform float size;\nvarying vec3 c;\n"
+    "void main() { gl_Position = gl_Vertex; c = gl_Vertex.xyz * 0.5 + 0.5; gl_PointSize = size; }",
+    "#version 110\nvarying vec3 c;\nvoid main() { gl_FragColor = vec4(c, 1.0); }"};
+
+void primitiveCost(benchmark::State& state, const PrimitiveCase& c) {
+    Target& t = target();
+    if (!t.ready) {
+        state.SkipWithError(t.failure.c_str());
+        return;
+    }
+    const GLuint program = compiled(pointProgram);
+    if (!program) {
+        state.SkipWithError("the program did not link");
+        return;
+    }
+    constexpr int count = 4000;
+    const std::vector<float> corners = scattered(c, count);
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(corners.size() * sizeof(float)), corners.data(), GL_STATIC_DRAW);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, nullptr);
+    glUseProgram(program);
+    glUniform1f(glGetUniformLocation(program, "size"), c.size);
+    glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
+    if (c.sprites) {
+        glEnable(GL_POINT_SPRITE);
+        glTexEnvi(GL_POINT_SPRITE, GL_COORD_REPLACE, GL_TRUE);
+    }
+    if (c.smooth) glEnable(GL_POINT_SMOOTH);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    double own = 0;
+    for (auto _ : state) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glFinish();
+        const double before = processorMilliseconds(RUSAGE_THREAD);
+        glDrawArrays(c.mode, 0, GLsizei(corners.size() / 3));
+        // The renderer's threads rasterise at the finish, while this one waits.
+        glFinish();
+        own += processorMilliseconds(RUSAGE_THREAD) - before;
+    }
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_POINT_SMOOTH);
+    glDisable(GL_POINT_SPRITE);
+    glDisable(GL_VERTEX_PROGRAM_POINT_SIZE);
+    glUseProgram(0);
+    glDeleteProgram(program);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDeleteBuffers(1, &buffer);
+    state.counters["game_thread_ns_a_primitive"] = own * 1e6 / (static_cast<double>(state.iterations()) * count);
+}
+
+}  // namespace
+}  // namespace zelmora
+
 int main(int argc, char** argv) {
+    for (const zelmora::PrimitiveCase& c : zelmora::primitiveCases())
+        benchmark::RegisterBenchmark(c.name, [&c](benchmark::State& state) { zelmora::primitiveCost(state, c); })
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.5);
     for (const zelmora::Case& c : zelmora::cases())
         benchmark::RegisterBenchmark(c.name, [&c](benchmark::State& state) { zelmora::pixelCost(state, c); })
             ->Unit(benchmark::kMillisecond)

@@ -38,8 +38,8 @@ struct Target {
 
     // A point fixed on the target, given in the target's axes.
     [[nodiscard]] static Target onPoint(Entity& observer, int targetId, vector localPoint);
-    // The target's centre moved by the relative velocity over the bullet's flight time
-    // (range / muzzle speed, at most 2 s), scaled by leadFactor.
+    // The target's centre moved by the relative velocity over the rounds' flight time to the
+    // meeting point (`interceptTime`, at most 2 s), scaled by leadFactor.
     [[nodiscard]] static Target intercept(Entity& observer, const Cannon& cannon, int targetId,
                                           float leadFactor);
     // Where the target will be, flying on in its present turn, by the time we could be there
@@ -59,6 +59,9 @@ struct Target {
 // Bullet flight time for the lead: range / muzzle speed, capped at 2 s; a gun without a usable
 // muzzle speed (0 or not a number) gets the cap instead of poisoning the aim with NaN.
 [[nodiscard]] float leadTime(float range, float muzzleSpeed);
+// The rounds' flight time (s) to where a target `relative` to us (world axes) meets them, moving
+// at `motion` relative to us; at most the cap of `leadTime`.
+[[nodiscard]] float interceptTime(vector relative, vector motion, float muzzleSpeed);
 // The time (s) to cover `distance` at `speed`, at most 30 s.
 [[nodiscard]] float cutOffTime(float distance, float speed);
 // How far a body flying `velocity` and turning at `angularVelocity` (world axes, rad/s) moves in

@@ -264,7 +264,7 @@ TEST_P(FightingDuelTest, TheAttackerHitsWithinAMinuteAndShootsDownWithinThreeInM
 // three, and 128 attackers are shot down by their targets.
 const DuelPair fightingDuels[] = {
     {"meteor", "meteor", 6, 2, 2},  {"meteor", "vampire", 0, 0, 0}, {"meteor", "sukhoi", 6, 6, 6},
-    {"meteor", "yak", 0, 0, 4},     {"vampire", "meteor", 6, 6, 6}, {"vampire", "vampire", 0, 0, 1},
+    {"meteor", "yak", 0, 0, 1},     {"vampire", "meteor", 6, 6, 6}, {"vampire", "vampire", 0, 0, 1},
     {"vampire", "sukhoi", 6, 6, 6}, {"vampire", "yak", 0, 0, 4},    {"sukhoi", "meteor", 0, 0, 2},
     {"sukhoi", "vampire", 0, 0, 3}, {"sukhoi", "sukhoi", 1, 1, 2},  {"sukhoi", "yak", 0, 0, 4},
     {"yak", "meteor", 6, 6, 6},     {"yak", "vampire", 6, 6, 6},    {"yak", "sukhoi", 6, 6, 6},

@@ -131,7 +131,7 @@ TEST_F(TargetTest, InterceptLeadsByTheRelativeMotion) {
     struct Case { vector targetVelocity; float range, factor; vector aimOffset; };
     const Case cases[] = {
         {{-100, 0, 0}, 500, 1.0f, {0, 0, 0}},       // flies our velocity: no lead
-        {{-100, 0, 50}, 500, 1.0f, {0, 0, 25}},     // 0.5 s of 50 m/s sideways
+        {{-100, 0, 50}, 500, 1.0f, {0, 0, 25.031f}},  // 0.5006 s of 50 m/s sideways to meet it
         {{-100, 0, 50}, 3000, 1.0f, {0, 0, 100}},   // 2 s, not 3
         {{-100, 0, 50}, 3000, 0.3f, {0, 0, 30}},    // a turret's lead factor
     };
@@ -143,6 +143,31 @@ TEST_F(TargetTest, InterceptLeadsByTheRelativeMotion) {
         EXPECT_NEAR(offset.x, c.aimOffset.x, 1e-3f) << c.range;
         EXPECT_NEAR(offset.z, c.aimOffset.z, 1e-3f) << c.range << " " << c.factor;
     }
+}
+
+TEST(InterceptTime, TheRoundsReachTheTargetWhereItWillBeThen) {
+    // Rounds at 800 m/s relative to us. Closing head-on at 350 m/s from 1 km, the meeting comes
+    // after 1000 / 1150 s, not 1000 / 800 (0.87 against 1.25 s); receding, later.
+    struct Case { vector relative, motion; float time; };
+    const Case cases[] = {
+        {{-1000, 0, 0}, {350, 0, 0}, 1000.0f / 1150},     // head-on
+        {{-1000, 0, 0}, {-100, 0, 0}, 1000.0f / 700},     // running away from us
+        {{-1000, 0, 0}, {350, 0, 60}, 0.0f},              // head-on and crossing
+        {{-600, 200, 300}, {150, -40, -120}, 0.0f},       // coming down at us from the side
+        {{-1000, 0, 0}, {0, 0, 0}, 1000.0f / 800},        // still
+        {{-3000, 0, 0}, {-100, 0, 0}, 2.0f},              // beyond the rounds' two seconds
+    };
+    for (const Case& c : cases) {
+        const float t = interceptTime(c.relative, c.motion, 800);
+        if (c.time > 0) {
+            EXPECT_NEAR(t, c.time, 0.01f) << toString(c.relative);
+        }
+        // Where the rounds and the target meet, a metre either way.
+        if (t < 2.0f) {
+            EXPECT_NEAR(length(c.relative + c.motion * t), 800 * t, 1.0f) << toString(c.relative);
+        }
+    }
+    EXPECT_FLOAT_EQ(interceptTime({-500, 0, 0}, {0, 0, 0}, 0), 2.0f);  // no muzzle speed
 }
 
 TEST(TurningDisplacement, FollowsTheTurnItIsGiven) {
