@@ -239,8 +239,13 @@ void DogFightAI::update(float dt) {
     if (extending && !extend && offTheNose) turningBack = true;
     extending = false;
     throttle = 1.0f;
+    const bool drag = offTheNose && t.weAreFaster() && dragsForAFriend(t);
+    if (drag) turningBack = false;  // a drag is no extension: no turn back is owed after it
     if (!canReach(t)) {
         climbTowards(t, -1.0f);
+    } else if (drag) {
+        bankTo(0.0f);
+        holdSpeedByPitch(aircraft.resource->topSpeed);
     } else if (t.ahead(-0.94f)) {
         aimGunsAndRoll(t);
         fireIfAimed(t);
@@ -253,6 +258,33 @@ void DogFightAI::update(float dt) {
     }
     finishControls();
     applyControls(dt);
+}
+
+bool DogFightAI::dragsForAFriend(const Target& t) const {
+    // Two jets after one Yak: the one it sits behind, turning back after it, pulled into the
+    // turn the Yak had the better of, and the friend chasing that turn seldom got the Yak into
+    // its sights; in the chieftain's flight one Yak so shot down both Meteors. Flown straight on
+    // at full speed, the chased one draws the Yak straight after it, onto the friend's guns.
+    // Only once the friend is near and pointing at it: alone, or with the friend far off, the
+    // chased one fights as before.
+    if (!isAircraft(*t.target) || t.distance <= 0.0f) return false;
+    const auto& them = static_cast<const Aircraft&>(*t.target);
+    const AI* theirs = pilotOf(them);
+    if (!theirs || theirs->targetId != aircraft.id) return false;
+    if (t.distance > 1.5f * aircraft.resource->extendDistance) return false;
+    const vector towardsUs = (aircraft.position() - them.position()) / t.distance;
+    if (dot(them.forward(), towardsUs) < dragTailCosine) return false;
+    for (Aircraft* a : liveAircraft()) {
+        if (a == &aircraft || !ai.isFriend(*a)) continue;
+        const AI* friendPilot = pilotOf(*a);
+        if (!friendPilot || friendPilot->targetId != them.id) continue;
+        const vector towardsThem = them.position() - a->position();
+        const float range = length(towardsThem);
+        if (range > 0.0f && range < dragFriendRange && dot(a->forward(), towardsThem / range) > dragFriendCosine) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool DogFightAI::worthCuttingOff(const Target& t) const {

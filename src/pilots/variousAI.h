@@ -100,6 +100,11 @@ public:
     static constexpr float turnTolerance = 0.01f;
     static constexpr float heldTurnTime = 3.0f;
     static constexpr int heldTurnCutOffSteps = 3;
+    // A target on our tail (its nose within this cosine of us) with a friend after it, within
+    // `dragFriendRange` (m) and pointing at it within `dragFriendCosine`, is dragged straight.
+    static constexpr float dragTailCosine = 0.8f;
+    static constexpr float dragFriendRange = 1000.0f;
+    static constexpr float dragFriendCosine = 0.9f;
     int turnOf = 0;          // the target whose turn is watched
     vector heldTurn;         // its angular velocity when the present turn began (rad/s)
     float turnHeldFor = 0;   // s
@@ -110,6 +115,7 @@ public:
 private:
     void closeTo(const Target& t);
     [[nodiscard]] bool worthCuttingOff(const Target& t) const;
+    [[nodiscard]] bool dragsForAFriend(const Target& t) const;
     void watchTurn(const Entity& target, float dt);
 };
 

@@ -421,19 +421,21 @@ INSTANTIATE_TEST_SUITE_P(EveryMission, MissionEngaged, ::testing::ValuesIn(missi
 // enemy shot down (the scores of all but one add up to no more than the rule asks), within eight
 // minutes, the longest these flights are given. Flown to the end, the patrol's two Meteors shoot
 // down the three Sukhois in 4 of 5 seeds (not with 1, where the two that fly on are not caught):
-// the leader goes for Red 2 while the other two fly on at transit speed, and over seeds 101 to
-// 220, 97 of 120 flights are won (with all three sent at the Meteors, 67 of 160 over seeds 101
-// to 160 and 221 to 320, three faster fighters shooting both Meteors down in most flights
-// lost). The convoy's two Vampires and gunners shoot down all five raiders in 3 of 5, the
-// raiders pressing home on their ships with their guns: over seeds 101 to 160, 51 of 60 (with
-// the Sukhois' rockets, which turned them on the Vampires once spent, 38 of 60). The escort is
-// won in 4 of 5 (not with 1951, where Red 1 falls at 373 s and Red 2 has not shot the Yaks'
-// leader down by the end). Three Yaks go for the airliner from behind it and their leader for Red 1; the Meteors take the three first, and shoot them down by 95 to 146 s
-// where they win. A jet seldom hits a Yak that turns to face it (their passes meet head-on at
-// 350 m/s, and the Yak wins by turning beside or behind the jet), so the leader is the fight: two
-// Meteors after it shoot it down at 171 to 254 s. Over seeds 101 to 220, 89 of 120 flights are won;
-// with two Yaks sent after the planes, 6 of 80 (seeds 101 to 180), that pair shooting down both
-// Meteors in most flights lost. Run alone it prints what its flights looked like.
+// the leader goes for Red 2 while the other two fly on at transit speed, and over seeds 101 to 220,
+// 97 of 120 flights are won (with all three sent at the Meteors, 67 of 160 over seeds 101 to 160
+// and 221 to 320, three faster fighters shooting both Meteors down in most flights lost). The
+// convoy's two Vampires and gunners shoot down all five raiders in 3 of 5, the raiders pressing
+// home on their ships with their guns: over seeds 101 to 160, 51 of 60 (with the Sukhois' rockets,
+// which turned them on the Vampires once spent, 38 of 60). The escort is won in 4 of 5 (not with
+// 1951, where the Yaks' leader shoots down both Meteors, at 292 and 433 s). Three Yaks go for the
+// airliner from behind it and their leader for Red 1; the Meteors take the three first, and shoot
+// them down by 120 to 178 s where they win. A jet seldom hits a Yak that turns to face it (their
+// passes meet head-on at 350 m/s, and the Yak wins by turning beside or behind the jet), so the
+// leader is the fight: two Meteors after it shoot it down at 173 to 227 s, the one it is after
+// drawing it straight onto the other's guns. Over seeds 101 to 220, 95 of 120 flights are won (89
+// with the chased Meteor turning with the Yak and the rounds led to the target's present range);
+// with two Yaks sent after the planes, 46 of 180 over seeds 101 to 280, that pair shooting down
+// both Meteors in most flights lost. Run alone it prints what its flights looked like.
 class MissionWon : public MissionOverSeeds {};
 
 TEST_P(MissionWon, TheRuleSeesTheScoreItNeedsToBeWonInMostSeeds) {

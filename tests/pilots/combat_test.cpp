@@ -556,6 +556,36 @@ TEST(EscortTest, AnEscortTakesTheFightersOnTheAirlinerBeforeTheOneOnItsOwnTail) 
     }
 }
 
+TEST(DragTest, AJetWithAYakOnItsTailDragsItStraightOntoTheGunsOfItsFriend) {
+    // Two Meteors after one Yak, the Yak 400 m behind the first of them and after it, the
+    // second 1.5 km off to the side. Extending round in a turn and turning back after the Yak,
+    // the first pulled into the turn the Yak had the better of, the Yak stayed behind it, and the
+    // friend chasing that turn got it into its sights within a minute in 3 of 10 seeds. Flown
+    // straight on at full speed, the chased one leaves the Yak flying straight after it, onto
+    // the friend's guns.
+    int yakShotDown = 0;
+    std::ostringstream log;
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
+        Combat combat;
+        seedRandom(seed);
+        Aircraft* chased = combat.spawn("meteor", 1, {0, 1000, 0}, {-1, 0, 0});
+        Aircraft* yak = combat.spawn("yak", 2, {400, 1000, 0}, {-1, 0, 0});
+        Aircraft* friendly = combat.spawn("meteor", 1, {300, 1000, 1500}, {-1, 0, 0});
+        ASSERT_TRUE(chased && yak && friendly);
+        Combat::attack(yak, chased);
+        Combat::attack(chased, yak);
+        Combat::attack(friendly, yak);
+        combat.flyFor(60, [&] { return combat.fate(yak).lost || combat.fate(chased).lost; });
+        const bool down = combat.fate(yak).lost && combat.fate(yak).hitsTaken > 0;
+        yakShotDown += down;
+        log << " seed " << seed << ": " << (down ? "Yak shot down" : "Yak flies on") << " at "
+            << static_cast<int>(combat.time) << " s, chased Meteor hit " << combat.fate(chased).hitsTaken << ";";
+        for (Aircraft* a : {chased, friendly}) EXPECT_FALSE(combat.fate(a).lostUndamaged()) << "seed " << seed;
+    }
+    std::cout << log.str() << "\n";
+    EXPECT_GE(yakShotDown, 6) << log.str();
+}
+
 TEST(RockTest, AFighterThatFliesIntoARockFliesOffAgain) {
     // At 200 m/s into the side of a rock, 150 m below its top: it stops there unhurt (the
     // islands do no damage), must not be given up as going down, and flies on.
