@@ -326,6 +326,61 @@ TEST_F(MeshWindow, FacingDrawingHandsOnlyTheFacesTowardsTheEyeAndKeepsThePicture
     EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
 }
 
+// A floor of 40 by 40 squares facing up, seen from above with only part of it in the picture:
+// the squares wholly beyond a side of the view are left out too, the picture stays the same;
+// a floor wholly outside the view, or behind the eye, hands over nothing.
+TEST_F(MeshWindow, FacingDrawingLeavesOutWhatLiesBeyondTheView) {
+    dir.write("meshes/floor.mtl", colours);
+    std::string obj;
+    const int n = 40;
+    for (int i = 0; i <= n; ++i)
+        for (int k = 0; k <= n; ++k) obj += "v " + std::to_string(i - n / 2) + " 0 " + std::to_string(k - n / 2) + "\n";
+    obj += "vn 0 1 0\no floor\n";
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < n; ++k) {
+            const auto corner = [&](int a, int b) { return std::to_string(a * (n + 1) + b + 1) + "//1"; };
+            obj += std::string(i % 2 == k % 2 ? "usemtl red\n" : "usemtl white\n") + "f " + corner(i, k) + " " +
+                   corner(i, k + 1) + " " + corner(i + 1, k + 1) + " " + corner(i + 1, k) + "\n";
+        }
+    testing::CaptureStdout quiet;
+    Mesh floor("floor", obj);
+    glEnable(GL_CULL_FACE);
+    const int32_t all = n * n * 2;
+    struct Case {
+        vector eye, target;
+        int32_t atLeast, atMost;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{0, 30, 0.01f}, {0, 0, 0}, all, all, "all of it in view"},
+        {{12, 8, 12}, {12, 0, 11.99f}, 50, all / 4, "a corner of it in view"},
+        {{0, 5, 60}, {0, 5, 100}, 0, 0, "behind the eye"},
+        {{0, 5, 0}, {0, 10, 0}, 0, 0, "above the view"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        look(c.eye, c.target);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        floor.drawPart("floor");
+        const auto whole = testing::Pixels::readBack(screen);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const int32_t handed = floor.drawFacingPart("floor");
+        const auto kept = testing::Pixels::readBack(screen);
+        EXPECT_GE(handed, c.atLeast);
+        EXPECT_LE(handed, c.atMost);
+        size_t differing = 0, lit = 0;
+        for (size_t i = 0; i < whole.data.size(); ++i) {
+            const testing::Pixel a = whole.data[i], b = kept.data[i];
+            differing += a.r != b.r || a.g != b.g || a.b != b.b;
+            lit += a.r > 0;
+        }
+        EXPECT_EQ(differing, 0u);
+        if (c.atLeast > 0) {
+            EXPECT_GT(lit, whole.data.size() / 4) << "the floor fills the picture";
+        }
+    }
+}
+
 // A whole fighter, seen from all round and close enough for its faces to be a few pixels: the
 // picture with its turned-away faces left out is the picture of all of them, to the pixel, and
 // well under two thirds of them are handed over.
