@@ -29,7 +29,8 @@ static_assert(std::is_same_v<dReal, double>, "the body frame reads the engine's 
 
 namespace {
 BodyFrame frameOf(dBodyID body) {
-    return {dBodyGetPosition(body), dBodyGetRotation(body), dBodyGetLinearVel(body), dBodyGetAngularVel(body)};
+    return {dBodyGetPosition(body), dBodyGetRotation(body), dBodyGetLinearVel(body), dBodyGetAngularVel(body),
+            dBodyGetForce(body),    dBodyGetTorque(body)};
 }
 }  // namespace
 
@@ -279,7 +280,7 @@ void Entity::addForceAtLocalPoint(vector f, vector p) {
     dBodyAddForceAtRelPos(body, f.x, f.y, f.z, q.x, q.y, q.z);
 }
 
-vector Entity::force() const { return toVector(dBodyGetForce(body)); }
+vector Entity::force() const { return toVector(frame.force); }
 
 vector Entity::acceleration() {
     if (cachedMass == 0) cachedMass = massData().mass;
@@ -323,33 +324,42 @@ MassData Entity::massData() const {
 void Entity::gravityOff() { dBodySetGravityMode(body, 0); }
 
 ForceSum::ForceSum(Entity& e) : entity(e) {
-    const dReal* f = dBodyGetForce(e.body);
-    const dReal* t = dBodyGetTorque(e.body);
-    for (int i = 0; i < 3; ++i) {
-        terms[i] = f[i];
-        terms[3 + i] = t[i];
-    }
+    const BodyFrame& frame = e.bodyFrame();
+    terms[0] = frame.force[0];
+    terms[1] = frame.force[1];
+    terms[2] = frame.force[2];
+    terms[3] = frame.torque[0];
+    terms[4] = frame.torque[1];
+    terms[5] = frame.torque[2];
 }
 
 void ForceSum::add(vector f, vector p) {
     // As in `Entity::addForceAtLocalPoint`, term by term as the engine adds a force at a point.
-    if (!isFinite(f) || !isFinite(p)) return;
+    if (!isFinite(f)) return;
     const vector q = p + entity.centreOffset;
     if (q.x == 0.0f && q.y == 0.0f && q.z == 0.0f) {
         // At the centre of mass (an engine's thrust) the lever is zero: the moment's terms would
-        // be zeros, and adding them would leave the torque as it is.
+        // be zeros, and adding them would leave the torque as it is. (A point p that gives a
+        // zero lever is finite.)
         const double applied[3] = {f.x, f.y, f.z};
         for (int i = 0; i < 3; ++i) terms[i] = terms[i] + applied[i];
         return;
     }
+    if (!isFinite(p)) return;
     double arm[3];
     entity.bodyFrame().rotate(q.x, q.y, q.z, arm);
     addAtLever(f, arm);
 }
 
 void ForceSum::apply() {
-    dBodySetForce(entity.body, terms[0], terms[1], terms[2]);
-    dBodySetTorque(entity.body, terms[3], terms[4], terms[5]);
+    // What dBodySetForce and dBodySetTorque do, into the body's own arrays that the frame reads.
+    const BodyFrame& frame = entity.bodyFrame();
+    double* force = const_cast<double*>(frame.force);
+    double* torque = const_cast<double*>(frame.torque);
+    for (int i = 0; i < 3; ++i) {
+        force[i] = terms[i];
+        torque[i] = terms[3 + i];
+    }
 }
 
 }  // namespace zelmora

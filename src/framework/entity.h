@@ -126,6 +126,9 @@ struct BodyFrame {
     const double* rotation = nullptr;
     const double* linear = nullptr;
     const double* angular = nullptr;
+    // The force and torque accumulated for the next step.
+    const double* force = nullptr;
+    const double* torque = nullptr;
 
     // Rotation times (x, y, z): body to world.
     void rotate(double x, double y, double z, double out[3]) const {
