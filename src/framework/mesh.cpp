@@ -325,6 +325,14 @@ void Mesh::Submesh::compile() {
         indices.push_back(found->second);
         radius = std::max(radius, length(vector(c.position[0], c.position[1], c.position[2])));
     }
+    cornerPositions.clear();
+    cornerPositions.reserve(corners.size() * 3);
+    for (const Corner& c : corners) cornerPositions.insert(cornerPositions.end(), c.position, c.position + 3);
+    lowest = highest = corners.empty() ? vector(0, 0, 0) : vector(corners[0].position[0], corners[0].position[1], corners[0].position[2]);
+    for (const Corner& c : corners) {
+        lowest = {std::min(lowest.x, c.position[0]), std::min(lowest.y, c.position[1]), std::min(lowest.z, c.position[2])};
+        highest = {std::max(highest.x, c.position[0]), std::max(highest.y, c.position[1]), std::max(highest.z, c.position[2])};
+    }
     facePlanes.clear();
     facePlanes.reserve(size_t(std::max(triangleCount, 0)));
     for (size_t t = 0; t + 2 < indices.size(); t += 3) {
@@ -400,20 +408,36 @@ void unbindCorners() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
-// The triangles of `corners` whose plane the eye is not behind by more than `margin`, copied
-// into `kept`; in front of, for a `side` of -1.
+// Which sides of the view a point lies wholly beyond, a bit a side: left, right, bottom, top,
+// near, far. A point within a hair of a side (a thousandth of its distance, under a pixel
+// of any window) counts as inside it, so that the renderer's own arithmetic decides it.
+uint8_t outside(const std::array<float, 16>& m, float x, float y, float z) {
+    const float cx = m[0] * x + m[4] * y + m[8] * z + m[12];
+    const float cy = m[1] * x + m[5] * y + m[9] * z + m[13];
+    const float cz = m[2] * x + m[6] * y + m[10] * z + m[14];
+    const float cw = m[3] * x + m[7] * y + m[11] * z + m[15];
+    const float w = cw + 1e-3f * std::abs(cw);
+    return uint8_t((cx < -w) | (cx > w) << 1 | (cy < -w) << 2 | (cy > w) << 3 | (cz < -w) << 4 | (cz > w) << 5);
+}
+
+// The triangles of `corners` whose plane the eye is not behind by more than `margin` (in front
+// of, for a `side` of -1) and whose corners do not all lie beyond one side of the view, by
+// the corners' `beyond` bits (none when empty), copied into `kept`.
 template <typename Index>
 void keepFacing(const std::vector<Index>& corners, const std::vector<std::array<float, 4>>& planes, vector eye,
-                float side, float margin, std::vector<Index>& kept) {
+                float side, float margin, const std::vector<uint8_t>& beyond, std::vector<Index>& kept) {
     kept.resize(corners.size());
     size_t n = 0;
     const size_t count = std::min(planes.size(), corners.size() / 3);
+    const bool clipping = !beyond.empty();
     for (size_t t = 0; t < count; ++t) {
         const std::array<float, 4>& plane = planes[t];
         if (side * (plane[0] * eye.x + plane[1] * eye.y + plane[2] * eye.z - plane[3]) < -margin) continue;
-        kept[n] = corners[3 * t];
-        kept[n + 1] = corners[3 * t + 1];
-        kept[n + 2] = corners[3 * t + 2];
+        const Index a = corners[3 * t], b = corners[3 * t + 1], c = corners[3 * t + 2];
+        if (clipping && (beyond[a] & beyond[b] & beyond[c])) continue;
+        kept[n] = a;
+        kept[n + 1] = b;
+        kept[n + 2] = c;
         n += 3;
     }
     kept.resize(n);
@@ -431,7 +455,7 @@ void Mesh::Submesh::draw() {
     unbindCorners();
 }
 
-int32_t Mesh::Submesh::drawFacing(vector eye, bool mirrored) {
+int32_t Mesh::Submesh::drawFacing(vector eye, bool mirrored, const std::array<float, 16>& toClip) {
     if (!compiled) compile();
     if (vertexBuffer == 0 || triangleCount <= 0) return 0;
     // Through a mirroring frame the winding turns over: the renderer keeps the faces the eye is
@@ -444,14 +468,31 @@ int32_t Mesh::Submesh::drawFacing(vector eye, bool mirrored) {
         draw();
         return triangleCount;
     }
+    // The box round the corners tells first whether the part lies wholly inside the view (no
+    // corner need be tested then), or wholly beyond one side of it.
+    uint8_t all = 0xff, any = 0;
+    for (int k = 0; k < 8; ++k) {
+        const uint8_t bits = outside(toClip, k & 1 ? highest.x : lowest.x, k & 2 ? highest.y : lowest.y,
+                                     k & 4 ? highest.z : lowest.z);
+        all &= bits;
+        any |= bits;
+    }
+    if (all != 0) return 0;
+    static std::vector<uint8_t> beyond;
+    beyond.clear();
+    if (any != 0) {
+        beyond.resize(cornerPositions.size() / 3);
+        for (size_t k = 0; k < beyond.size(); ++k)
+            beyond[k] = outside(toClip, cornerPositions[3 * k], cornerPositions[3 * k + 1], cornerPositions[3 * k + 2]);
+    }
     static std::vector<uint16_t> shortKept;
     static std::vector<uint32_t> longKept;
     size_t kept = 0;
     if (shortIndices) {
-        keepFacing(shortCorners, facePlanes, eye, side, margin, shortKept);
+        keepFacing(shortCorners, facePlanes, eye, side, margin, beyond, shortKept);
         kept = shortKept.size();
     } else {
-        keepFacing(longCorners, facePlanes, eye, side, margin, longKept);
+        keepFacing(longCorners, facePlanes, eye, side, margin, beyond, longKept);
         kept = longKept.size();
     }
     if (kept == 0) return 0;
@@ -494,16 +535,22 @@ void Mesh::drawPartDirect(const std::string& partName) {
 
 namespace {
 
-// The eye of the current modelview matrix in the drawn model's frame, and whether the matrix
-// mirrors; none when it cannot be inverted.
+// The eye of the current modelview matrix in the drawn model's frame, whether the matrix
+// mirrors, and the model's frame to clip coordinates; none when it cannot be inverted.
 struct ModelEye {
     vector eye;
     bool mirrored = false;
+    std::array<float, 16> toClip{};
 };
 
 std::optional<ModelEye> modelEye() {
-    float m[16];
+    float m[16], p[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    glGetFloatv(GL_PROJECTION_MATRIX, p);
+    std::array<float, 16> toClip{};
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row)
+            for (int k = 0; k < 4; ++k) toClip[column * 4 + row] += p[k * 4 + row] * m[column * 4 + k];
     // Model to eye is A p + t, column-major; the eye is where A p + t = 0.
     const vector c0(m[0], m[1], m[2]), c1(m[4], m[5], m[6]), c2(m[8], m[9], m[10]), t(m[12], m[13], m[14]);
     const float det = dot(c0, cross(c1, c2));
@@ -512,7 +559,7 @@ std::optional<ModelEye> modelEye() {
     const vector r0 = cross(c1, c2), r1 = cross(c2, c0), r2 = cross(c0, c1);
     const vector eye = -vector(dot(r0, t), dot(r1, t), dot(r2, t)) / det;
     if (!isFinite(eye)) return std::nullopt;
-    return ModelEye{eye, det < 0};
+    return ModelEye{eye, det < 0, toClip};
 }
 
 }  // namespace
@@ -522,9 +569,9 @@ int32_t Mesh::drawFacingPart(const std::string& partName) {
     if (!at) return drawPart(partName);
     int32_t drawn = 0;
     if (partName.empty()) {
-        for (Submesh* each : partOrder) drawn += each->drawFacing(at->eye, at->mirrored);
+        for (Submesh* each : partOrder) drawn += each->drawFacing(at->eye, at->mirrored, at->toClip);
     } else if (Submesh* one = part(partName)) {
-        drawn = one->drawFacing(at->eye, at->mirrored);
+        drawn = one->drawFacing(at->eye, at->mirrored, at->toClip);
     }
     return drawn;
 }

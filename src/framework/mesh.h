@@ -40,10 +40,12 @@ public:
         void compile();
         void draw();
         // Only the triangles that face a viewer at `eye`, a point in the part's own frame, or
-        // lie within a hair of edge-on to it: the renderer would shade the corners of the
-        // others and then turn them away. `mirrored` when the frame turns the winding over.
-        // Gives the number of triangles handed to the driver.
-        int32_t drawFacing(vector eye, bool mirrored);
+        // lie within a hair of edge-on to it, and that do not lie wholly beyond one side of the
+        // view given by `toClip` (the part's frame to clip coordinates, column-major): the
+        // renderer would shade the corners of the others only to turn them away or clip them.
+        // `mirrored` when the frame turns the winding over. Gives the number of triangles
+        // handed to the driver.
+        int32_t drawFacing(vector eye, bool mirrored, const std::array<float, 16>& toClip);
         // Deletes the buffers (shut-down only, with the context still current); a later draw
         // would compile them afresh.
         void release();
@@ -61,8 +63,11 @@ public:
         std::vector<uint16_t> shortCorners;
         std::vector<uint32_t> longCorners;
         std::vector<std::array<float, 4>> facePlanes;
-        // The farthest corner from the part's origin.
+        // The farthest corner from the part's origin, and the box round the corners.
         float radius = 0;
+        vector lowest{0, 0, 0}, highest{0, 0, 0};
+        // The distinct corners' positions, three floats each, in buffer order.
+        std::vector<float> cornerPositions;
         Mesh& mesh;
     };
 
@@ -76,9 +81,10 @@ public:
     // nothing. Leaves the vertex, normal and colour arrays disabled. Gives the number of
     // triangles handed to the driver.
     int32_t drawPart(const std::string& partName);
-    // The same, handing only the triangles that face the eye of the current modelview matrix;
-    // for passes that cull back faces and whose program keeps every corner where the mesh has
-    // it. Falls back to every triangle where the matrix cannot be inverted.
+    // The same, handing only the triangles that face the eye of the current modelview matrix
+    // and do not lie wholly beyond a side of the current projection's view; for passes that
+    // cull back faces and whose program keeps every corner where the mesh has it. Falls back
+    // to every triangle where the matrix cannot be inverted.
     int32_t drawFacingPart(const std::string& partName);
     // The same from the arrays, without the buffers; the empty name draws the whole mesh.
     // Draws nothing once the arrays are given back.

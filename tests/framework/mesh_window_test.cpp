@@ -90,6 +90,30 @@ protected:
         EXPECT_NEAR(actual.top, expected.top, 1);
     }
 
+    // The part drawn whole, then only its faces towards the eye, each on a cleared picture: the
+    // triangles each handed over, the pixels that differ between the pictures and those lit in
+    // the whole one.
+    struct FacingComparison {
+        int32_t whole = 0, facing = 0;
+        size_t differing = 0, lit = 0;
+    };
+    FacingComparison compareFacing(Mesh& drawn, const std::string& part) {
+        FacingComparison c;
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        c.whole = drawn.drawPart(part);
+        const auto whole = testing::Pixels::readBack(screen);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        c.facing = drawn.drawFacingPart(part);
+        const auto facing = testing::Pixels::readBack(screen);
+        EXPECT_EQ(whole.data.size(), facing.data.size());
+        for (size_t i = 0; i < whole.data.size() && i < facing.data.size(); ++i) {
+            const testing::Pixel a = whole.data[i], b = facing.data[i];
+            c.differing += a.r != b.r || a.g != b.g || a.b != b.b;
+            c.lit += a.r || a.g || a.b;
+        }
+        return c;
+    }
+
     testing::TempDir dir;
     Screen screen;
     Camera camera;
@@ -304,26 +328,60 @@ TEST_F(MeshWindow, FacingDrawingHandsOnlyTheFacesTowardsTheEyeAndKeepsThePicture
         SCOPED_TRACE(c.what);
         look(c.eye, {0, 0, 0});
         glScalef(c.mirror, 1, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        EXPECT_EQ(box.drawPart("box"), 12);
-        const auto whole = testing::Pixels::readBack(screen);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        EXPECT_EQ(box.drawFacingPart("box"), c.handed);
-        const auto facing = testing::Pixels::readBack(screen);
-        ASSERT_EQ(whole.data.size(), facing.data.size());
-        size_t differing = 0, lit = 0;
-        for (size_t i = 0; i < whole.data.size(); ++i) {
-            const testing::Pixel a = whole.data[i], b = facing.data[i];
-            differing += a.r != b.r || a.g != b.g || a.b != b.b;
-            lit += a.r || a.g || a.b;
-        }
-        EXPECT_EQ(differing, 0u);
+        const FacingComparison drawn = compareFacing(box, "box");
+        EXPECT_EQ(drawn.whole, 12);
+        EXPECT_EQ(drawn.facing, c.handed);
+        EXPECT_EQ(drawn.differing, 0u);
         if (c.handed > 0) {
-            EXPECT_GT(lit, 1000u);
+            EXPECT_GT(drawn.lit, 1000u);
         }
     }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+}
+
+// A floor of 40 by 40 squares facing up, seen from above with only part of it in the picture:
+// the squares wholly beyond a side of the view are left out too, the picture stays the same;
+// a floor wholly outside the view, or behind the eye, hands over nothing.
+TEST_F(MeshWindow, FacingDrawingLeavesOutWhatLiesBeyondTheView) {
+    dir.write("meshes/floor.mtl", colours);
+    std::string obj;
+    const int n = 40;
+    for (int i = 0; i <= n; ++i)
+        for (int k = 0; k <= n; ++k) obj += "v " + std::to_string(i - n / 2) + " 0 " + std::to_string(k - n / 2) + "\n";
+    obj += "vn 0 1 0\no floor\n";
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < n; ++k) {
+            const auto corner = [&](int a, int b) { return std::to_string(a * (n + 1) + b + 1) + "//1"; };
+            obj += std::string(i % 2 == k % 2 ? "usemtl red\n" : "usemtl white\n") + "f " + corner(i, k) + " " +
+                   corner(i, k + 1) + " " + corner(i + 1, k + 1) + " " + corner(i + 1, k) + "\n";
+        }
+    testing::CaptureStdout quiet;
+    Mesh floor("floor", obj);
+    glEnable(GL_CULL_FACE);
+    const int32_t all = n * n * 2;
+    struct Case {
+        vector eye, target;
+        int32_t atLeast, atMost;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{0, 30, 0.01f}, {0, 0, 0}, all, all, "all of it in view"},
+        {{12, 8, 12}, {12, 0, 11.99f}, 50, all / 4, "a corner of it in view"},
+        {{0, 5, 60}, {0, 5, 100}, 0, 0, "behind the eye"},
+        {{0, 5, 0}, {0, 10, 0}, 0, 0, "above the view"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        look(c.eye, c.target);
+        const FacingComparison drawn = compareFacing(floor, "floor");
+        EXPECT_GE(drawn.facing, c.atLeast);
+        EXPECT_LE(drawn.facing, c.atMost);
+        EXPECT_EQ(drawn.differing, 0u);
+        if (c.atLeast > 0) {
+            EXPECT_GT(drawn.lit, size_t(screen.width * screen.height / 4)) << "the floor fills the picture";
+        }
+    }
 }
 
 // A whole fighter, seen from all round and close enough for its faces to be a few pixels: the
@@ -331,8 +389,9 @@ TEST_F(MeshWindow, FacingDrawingHandsOnlyTheFacesTowardsTheEyeAndKeepsThePicture
 // well under two thirds of them are handed over.
 TEST_F(MeshWindow, AFighterDrawnFacingOnlyShowsTheSamePixels) {
     dir.write("meshes/meteor.mtl", readFileText(testing::runDir() / "meshes" / "meteor.mtl"));
-    testing::CaptureStdout quiet;
+    std::optional<testing::CaptureStdout> quiet(std::in_place);
     Mesh fighter("meteor", readFileText(testing::runDir() / "meshes" / "meteor.obj"));
+    quiet.reset();
     glEnable(GL_CULL_FACE);
     const int32_t all = fighter.part("main")->triangleCount;
     ASSERT_GT(all, 1000);
@@ -341,20 +400,11 @@ TEST_F(MeshWindow, AFighterDrawnFacingOnlyShowsTheSamePixels) {
         const vector eye{14 * std::cos(angle), 3 * height, 14 * std::sin(angle)};
         SCOPED_TRACE(k);
         look(eye, {0, 0, 0});
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        fighter.drawPart("main");
-        const auto whole = testing::Pixels::readBack(screen);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        const int32_t handed = fighter.drawFacingPart("main");
-        const auto facing = testing::Pixels::readBack(screen);
-        EXPECT_LT(handed, all * 2 / 3);
-        EXPECT_GT(handed, all / 4);
-        size_t differing = 0;
-        for (size_t i = 0; i < whole.data.size(); ++i) {
-            const testing::Pixel a = whole.data[i], b = facing.data[i];
-            differing += a.r != b.r || a.g != b.g || a.b != b.b;
-        }
-        EXPECT_EQ(differing, 0u);
+        const FacingComparison drawn = compareFacing(fighter, "main");
+        EXPECT_LT(drawn.facing, all * 2 / 3);
+        EXPECT_GT(drawn.facing, all / 4);
+        EXPECT_EQ(drawn.differing, 0u);
+        EXPECT_GT(drawn.lit, 300u) << "the fighter shows";
     }
 }
 
