@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
+#include <cstring>
+#include <functional>
+#include <optional>
 #include <string_view>
 
 #include "framework/log.h"
@@ -277,18 +281,83 @@ void Mesh::drawArrays(int32_t first, int32_t count) const {
     glDisableClientState(GL_COLOR_ARRAY);
 }
 
+namespace {
+
+// One corner as the buffers hold it: position, normal, colour.
+struct Corner {
+    float position[3];
+    float normal[3];
+    float colour[4];
+};
+static_assert(sizeof(Corner) == 40);
+
+struct CornerHash {
+    size_t operator()(const Corner& c) const {
+        return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(&c), sizeof c));
+    }
+};
+struct SameCorner {
+    bool operator()(const Corner& a, const Corner& b) const { return std::memcmp(&a, &b, sizeof a) == 0; }
+};
+
+}  // namespace
+
 void Mesh::Submesh::compile() {
     if (mesh.arraysReleased) {
         compiled = true;
         return;
     }
-    // A recompile (the exhaust glow changes its colours) reuses the list name instead of
-    // leaking the old list.
-    if (displayList == 0) displayList = glGenLists(1);
-    glNewList(displayList, GL_COMPILE);
-    // Client-array state is not recorded in a list: the arrays are read once, now.
-    mesh.drawArrays(firstTriangle, triangleCount);
-    glEndList();
+    // The renderer shades each vertex it is handed; of the three corners a triangle lists, most
+    // are corners of its neighbours too, so each distinct corner is stored once and the
+    // triangles index them. Corners are the same only when every bit of them is.
+    std::vector<Corner> corners;
+    std::vector<uint32_t> indices;
+    indices.reserve(size_t(std::max(triangleCount, 0)) * 3);
+    std::unordered_map<Corner, uint32_t, CornerHash, SameCorner> seen;
+    for (int32_t k = 0; k < 3 * triangleCount; ++k) {
+        const size_t corner = size_t(firstTriangle) * 3 + size_t(k);
+        Corner c;
+        std::memcpy(c.position, mesh.triangleVertices.data() + corner * 3, sizeof c.position);
+        std::memcpy(c.normal, mesh.triangleNormals.data() + corner * 3, sizeof c.normal);
+        std::memcpy(c.colour, mesh.triangleColours.data() + corner * 4, sizeof c.colour);
+        const auto [found, added] = seen.try_emplace(c, uint32_t(corners.size()));
+        if (added) corners.push_back(c);
+        indices.push_back(found->second);
+        radius = std::max(radius, length(vector(c.position[0], c.position[1], c.position[2])));
+    }
+    facePlanes.clear();
+    facePlanes.reserve(size_t(std::max(triangleCount, 0)));
+    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+        const auto at = [&](size_t k) {
+            const float* p = corners[indices[t + k]].position;
+            return vector(p[0], p[1], p[2]);
+        };
+        const vector a = at(0), n = cross(at(1) - a, at(2) - a);
+        const float area = length(n);
+        const vector unit = area > 0 && std::isfinite(area) ? n / area : vector(0, 0, 0);
+        facePlanes.push_back({unit.x, unit.y, unit.z, dot(unit, a)});
+    }
+    vertexCount = int32_t(corners.size());
+    // A recompile (the exhaust glow changes its colours) refills the same buffers.
+    if (vertexBuffer == 0) glGenBuffers(1, &vertexBuffer);
+    if (indexBuffer == 0) glGenBuffers(1, &indexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(corners.size() * sizeof(Corner)), corners.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    shortIndices = corners.size() <= 65536;
+    if (shortIndices) {
+        shortCorners.assign(indices.begin(), indices.end());
+        longCorners = std::vector<uint32_t>();
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(shortCorners.size() * sizeof(uint16_t)), shortCorners.data(),
+                     GL_STATIC_DRAW);
+    } else {
+        longCorners = std::move(indices);
+        shortCorners = std::vector<uint16_t>();
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(longCorners.size() * sizeof(uint32_t)), longCorners.data(),
+                     GL_STATIC_DRAW);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     compiled = true;
     mesh.releaseArraysOnceListed();
 }
@@ -310,14 +379,94 @@ void Mesh::compileParts() {
         if (!each->compiled) each->compile();
 }
 
+namespace {
+
+void bindCorners(uint32_t vertexBuffer) {
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(Corner), reinterpret_cast<const void*>(offsetof(Corner, position)));
+    glNormalPointer(GL_FLOAT, sizeof(Corner), reinterpret_cast<const void*>(offsetof(Corner, normal)));
+    glColorPointer(4, GL_FLOAT, sizeof(Corner), reinterpret_cast<const void*>(offsetof(Corner, colour)));
+}
+
+void unbindCorners() {
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    // Every other array drawn from client memory expects no buffer bound.
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+// The triangles of `corners` whose plane the eye is not behind by more than `margin`, copied
+// into `kept`; in front of, for a `side` of -1.
+template <typename Index>
+void keepFacing(const std::vector<Index>& corners, const std::vector<std::array<float, 4>>& planes, vector eye,
+                float side, float margin, std::vector<Index>& kept) {
+    kept.resize(corners.size());
+    size_t n = 0;
+    const size_t count = std::min(planes.size(), corners.size() / 3);
+    for (size_t t = 0; t < count; ++t) {
+        const std::array<float, 4>& plane = planes[t];
+        if (side * (plane[0] * eye.x + plane[1] * eye.y + plane[2] * eye.z - plane[3]) < -margin) continue;
+        kept[n] = corners[3 * t];
+        kept[n + 1] = corners[3 * t + 1];
+        kept[n + 2] = corners[3 * t + 2];
+        n += 3;
+    }
+    kept.resize(n);
+}
+
+}  // namespace
+
 void Mesh::Submesh::draw() {
     if (!compiled) compile();
-    glCallList(displayList);
+    if (vertexBuffer == 0 || triangleCount <= 0) return;
+    bindCorners(vertexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    glDrawRangeElements(GL_TRIANGLES, 0, GLuint(vertexCount - 1), 3 * triangleCount,
+                        shortIndices ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, nullptr);
+    unbindCorners();
+}
+
+int32_t Mesh::Submesh::drawFacing(vector eye, bool mirrored) {
+    if (!compiled) compile();
+    if (vertexBuffer == 0 || triangleCount <= 0) return 0;
+    // Through a mirroring frame the winding turns over: the renderer keeps the faces the eye is
+    // behind.
+    const float side = mirrored ? -1.0f : 1.0f;
+    // A hair of a face's size at that distance: a face the eye is that nearly edge-on to is
+    // left to the renderer, whose own arithmetic decides it.
+    const float margin = 1e-4f * (length(eye) + radius);
+    if (!std::isfinite(margin)) {
+        draw();
+        return triangleCount;
+    }
+    static std::vector<uint16_t> shortKept;
+    static std::vector<uint32_t> longKept;
+    size_t kept = 0;
+    if (shortIndices) {
+        keepFacing(shortCorners, facePlanes, eye, side, margin, shortKept);
+        kept = shortKept.size();
+    } else {
+        keepFacing(longCorners, facePlanes, eye, side, margin, longKept);
+        kept = longKept.size();
+    }
+    if (kept == 0) return 0;
+    bindCorners(vertexBuffer);
+    glDrawRangeElements(GL_TRIANGLES, 0, GLuint(vertexCount - 1), GLsizei(kept),
+                        shortIndices ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                        shortIndices ? static_cast<const void*>(shortKept.data()) : longKept.data());
+    unbindCorners();
+    return int32_t(kept / 3);
 }
 
 void Mesh::Submesh::release() {
-    if (displayList != 0) glDeleteLists(displayList, 1);
-    displayList = 0;
+    if (vertexBuffer != 0) glDeleteBuffers(1, &vertexBuffer);
+    if (indexBuffer != 0) glDeleteBuffers(1, &indexBuffer);
+    vertexBuffer = indexBuffer = 0;
     compiled = false;
 }
 
@@ -341,6 +490,43 @@ void Mesh::drawPartDirect(const std::string& partName) {
     } else if (Submesh* one = part(partName)) {
         drawArrays(one->firstTriangle, one->triangleCount);
     }
+}
+
+namespace {
+
+// The eye of the current modelview matrix in the drawn model's frame, and whether the matrix
+// mirrors; none when it cannot be inverted.
+struct ModelEye {
+    vector eye;
+    bool mirrored = false;
+};
+
+std::optional<ModelEye> modelEye() {
+    float m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    // Model to eye is A p + t, column-major; the eye is where A p + t = 0.
+    const vector c0(m[0], m[1], m[2]), c1(m[4], m[5], m[6]), c2(m[8], m[9], m[10]), t(m[12], m[13], m[14]);
+    const float det = dot(c0, cross(c1, c2));
+    if (!(std::abs(det) > 0) || !std::isfinite(det)) return std::nullopt;
+    // The rows of A's inverse are the cross products of its columns over the determinant.
+    const vector r0 = cross(c1, c2), r1 = cross(c2, c0), r2 = cross(c0, c1);
+    const vector eye = -vector(dot(r0, t), dot(r1, t), dot(r2, t)) / det;
+    if (!isFinite(eye)) return std::nullopt;
+    return ModelEye{eye, det < 0};
+}
+
+}  // namespace
+
+int32_t Mesh::drawFacingPart(const std::string& partName) {
+    const std::optional<ModelEye> at = modelEye();
+    if (!at) return drawPart(partName);
+    int32_t drawn = 0;
+    if (partName.empty()) {
+        for (Submesh* each : partOrder) drawn += each->drawFacing(at->eye, at->mirrored);
+    } else if (Submesh* one = part(partName)) {
+        drawn = one->drawFacing(at->eye, at->mirrored);
+    }
+    return drawn;
 }
 
 std::pair<int32_t, int32_t> Mesh::collisionRange() const {

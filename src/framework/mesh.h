@@ -2,10 +2,11 @@
 // flattened into per-corner arrays, divided into named parts and handed to ODE as triangle
 // meshes. Parsing needs no GL context; the view compiles every part of a loaded mesh before its
 // next frame (a part first drawn late in a flight, such as a propeller's blades, would otherwise
-// make a display list then), and once every part has its list the per-corner arrays are given
-// back (the lists hold copies).
+// fill its buffers then), and once every part has its buffers the per-corner arrays are given
+// back (the buffers hold copies).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,23 +29,40 @@ struct Material {
 
 class Mesh {
 public:
-    // A run of consecutive triangles of its mesh, drawn through one display list.
+    // A run of consecutive triangles of its mesh, drawn from a buffer of its distinct corners
+    // and one of the triangles' indices into it.
     class Submesh {
     public:
         Submesh(Mesh& mesh, int32_t firstTriangle) : firstTriangle(firstTriangle), mesh(mesh) {}
-        // Builds (or rebuilds, under the same list name) the display list; needs a GL context.
-        // Once the mesh has given its arrays back there is nothing to build from, and an
-        // existing list is kept as it is.
+        // Builds (or refills, under the same names) the buffers; needs a GL context. Once the
+        // mesh has given its arrays back there is nothing to build from, and existing buffers
+        // are kept as they are.
         void compile();
         void draw();
-        // Deletes the display list (shut-down only, with the context still current); a later
-        // draw would compile it afresh.
+        // Only the triangles that face a viewer at `eye`, a point in the part's own frame, or
+        // lie within a hair of edge-on to it: the renderer would shade the corners of the
+        // others and then turn them away. `mirrored` when the frame turns the winding over.
+        // Gives the number of triangles handed to the driver.
+        int32_t drawFacing(vector eye, bool mirrored);
+        // Deletes the buffers (shut-down only, with the context still current); a later draw
+        // would compile them afresh.
         void release();
 
         int32_t firstTriangle;
         int32_t triangleCount = 0;
-        uint32_t displayList = 0;
+        // Buffer names; the distinct corners, each stored once.
+        uint32_t vertexBuffer = 0;
+        uint32_t indexBuffer = 0;
+        int32_t vertexCount = 0;
+        bool shortIndices = true;
         bool compiled = false;
+        // A copy of the triangles' corner indices (in the narrow or the wide list), and each
+        // triangle's plane: unit normal and offset, none for a triangle without area.
+        std::vector<uint16_t> shortCorners;
+        std::vector<uint32_t> longCorners;
+        std::vector<std::array<float, 4>> facePlanes;
+        // The farthest corner from the part's origin.
+        float radius = 0;
         Mesh& mesh;
     };
 
@@ -58,12 +76,16 @@ public:
     // nothing. Leaves the vertex, normal and colour arrays disabled. Gives the number of
     // triangles handed to the driver.
     int32_t drawPart(const std::string& partName);
-    // The same from the arrays, without display lists; the empty name draws the whole mesh.
+    // The same, handing only the triangles that face the eye of the current modelview matrix;
+    // for passes that cull back faces and whose program keeps every corner where the mesh has
+    // it. Falls back to every triangle where the matrix cannot be inverted.
+    int32_t drawFacingPart(const std::string& partName);
+    // The same from the arrays, without the buffers; the empty name draws the whole mesh.
     // Draws nothing once the arrays are given back.
     void drawPartDirect(const std::string& partName);
-    // Compiles every part that has no list yet; needs a GL context.
+    // Compiles every part that has no buffers yet; needs a GL context.
     void compileParts();
-    // True once every part has its list and the per-corner arrays are freed.
+    // True once every part has its buffers and the per-corner arrays are freed.
     [[nodiscard]] bool drawingArraysReleased() const { return arraysReleased; }
     // ODE triangle-mesh data of the part "main", or of the whole mesh when there is no such
     // part; none when that holds no triangle. The caller owns the data and destroys it after
@@ -86,7 +108,7 @@ public:
     // The "v" list, also what collisions are made of; the "vn" list, until the corners are listed.
     std::vector<vector> positions;
     std::vector<vector> normals;
-    // Three corners a triangle, until every part has its display list.
+    // Three corners a triangle, until every part has its buffers.
     std::vector<float> triangleVertices;
     std::vector<float> triangleNormals;
     std::vector<float> triangleColours;
@@ -130,7 +152,7 @@ Mesh* getMesh(const std::string& name);
 // Compiles every part of each mesh loaded since the last call (cheap when none was); needs a GL
 // context.
 void compileLoadedMeshes();
-// Deletes every cached mesh's display lists and empties the cache: the shut-down's, with the
+// Deletes every cached mesh's buffers and empties the cache: the shut-down's, with the
 // context still current and after every geometry built on a mesh is gone.
 void shutdownMeshes();
 // Prints "Loading mesh <name>" and reads "meshes/<name>.obj"; none when the file is missing.

@@ -20,7 +20,7 @@ int32_t Renderer::render() {
     if (!mesh) return 0;
     glPushMatrix();
     applyTransform();
-    const int32_t drawn = mesh->drawPart(partName);
+    const int32_t drawn = facingOnly ? mesh->drawFacingPart(partName) : mesh->drawPart(partName);
     glPopMatrix();
     return drawn;
 }

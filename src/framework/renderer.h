@@ -36,6 +36,9 @@ public:
     Mesh* mesh = nullptr;  // into the whole-run mesh cache; set by the creator
     float cameraDistance = 100;  // metres; kept up to date by the renderers that need it
     std::string partName;
+    // Only the faces towards the camera are handed over (`Mesh.drawFacingPart`): for a mesh
+    // drawn with back faces culled by a program that keeps every corner where the mesh has it.
+    bool facingOnly = false;
     bool visible = true;  // honoured by the aircraft and trail drawing, not by `render`
     vector tint{1, 1, 1};  // red, green, blue factors for the aircraft shader
 };

@@ -235,6 +235,13 @@ Census takeCensus(Zelmora& game, bool drawFixedView) {
     census.fonts = sheets.fonts;
     census.displayLists = glNamesInUse([] { return glGenLists(1); }, glIsList,
                                        [](GLuint name) { glDeleteLists(name, 1); });
+    census.buffers = glNamesInUse(
+        [] {
+            GLuint name = 0;
+            glGenBuffers(1, &name);
+            return name;
+        },
+        glIsBuffer, [](GLuint name) { glDeleteBuffers(1, &name); });
     if (drawFixedView && game.view) {
         const FixedViewCost cost = fixedViewMilliseconds(game);
         census.fixedViewMilliseconds = cost.world;
@@ -259,10 +266,10 @@ std::string censusLine(const Census& c) {
     char text[512];
     std::snprintf(text, sizeof text,
                   "Census: aircraft %zu, rockets %zu, bullets %zu, sound sources %zu, particles %zu, trail rows %zu, overlays %zu (result %zu), "
-                  "textures %zu (font sheets %zu of %zu), display lists %zu, GL error %s, fixed view %.2f ms, with what flies %.2f ms, "
+                  "textures %zu (font sheets %zu of %zu), display lists %zu, buffers %zu, GL error %s, fixed view %.2f ms, with what flies %.2f ms, "
                   "as first drawn %.2f ms, against it %.3f, heap %zu KiB in use of %zu KiB",
                   c.aircraft, c.rockets, c.bullets, c.soundSources, c.particles, c.trailRows, c.overlays, c.resultOverlays,
-                  c.textures, c.fontSheets, c.fonts, c.displayLists,
+                  c.textures, c.fontSheets, c.fonts, c.displayLists, c.buffers,
                   c.glError ? hex(c.glError).c_str() : "none", static_cast<double>(c.fixedViewMilliseconds),
                   static_cast<double>(c.fixedViewWithTrafficMilliseconds),
                   static_cast<double>(c.firstDrawingMilliseconds), static_cast<double>(c.fixedViewRatio), c.heapInUseKiB, c.heapHeldKiB);

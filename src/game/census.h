@@ -1,6 +1,6 @@
 // What a level holds that must not grow through a long flight, counted for the developers'
 // console command "census" that the long test flights type: sound sources, particles, trail rows,
-// overlays, GL textures and display lists, the first pending GL error, the cost of drawing one
+// overlays, GL textures, display lists and buffers, the first pending GL error, the cost of drawing one
 // fixed view of the world and the allocator's heap, so that a flight's start and end can be
 // compared.
 #pragma once
@@ -31,6 +31,7 @@ struct Census {
     size_t fontSheets = 0;
     size_t fonts = 0;
     size_t displayLists = 0;
+    size_t buffers = 0;    // buffer names: the meshes' corners and triangles
     uint32_t glError = 0;  // the first one pending, 0 for none
     // Processor time, the median of several draws: of the world alone (islands, clouds, sky,
     // speckles), and of the whole scene with the aircraft and effects in view.

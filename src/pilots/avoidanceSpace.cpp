@@ -16,12 +16,13 @@ namespace zelmora {
 
 void AvoidanceSpace::reset() {
     members.clear();
-    sweep.clear();
     sweptLast.clear();
+    for (auto& order : edges) order.clear();
 }
 
 void AvoidanceSpace::collide() {
     members.clear();
+    boxEdges.clear();
     for (const auto& [id, e] : Entity::entityRegistry()) {
         if (e->avoidable) add(*e);
     }
@@ -34,14 +35,13 @@ void AvoidanceSpace::collide() {
 void AvoidanceSpace::offerPartners(size_t member) {
     Member& owner = members[member];
     AI* pilot = owner.pilot;
-    uint64_t* row = partnerBits.data() + member * words;
+    if (!pilot || !owner.swept) return;
     // Emptied when the owner was added: the first few fill the list as they come.
-    const bool fresh = pilot && pilot->neighbourIds.empty() && pilot->neighbourDistances.empty();
+    const bool fresh = pilot->neighbourIds.empty() && pilot->neighbourDistances.empty();
     size_t taken = 0;
+    const size_t row = member * words;
     for (size_t w = 0; w < words; ++w) {
-        uint64_t bits = row[w];
-        row[w] = 0;
-        if (!pilot) continue;
+        uint64_t bits = overlaps[0][row + w] & overlaps[1][row + w] & overlaps[2][row + w];
         for (; bits != 0; bits &= bits - 1, ++taken) {
             const Member& other = members[64 * w + static_cast<size_t>(std::countr_zero(bits))];
             if (!fresh || taken >= maxNeighbours) {
@@ -87,75 +87,83 @@ std::array<double, 6> capsuleBox(vector a, vector b, float radius) {
     return box;
 }
 
-namespace {
-// Quick on a range that is nearly in order.
-template <class T, class Less>
-void insertionSort(T* first, T* last, Less less) {
-    for (T* k = first + (first != last); k < last; ++k) {
-        const T moving = *k;
-        T* at = k;
-        for (; at > first && less(moving, at[-1]); --at) *at = at[-1];
-        *at = moving;
-    }
-}
-}  // namespace
-
-void AvoidanceSpace::sortSweep() {
-    const auto byLeft = [](const Swept& a, const Swept& b) { return a.left < b.left; };
+void AvoidanceSpace::findPairs() {
+    // Sweep and prune along each axis, kept from sweep to sweep: an aircraft's capsule overlaps
+    // many others along one axis and few along all three.
     sweptNow.clear();
     for (const Member& m : members) sweptNow.push_back(m.swept ? m.id : -m.id);
     if (sweptNow == sweptLast) {
-        for (Swept& s : sweep) s.left = members[s.member].box[0];
-        // Ties may stay in any order: the pairs found are the same.
-        insertionSort(sweep.data(), sweep.data() + sweep.size(), byLeft);
+        for (size_t axis = 0; axis < 3; ++axis) updateAxis(axis);
         return;
     }
     std::swap(sweptNow, sweptLast);
-    sweep.clear();
-    for (size_t i = 0; i < members.size(); ++i) {
-        if (members[i].swept) sweep.push_back({members[i].box[0], i});
-    }
-    std::sort(sweep.begin(), sweep.end(), byLeft);
+    words = (members.size() + 63) / 64;
+    for (size_t axis = 0; axis < 3; ++axis) rebuildAxis(axis);
 }
 
-void AvoidanceSpace::findPairs() {
-    // Sweep and prune along X: the capsules are mostly a few hundred metres long, and their boxes
-    // overlap far less often than they are near one another.
-    sortSweep();
-    const size_t n = sweep.size();
-    sweptBoxes.resize(n);
-    for (size_t k = 0; k < n; ++k) {
-        const std::array<double, 6>& box = members[sweep[k].member].box;
-        sweptBoxes[k] = {box[0], box[1], {box[2], box[4]}, {box[3], box[5]}, static_cast<uint32_t>(sweep[k].member)};
+namespace {
+void setBit(std::vector<uint64_t>& rows, size_t words, uint32_t i, uint32_t j) {
+    rows[i * words + j / 64] |= uint64_t{1} << (j % 64);
+}
+void clearBit(std::vector<uint64_t>& rows, size_t words, uint32_t i, uint32_t j) {
+    rows[i * words + j / 64] &= ~(uint64_t{1} << (j % 64));
+}
+}  // namespace
+
+void AvoidanceSpace::rebuildAxis(size_t axis) {
+    std::vector<Edge>& order = edges[axis];
+    std::vector<uint64_t>& rows = overlaps[axis];
+    order.clear();
+    for (size_t i = 0; i < members.size(); ++i) {
+        if (!members[i].swept) continue;
+        const auto place = static_cast<uint32_t>(6 * i + 2 * axis);
+        order.push_back({boxEdges[place], place});
+        order.push_back({boxEdges[place + 1], place + 1});
     }
-    // Most boxes that overlap along X miss along Y or Z, in no order a branch could guess: each
-    // candidate is written, and kept by counting it only when the boxes overlap.
-    size_t count = 0;
-    for (size_t k = 0; k < n; ++k) {
-        // Room for every later box as a candidate.
-        if (found.size() < count + n) found.resize(2 * (count + n));
-        const SweptBox& a = sweptBoxes[k];
-        const __m128d aLow = _mm_load_pd(a.low);
-        const __m128d aHigh = _mm_load_pd(a.high);
-        std::pair<uint32_t, uint32_t>* out = found.data();
-        for (const SweptBox* b = &a + 1; b != sweptBoxes.data() + n; ++b) {
-            if (b->left > a.right) break;
-            out[count] = {a.member, b->member};
-            // Touching boxes overlap, as in the engine's own broad phases (and so do boxes
-            // with a NaN edge, as there).
-            const __m128d miss =
-                _mm_or_pd(_mm_cmpgt_pd(_mm_load_pd(b->low), aHigh), _mm_cmpgt_pd(aLow, _mm_load_pd(b->high)));
-            count += static_cast<size_t>(_mm_movemask_pd(miss) == 0);
+    std::sort(order.begin(), order.end(), [](const Edge& a, const Edge& b) { return a.before(b); });
+    rows.assign(members.size() * words, 0);
+    // A box overlaps every box still open where its lower edge comes.
+    openBoxes.clear();
+    for (const Edge& e : order) {
+        if (e.upper()) {
+            std::erase(openBoxes, e.member());
+            continue;
         }
+        for (uint32_t other : openBoxes) {
+            setBit(rows, words, e.member(), other);
+            setBit(rows, words, other, e.member());
+        }
+        openBoxes.push_back(e.member());
     }
-    // Each pair both ways, as a bit in a row for each member: a row read in order gives its
-    // partners by rising index, however long the list.
-    words = (members.size() + 63) / 64;
-    if (partnerBits.size() < members.size() * words) partnerBits.resize(members.size() * words);
-    for (size_t i = 0; i < count; ++i) {
-        const auto [a, b] = found[i];
-        partnerBits[a * words + b / 64] |= uint64_t{1} << (b % 64);
-        partnerBits[b * words + a / 64] |= uint64_t{1} << (a % 64);
+}
+
+void AvoidanceSpace::updateAxis(size_t axis) {
+    std::vector<Edge>& order = edges[axis];
+    std::vector<uint64_t>& rows = overlaps[axis];
+    for (Edge& e : order) e.value = boxEdges[e.place];
+    // Each edge that moves down past another swaps places with it once. A lower edge passing
+    // an upper one down starts an overlap; an upper edge passing a lower one down ends it.
+    for (size_t k = 1; k < order.size(); ++k) {
+        // Nearly every edge stays behind the one before it.
+        if (order[k].value > order[k - 1].value || !order[k].before(order[k - 1])) continue;
+        const Edge moving = order[k];
+        size_t at = k;
+        for (; at > 0 && moving.before(order[at - 1]); --at) {
+            const Edge& passed = order[at - 1];
+            if (moving.upper() != passed.upper()) {
+                const uint32_t a = moving.member();
+                const uint32_t b = passed.member();
+                if (moving.upper()) {
+                    clearBit(rows, words, a, b);
+                    clearBit(rows, words, b, a);
+                } else {
+                    setBit(rows, words, a, b);
+                    setBit(rows, words, b, a);
+                }
+            }
+            order[at] = passed;
+        }
+        order[at] = moving;
     }
 }
 
@@ -168,7 +176,8 @@ void AvoidanceSpace::add(Entity& e) {
     const vector p = e.position();
     // The sweep adds in id order; an entity added out of it takes no part in the pairs.
     if (!members.empty() && members.back().id >= e.id) return;
-    members.push_back({e.id, &e, pilot, p, false, {}});
+    members.push_back({e.id, &e, pilot, p, false});
+    boxEdges.resize(6 * members.size());
     const vector v = e.velocity();
     // A wreck (disabled where it died) or a body that blew up to NaN takes no part.
     if (!e.alive || !e.active || !isFinite(p) || !isFinite(v) || !(e.radius > 0.0f)) return;
@@ -176,13 +185,16 @@ void AvoidanceSpace::add(Entity& e) {
     // A parked or hovering entity sweeps a sphere.
     if (length(end - p) < 1e-3f) end = p;
     Member& m = members.back();
-    m.box = capsuleBox(p, end, e.radius);
-    m.swept = true;
+    const std::array<double, 6> box = capsuleBox(p, end, e.radius);
+    std::copy(box.begin(), box.end(), boxEdges.end() - 6);
+    // A path so fast that it runs out of numbers within the look-ahead takes no part either
+    // (the edges are far below the largest double: only one not finite makes the sum so).
+    m.swept = std::isfinite(box[0] + box[1] + box[2] + box[3] + box[4] + box[5]);
 }
 
 void AvoidanceSpace::addNeighbour(Entity& owner, Entity& other) {
-    Member from{owner.id, &owner, pilotOf(owner), owner.position(), false, {}};
-    offer(from, {other.id, &other, pilotOf(other), other.position(), false, {}});
+    Member from{owner.id, &owner, pilotOf(owner), owner.position(), false};
+    offer(from, {other.id, &other, pilotOf(other), other.position(), false});
 }
 
 void AvoidanceSpace::offer(Member& owner, const Member& other) {

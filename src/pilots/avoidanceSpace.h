@@ -1,7 +1,8 @@
 // Once a frame every avoidable entity's path for the next 5 seconds becomes a capsule, and the
 // pairs of capsules whose boxes overlap become neighbours; the pilots' reflex then times only those pairs. Each pilot keeps
 // only its nearest few: when many aircraft crowd one place every pair overlaps, and lists of all
-// of them would grow with the square of their number.
+// of them would grow with the square of their number. The boxes' edges along each axis stay in
+// order from frame to frame, with which pairs overlap along it: a frame moves few of them.
 #pragma once
 
 #include <array>
@@ -44,49 +45,47 @@ private:
         AI* pilot;  // null for anything that is not a piloted aircraft
         vector position;
         bool swept;  // its capsule takes part
-        std::array<double, 6> box;  // the capsule's: min x, max x, min y, max y, min z, max z
         // Where the farthest of a full list of neighbours stands, found once and kept until the
         // list changes (every pair of a crowd is offered to a full list); -1 when not known.
         int farthest = -1;
     };
     // The nearer neighbours of the owner's pilot take the other in.
     static void offer(Member& owner, const Member& other);
-    // Each partner of the member in this sweep offered to it, by rising index; its row of
-    // `partnerBits` is left clear.
+    // Each partner of the member in this sweep offered to it, by rising index.
     void offerPartners(size_t member);
-    // Marks in `partnerBits` every pair of members whose swept boxes overlap.
+    // Brings the overlaps along each axis up to this sweep's boxes.
     void findPairs();
-    // `sweep` by rising left edges. Aircraft move little in a frame: when the same members are
-    // swept as in the last sweep, last sweep's order is nearly right, and sorting it by
-    // insertion moves only the few that passed one another.
-    void sortSweep();
+    // From scratch, when the swept members differ from the last sweep's.
+    void rebuildAxis(size_t axis);
+    // Aircraft move little in a frame: last sweep's order of the edges is nearly right, and
+    // sorting it by insertion moves only the few edges that passed one another. An upper edge
+    // passing a lower one is where two boxes start or stop overlapping along the axis.
+    void updateAxis(size_t axis);
     std::vector<Member> members;  // in id order
-    // The swept boxes by their left edges, each with its member's index.
-    struct Swept {
-        double left;
-        size_t member;
-    };
-    std::vector<Swept> sweep;
     // The members of the last sweep in order, by id, negated when not swept: the indices of
-    // `sweep` still mean the same members when this sweep's list is the same.
+    // the edges and overlaps still mean the same members when this sweep's list is the same.
     std::vector<int32_t> sweptLast;
     std::vector<int32_t> sweptNow;
-    // Their boxes in the same order, each with its member, side by side for the sweep's inner
-    // loop: the lower Y and Z edges together and the upper ones, so that one comparison of
-    // each pair tells whether two boxes miss along either axis.
-    struct SweptBox {
-        double left, right;
-        alignas(16) double low[2];
-        double high[2];
-        uint32_t member;
+    // Every member's box, six edges a member in the order of `capsuleBox`.
+    std::vector<double> boxEdges;
+    // One edge of a swept box along an axis, by its place in `boxEdges` (so that an even place
+    // is a lower edge). In order of value, a lower edge before an upper one of the same value:
+    // boxes that touch overlap.
+    struct Edge {
+        double value;
+        uint32_t place;
+        [[nodiscard]] uint32_t member() const { return place / 6; }
+        [[nodiscard]] uint32_t upper() const { return place & 1; }
+        [[nodiscard]] bool before(const Edge& other) const {
+            return value < other.value || (value == other.value && upper() < other.upper());
+        }
     };
-    std::vector<SweptBox> sweptBoxes;
-    // The pairs as the sweep finds them (at the front: the storage only grows).
-    std::vector<std::pair<uint32_t, uint32_t>> found;
-    // A row of `words` words for each member, bit j of its row set when member j is its
-    // partner; all clear between sweeps.
-    std::vector<uint64_t> partnerBits;
+    std::array<std::vector<Edge>, 3> edges;
+    // For each axis a row of `words` words for each member: bit j of member i's row is set
+    // while their boxes overlap along that axis. Partners overlap along all three.
+    std::array<std::vector<uint64_t>, 3> overlaps;
     size_t words = 0;
+    std::vector<uint32_t> openBoxes;  // members whose lower edge a rebuild has passed, not the upper
 };
 
 // The box (min x, max x, min y, max y, min z, max z) of the capsule spanning a-b with that

@@ -134,13 +134,13 @@ int32_t AircraftRenderer::render() {
     applyTransform();
     // The coarse copy holds the control surfaces at rest: a deflection is not a pixel then.
     if (coarse && mesh->part(farPart)) {
-        trianglesSent += mesh->drawPart(farPart);
+        trianglesSent += drawWhole(*mesh, farPart);
     } else {
-        trianglesSent += mesh->drawPart(mainPart);
+        trianglesSent += drawWhole(*mesh, mainPart);
         drawMoveables();
     }
     const bool gearDown = aircraft.undercarriage && aircraft.undercarriage->lowered;
-    if (gearDown) trianglesSent += mesh->drawPart("undercarriage");
+    if (gearDown) trianglesSent += drawWhole(*mesh, "undercarriage");
     drawPropellers();
     drawRackedRockets();
     glPopMatrix();
@@ -170,9 +170,13 @@ void AircraftRenderer::drawRackedRockets() {
         const vector p = rack->launchPoints[i];
         glPushMatrix();
         glTranslatef(p.x, p.y, p.z);
-        trianglesSent += rocket.drawPart(part);
+        trianglesSent += drawWhole(rocket, part);
         glPopMatrix();
     }
+}
+
+int32_t AircraftRenderer::drawWhole(Mesh& from, const std::string& part) const {
+    return facesStay ? from.drawFacingPart(part) : from.drawPart(part);
 }
 
 void AircraftRenderer::drawMoveables() {
@@ -248,6 +252,7 @@ void drawAircraft(const std::vector<Aircraft*>& list, Camera& camera, float aspe
         shader->setVec3("tint", renderer->tint);
         shader->setFloat("alpha", look.alpha);
         shader->setFloat("explosion_distance", look.distance);
+        renderer->facesStay = look.distance == 0;
         const int32_t drawn = renderer->render();
         if (backlog) backlog->add(drawn);
     }

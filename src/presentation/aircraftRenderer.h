@@ -20,6 +20,7 @@ namespace zelmora {
 
 class Camera;
 class DrawingBacklog;
+class Mesh;
 class Shader;
 class SoundSource;
 class Sprite;
@@ -68,6 +69,9 @@ public:
     bool disposed = false;
     // Drawn from the model's coarse copy (its part "far") this frame: set by the scene's pass.
     bool coarse = false;
+    // Every face stays where the model has it (the aircraft is not blowing apart): the faces
+    // turned away from the camera are then left out before the driver. Set by the scene's pass.
+    bool facesStay = false;
     // The triangles the last `render` handed to the driver, its wheels' and turrets' included.
     int32_t trianglesSent = 0;
     // The wind, then the engine; the sound system owns them.
@@ -77,6 +81,8 @@ public:
     std::vector<Exhaust> exhausts;
 
 private:
+    // The whole part, or only its faces towards the camera while the faces stay.
+    int32_t drawWhole(Mesh& from, const std::string& part) const;
     void drawMoveables();
     void drawPropellers();
     void drawRackedRockets();

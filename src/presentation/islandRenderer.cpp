@@ -24,6 +24,9 @@ std::array<float, 3> islandDustColour() {
 
 IslandRenderer::IslandRenderer(Island& island, Mesh& mesh_) : Renderer(island) {
     mesh = &mesh_;
+    // Islands never move their faces: those turned away from the camera are left out before the
+    // driver, which would shade their corners only to turn them away.
+    facingOnly = true;
     for (const vector& p : mesh->positions) rimRadius = std::max(rimRadius, std::hypot(p.x, p.z));
 }
 

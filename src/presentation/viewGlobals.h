@@ -74,8 +74,9 @@ void drawPrimingLine();
 // frame with a few airships close by held 12 MiB more at its peak than between frames, which
 // set the game's peak. Once the backlog reaches its limit it is finished (glFinish) and that
 // memory goes back; the picture is the same. Each finish costs the frame a wait for the
-// renderer's threads: with sixteen fighters over the islands a frame has about one, a flight
-// among a few aircraft none. (A flush instead, which does not wait, holds more: the
+// renderer's threads. The islands and the aircraft hand over only their faces towards the
+// camera (the renderer keeps nothing of a face it turns away), so that the count is of faces
+// it keeps: sixteen fighters over the islands then seldom need one. (A flush instead, which does not wait, holds more: the
 // renderer then starts another picture of its own for what follows and keeps the memory of
 // both.) The opaque passes of a frame share one.
 class DrawingBacklog {

@@ -2,6 +2,8 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
 #include <optional>
 
 #include "framework/camera.h"
@@ -30,6 +32,14 @@ const std::vector<vector> floorCorners = {{-0.5f, -1, 0.25f}, {0.5f, -1, 0.25f},
 const std::string colours =
     "newmtl red\nKd 1 0 0\nNs 100\nnewmtl green\nKd 0 1 0\nNs 100\nnewmtl blue\nKd 0 0 1\nNs 100\n"
     "newmtl white\nKd 1 1 1\nNs 100\n";
+
+// A file of the run directory's data tree, which the fixture's own directory does not hold.
+std::string readFileText(const std::filesystem::path& file) {
+    bool found = false;
+    std::string text = readFile(file.string(), found);
+    EXPECT_TRUE(found) << file;
+    return text;
+}
 
 bool red(testing::Pixel p) { return p.r > 200 && p.g < 50 && p.b < 50; }
 bool green(testing::Pixel p) { return p.g > 200 && p.r < 50 && p.b < 50; }
@@ -164,15 +174,16 @@ TEST_F(MeshWindow, DrawingLeavesTheClientArraysDisabledAndNoError) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
-TEST_F(MeshWindow, RecompilingKeepsTheListName) {
+TEST_F(MeshWindow, RecompilingKeepsTheBufferNames) {
     look({0, 0, 4}, {0, 0, 0});
     Mesh::Submesh& front = *mesh->part("front");
     front.draw();
-    const uint32_t list = front.displayList;
-    // A new colour compiled into the same list shows at the next draw.
+    const uint32_t vertices = front.vertexBuffer, indices = front.indexBuffer;
+    // A new colour compiled into the same buffers shows at the next draw.
     for (size_t i = 0; i < 6; ++i) mesh->triangleColours[size_t(front.firstTriangle) * 12 + 4 * i + 1] = 1;
     front.compile();
-    EXPECT_EQ(front.displayList, list);
+    EXPECT_EQ(front.vertexBuffer, vertices);
+    EXPECT_EQ(front.indexBuffer, indices);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     front.draw();
     auto pixels = testing::Pixels::readBack(screen);
@@ -209,7 +220,7 @@ TEST_F(MeshWindow, OnceEveryPartIsListedTheCornerArraysAreGivenBack) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
-TEST_F(MeshWindow, ShutDownDeletesTheCachedMeshesListsAndEmptiesTheCache) {
+TEST_F(MeshWindow, ShutDownDeletesTheCachedMeshesBuffersAndEmptiesTheCache) {
     dir.write("meshes/cached_squares.obj", squares);
     dir.write("meshes/cached_squares.mtl", colours);
     std::optional<testing::CaptureStdout> quiet(std::in_place);
@@ -218,19 +229,133 @@ TEST_F(MeshWindow, ShutDownDeletesTheCachedMeshesListsAndEmptiesTheCache) {
     ASSERT_NE(cached, nullptr);
     look({0, 0, 4}, {0, 0, 0});
     cached->drawPart("");
-    std::vector<uint32_t> lists;
-    for (Mesh::Submesh* part : cached->partOrder) lists.push_back(part->displayList);
-    ASSERT_EQ(lists.size(), 3u);
-    for (uint32_t list : lists) EXPECT_TRUE(glIsList(list)) << list;
+    std::vector<uint32_t> buffers;
+    for (Mesh::Submesh* part : cached->partOrder) {
+        buffers.push_back(part->vertexBuffer);
+        buffers.push_back(part->indexBuffer);
+    }
+    ASSERT_EQ(buffers.size(), 6u);
+    for (uint32_t buffer : buffers) EXPECT_TRUE(glIsBuffer(buffer)) << buffer;
 
     shutdownMeshes();
-    for (uint32_t list : lists) EXPECT_FALSE(glIsList(list)) << list;
+    for (uint32_t buffer : buffers) EXPECT_FALSE(glIsBuffer(buffer)) << buffer;
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     // Emptied: the next request reads the file again.
     testing::CaptureStdout out;
     EXPECT_NE(getMesh("cached_squares"), nullptr);
     EXPECT_EQ(out.take().rfind("Loading mesh cached_squares\r\n", 0), 0u);
     shutdownMeshes();
+}
+
+// Each corner is stored once however many triangles list it; corners in one place that differ
+// in colour stay apart, so that each triangle keeps its own.
+TEST_F(MeshWindow, ACornerSharedByTrianglesIsStoredOnceUnlessItsColourDiffers) {
+    dir.write("meshes/pair.mtl", colours);
+    const std::string pair =
+        "v -1 -0.5 0\nv 0 -0.5 0\nv 0 0.5 0\nv -1 0.5 0\nv 1 -0.5 0\nv 1 0.5 0\nvn 0 0 1\n"
+        "o pair\nusemtl red\nf 1//1 2//1 3//1 4//1\nusemtl green\nf 2//1 5//1 6//1 3//1\n";
+    testing::CaptureStdout quiet;
+    Mesh two("pair", pair);
+    look({0, 0, 4}, {0, 0, 0});
+    mesh->part("front")->compile();
+    EXPECT_EQ(mesh->part("front")->vertexCount, 4) << "a square: two triangles, four corners";
+    two.drawPart("pair");
+    EXPECT_EQ(two.part("pair")->vertexCount, 8) << "the shared edge's corners once in each colour";
+    auto pixels = testing::Pixels::readBack(screen);
+    const testing::PixelBox left = testing::boxOf(pixels, red), right = testing::boxOf(pixels, green);
+    ASSERT_FALSE(left.empty());
+    ASSERT_FALSE(right.empty());
+    EXPECT_NEAR(left.right + 1, right.left, 1) << "the two squares meet at the edge";
+    EXPECT_NEAR(left.count(), right.count(), left.count() / 20);
+}
+
+// A cube of six faces in six colours, seen from outside along an axis, across an edge and across
+// a corner, and from inside: the faces the eye is in front of are handed to the driver, the
+// others left out, and with back faces culled the picture is the one the whole cube gives. A
+// mirroring matrix turns the winding over: then the faces the eye is behind are the ones kept.
+TEST_F(MeshWindow, FacingDrawingHandsOnlyTheFacesTowardsTheEyeAndKeepsThePicture) {
+    dir.write("meshes/cube.mtl",
+              "newmtl c1\nKd 1 0 0\nnewmtl c2\nKd 0 1 0\nnewmtl c3\nKd 0 0 1\n"
+              "newmtl c4\nKd 1 1 0\nnewmtl c5\nKd 0 1 1\nnewmtl c6\nKd 1 0 1\n");
+    const std::string cube =
+        "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
+        "vn 0 0 1\no box\n"
+        "usemtl c1\nf 5//1 6//1 7//1 8//1\nusemtl c2\nf 2//1 1//1 4//1 3//1\n"
+        "usemtl c3\nf 6//1 2//1 3//1 7//1\nusemtl c4\nf 1//1 5//1 8//1 4//1\n"
+        "usemtl c5\nf 8//1 7//1 3//1 4//1\nusemtl c6\nf 1//1 2//1 6//1 5//1\n";
+    testing::CaptureStdout quiet;
+    Mesh box("cube", cube);
+    glEnable(GL_CULL_FACE);
+    struct Case {
+        vector eye;
+        float mirror;
+        int32_t handed;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{0, 0, 5}, 1, 2, "along an axis: one face"},
+        {{4, 0, 4}, 1, 4, "across an edge: two faces"},
+        {{3, 4, 5}, 1, 6, "across a corner: three faces"},
+        {{0.2f, 0.1f, 0.3f}, 1, 0, "from inside: none"},
+        {{3, 4, 5}, -1, 6, "mirrored, across a corner: the three far faces"},
+        {{0, 0, 5}, -1, 10, "mirrored, along an axis: all but the near face"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        look(c.eye, {0, 0, 0});
+        glScalef(c.mirror, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        EXPECT_EQ(box.drawPart("box"), 12);
+        const auto whole = testing::Pixels::readBack(screen);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        EXPECT_EQ(box.drawFacingPart("box"), c.handed);
+        const auto facing = testing::Pixels::readBack(screen);
+        ASSERT_EQ(whole.data.size(), facing.data.size());
+        size_t differing = 0, lit = 0;
+        for (size_t i = 0; i < whole.data.size(); ++i) {
+            const testing::Pixel a = whole.data[i], b = facing.data[i];
+            differing += a.r != b.r || a.g != b.g || a.b != b.b;
+            lit += a.r || a.g || a.b;
+        }
+        EXPECT_EQ(differing, 0u);
+        if (c.handed > 0) {
+            EXPECT_GT(lit, 1000u);
+        }
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+}
+
+// A whole fighter, seen from all round and close enough for its faces to be a few pixels: the
+// picture with its turned-away faces left out is the picture of all of them, to the pixel, and
+// well under two thirds of them are handed over.
+TEST_F(MeshWindow, AFighterDrawnFacingOnlyShowsTheSamePixels) {
+    dir.write("meshes/meteor.mtl", readFileText(testing::runDir() / "meshes" / "meteor.mtl"));
+    testing::CaptureStdout quiet;
+    Mesh fighter("meteor", readFileText(testing::runDir() / "meshes" / "meteor.obj"));
+    glEnable(GL_CULL_FACE);
+    const int32_t all = fighter.part("main")->triangleCount;
+    ASSERT_GT(all, 1000);
+    for (int k = 0; k < 12; ++k) {
+        const float angle = float(k) * 0.52f, height = float(k % 5) - 2.0f;
+        const vector eye{14 * std::cos(angle), 3 * height, 14 * std::sin(angle)};
+        SCOPED_TRACE(k);
+        look(eye, {0, 0, 0});
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        fighter.drawPart("main");
+        const auto whole = testing::Pixels::readBack(screen);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const int32_t handed = fighter.drawFacingPart("main");
+        const auto facing = testing::Pixels::readBack(screen);
+        EXPECT_LT(handed, all * 2 / 3);
+        EXPECT_GT(handed, all / 4);
+        size_t differing = 0;
+        for (size_t i = 0; i < whole.data.size(); ++i) {
+            const testing::Pixel a = whole.data[i], b = facing.data[i];
+            differing += a.r != b.r || a.g != b.g || a.b != b.b;
+        }
+        EXPECT_EQ(differing, 0u);
+    }
 }
 
 TEST_F(MeshWindow, ApplySetsPixelsPerDegreeAndLightZeroFromTheEye) {

@@ -30,6 +30,7 @@ TEST(CensusLine, TheLongFlightsReadBackEveryField) {
     census.fontSheets = 7;
     census.fonts = 8;
     census.displayLists = 86;
+    census.buffers = 240;
     census.glError = 0x0502;
     census.fixedViewMilliseconds = 12.25f;
     census.fixedViewWithTrafficMilliseconds = 17.5f;
@@ -43,7 +44,7 @@ TEST(CensusLine, TheLongFlightsReadBackEveryField) {
     EXPECT_EQ(line.aircraft, 16);
     EXPECT_EQ(line.rockets, 2);
     EXPECT_EQ(line.bullets, 140);
-    EXPECT_EQ(line.counts, (std::vector<double>{33, 1204, 7900, 14, 21, 86}));
+    EXPECT_EQ(line.counts, (std::vector<double>{33, 1204, 7900, 14, 21, 86, 240}));
     EXPECT_EQ(line.resultOverlays, 1);
     EXPECT_EQ(line.fontSheets, 7);
     EXPECT_EQ(line.fonts, 8);
@@ -59,10 +60,11 @@ TEST(CensusLine, TheLongFlightsReadBackEveryField) {
 }
 
 // A census of a flight: overlays, of them the result's; textures, of them font sheets; the
-// fonts; display lists.
-CensusLine flightCensus(double overlays, double result, double textures, double sheets, double fonts, double lists) {
+// fonts; display lists; buffers.
+CensusLine flightCensus(double overlays, double result, double textures, double sheets, double fonts, double lists,
+                        double buffers = 240) {
     CensusLine line;
-    line.counts = {30, 500, 7000, overlays, textures, lists};
+    line.counts = {30, 500, 7000, overlays, textures, lists, buffers};
     line.resultOverlays = result;
     line.fontSheets = sheets;
     line.fonts = fonts;
@@ -88,6 +90,7 @@ TEST(CensusLine, AFlightMayAddItsResultAndTheSheetOfItsLettersAndNothingElse) {
         {"a texture without a sheet", flightCensus(12, 0, 20, 6, 8, 86), {"textures"}},
         {"a font made in flight", flightCensus(12, 0, 20, 7, 9, 86), {"fonts"}},
         {"a display list", flightCensus(12, 0, 19, 6, 8, 87), {"display lists"}},
+        {"a buffer", flightCensus(12, 0, 19, 6, 8, 86, 241), {"buffers"}},
     };
     for (const Case& c : cases) EXPECT_EQ(testing::grownCounts(start, c.now), c.grown) << c.what;
     // A result already shown at the start may stay; a second one may not come.

@@ -56,7 +56,7 @@ TEST_F(CensusWindow, EachCountFollowsWhatItCounts) {
     const Census before = takeCensus(game, false);
     EXPECT_EQ(before.glError, 0u);
     EXPECT_GT(before.textures, 0u) << "the fonts and the scene's images";
-    EXPECT_GT(before.displayLists, 0u) << "the meshes and the cloud sea";
+    EXPECT_GT(before.buffers, 0u) << "the meshes";
     EXPECT_GT(before.overlays, 5u) << "the title, its label and the menu's items";
     EXPECT_GT(before.trailRows, 0u) << "the fly-by's aircraft leave trails";
 
@@ -94,10 +94,10 @@ TEST_F(CensusWindow, EachCountFollowsWhatItCounts) {
     EXPECT_EQ(takeCensus(game, false).displayLists, before.displayLists);
 }
 
-// A level's meshes have every list they can draw from its first frame on: a part first seen
+// A level's meshes have every buffer they can draw from its first frame on: a part first seen
 // later (the propeller's blades once the throttle drops, the wheels let down, a muzzle flame)
 // makes none of its own, which a long flight would count as growth.
-TEST_F(CensusWindow, PartsFirstDrawnLateMakeNoDisplayList) {
+TEST_F(CensusWindow, PartsFirstDrawnLateMakeNoDisplayListNorBuffer) {
     {
         testing::CaptureStdout quiet;
         game.state = std::make_unique<State>();
@@ -121,6 +121,7 @@ TEST_F(CensusWindow, PartsFirstDrawnLateMakeNoDisplayList) {
     const Census landing = takeCensus(game, false);
     EXPECT_EQ(landing.glError, 0u);
     EXPECT_EQ(landing.displayLists, flying.displayLists);
+    EXPECT_EQ(landing.buffers, flying.buffers);
 }
 
 // A mission's result is shown once and stays, faded out, until the flight ends; its large
@@ -179,7 +180,7 @@ TEST_F(CensusWindow, TheCommandPrintsEveryCountAndTheFixedViewsCost) {
     const std::string line = out.take();
     const std::regex form(
         "Census: aircraft \\d+, rockets \\d+, bullets \\d+, sound sources \\d+, particles \\d+, trail rows \\d+, "
-        "overlays \\d+ \\(result 0\\), textures \\d+ \\(font sheets \\d+ of \\d+\\), display lists \\d+, GL error none, fixed view (\\d+\\.\\d\\d) ms, "
+        "overlays \\d+ \\(result 0\\), textures \\d+ \\(font sheets \\d+ of \\d+\\), display lists \\d+, buffers \\d+, GL error none, fixed view (\\d+\\.\\d\\d) ms, "
         "with what flies (\\d+\\.\\d\\d) ms, as first drawn (\\d+\\.\\d\\d) ms, against it (\\d+\\.\\d\\d\\d), "
         "heap (\\d+) KiB in use of (\\d+) KiB\r\n");
     std::smatch match;

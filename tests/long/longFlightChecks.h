@@ -32,8 +32,8 @@ inline bool isErrorLine(const std::string& line) {
     return std::regex_search(std::regex_replace(line, std::regex("GL error none"), ""), fault);
 }
 
-enum CountIndex { soundSources, particles, trailRows, overlays, textures, displayLists };
-inline const char* countNames[] = {"sound sources", "particles", "trail rows", "overlays", "textures", "display lists"};
+enum CountIndex { soundSources, particles, trailRows, overlays, textures, displayLists, buffers };
+inline const char* countNames[] = {"sound sources", "particles", "trail rows", "overlays", "textures", "display lists", "buffers"};
 
 struct CensusLine {
     double aircraft = 0, rockets = 0, bullets = 0;
@@ -50,7 +50,7 @@ struct CensusLine {
 inline std::vector<CensusLine> censusLines(const std::string& log) {
     static const std::regex form(
         "Census: aircraft (\\d+), rockets (\\d+), bullets (\\d+), sound sources (\\d+), particles (\\d+), trail rows (\\d+), "
-        "overlays (\\d+) \\(result (\\d+)\\), textures (\\d+) \\(font sheets (\\d+) of (\\d+)\\), display lists (\\d+), "
+        "overlays (\\d+) \\(result (\\d+)\\), textures (\\d+) \\(font sheets (\\d+) of (\\d+)\\), display lists (\\d+), buffers (\\d+), "
         "GL error (\\S+), fixed view ([0-9.]+) ms, with what flies ([0-9.]+) ms, as first drawn ([0-9.]+) ms, against it ([0-9.]+), "
         "heap (\\d+) KiB in use of (\\d+) KiB");
     std::vector<CensusLine> lines;
@@ -60,17 +60,17 @@ inline std::vector<CensusLine> censusLines(const std::string& log) {
         line.aircraft = number(1);
         line.rockets = number(2);
         line.bullets = number(3);
-        line.counts = {number(4), number(5), number(6), number(7), number(9), number(12)};
+        line.counts = {number(4), number(5), number(6), number(7), number(9), number(12), number(13)};
         line.resultOverlays = number(8);
         line.fontSheets = number(10);
         line.fonts = number(11);
-        line.glError = (*it)[13];
-        line.fixedViewMs = number(14);
-        line.fixedViewWithTrafficMs = number(15);
-        line.firstDrawingMs = number(16);
-        line.fixedViewRatio = number(17);
-        line.heapInUseKiB = number(18);
-        line.heapHeldKiB = number(19);
+        line.glError = (*it)[14];
+        line.fixedViewMs = number(15);
+        line.fixedViewWithTrafficMs = number(16);
+        line.firstDrawingMs = number(17);
+        line.fixedViewRatio = number(18);
+        line.heapInUseKiB = number(19);
+        line.heapHeldKiB = number(20);
         lines.push_back(line);
     }
     return lines;
@@ -113,6 +113,7 @@ inline std::vector<std::string> grownCounts(const CensusLine& start, const Censu
         grown.push_back(countNames[textures]);
     if (now.fonts > start.fonts) grown.push_back("fonts");
     if (now.counts[displayLists] > start.counts[displayLists]) grown.push_back(countNames[displayLists]);
+    if (now.counts[buffers] > start.counts[buffers]) grown.push_back(countNames[buffers]);
     return grown;
 }
 

@@ -230,7 +230,7 @@ TEST_P(LongFlight, TenMinutesWithoutGrowth) {
     figures << "  resident memory every " << memoryInterval.count() << " s (MiB):";
     for (const auto& [seconds, mib] : memory) figures << " " << mib;
     figures << "\n";
-    for (size_t i = 0; i < 6; ++i)
+    for (size_t i = 0; i < std::size(countNames); ++i)
         figures << "  " << countNames[i] << ": " << first[0].counts[i] << " after the first minute, "
                 << last.back().counts[i] << " at the end\n";
     auto listCensuses = [&](const char* heading, const std::vector<CensusLine>& censuses) {
@@ -319,8 +319,8 @@ TEST(LongFlightLog, ErrorLinesAreThoseThatReportAFault) {
         {"MISSION FAILED", false},
         {"MISSION FAILED to load", true},
         {"Mesh x loaded, with nan triangles", true},
-        {"Census: aircraft 16, rockets 0, bullets 120, sound sources 3, particles 0, trail rows 12, overlays 9 (result 0), textures 30 (font sheets 6 of 8), display lists 80, GL error none, fixed view 9.10 ms, with what flies 12.20 ms, as first drawn 9.00 ms, against it 1.011, heap 9000 KiB in use of 12000 KiB", false},
-        {"Census: aircraft 16, rockets 0, bullets 120, sound sources 3, particles 0, trail rows 12, overlays 9 (result 0), textures 30 (font sheets 6 of 8), display lists 80, GL error 0x0502, fixed view 9.10 ms, with what flies 12.20 ms, as first drawn 9.00 ms, against it 1.011, heap 9000 KiB in use of 12000 KiB", true},
+        {"Census: aircraft 16, rockets 0, bullets 120, sound sources 3, particles 0, trail rows 12, overlays 9 (result 0), textures 30 (font sheets 6 of 8), display lists 80, buffers 120, GL error none, fixed view 9.10 ms, with what flies 12.20 ms, as first drawn 9.00 ms, against it 1.011, heap 9000 KiB in use of 12000 KiB", false},
+        {"Census: aircraft 16, rockets 0, bullets 120, sound sources 3, particles 0, trail rows 12, overlays 9 (result 0), textures 30 (font sheets 6 of 8), display lists 80, buffers 120, GL error 0x0502, fixed view 9.10 ms, with what flies 12.20 ms, as first drawn 9.00 ms, against it 1.011, heap 9000 KiB in use of 12000 KiB", true},
     };
     for (auto [line, error] : cases) EXPECT_EQ(isErrorLine(line), error) << line;
 }

@@ -199,6 +199,18 @@ TEST(AvoidanceSpace, WrecksParkedAircraftAndBrokenEntitiesDoNotUpsetTheSweep) {
     blownUp->setVelocity({90, 0, 0});
     sky.avoidance->collide();
     EXPECT_TRUE(neighbours(a, blownUp));
+    // Nor does one so fast that its path runs out of numbers within the look-ahead; the others
+    // still meet one another, in this sweep and the next.
+    for (int sweep = 0; sweep < 2; ++sweep) {
+        dBodySetLinearVel(blownUp->body, 1e38f, 0, 0);
+        sky.avoidance->collide();
+        EXPECT_FALSE(neighbours(a, blownUp));
+        EXPECT_TRUE(PilotWorld::pilot(blownUp).neighbourIds.empty());
+        EXPECT_TRUE(neighbours(a, parked));
+    }
+    blownUp->setVelocity({90, 0, 0});
+    sky.avoidance->collide();
+    EXPECT_TRUE(neighbours(a, blownUp));
     for (int i = 0; i < 10; ++i) sky.frame(1.0f / 64);
 }
 

@@ -118,20 +118,28 @@ protected:
     }
 };
 
+// A drawn aircraft hands over its faces towards the camera, which depend on where it is seen
+// from; what the driver is sent is what the renderer counted.
 TEST_F(AircraftCulling, OnlyAircraftThatMayShowAreHandedToTheDriver) {
     lookFrom({0, 0, 0}, {0, 0, -100});
     Aircraft& a = makeAircraft({0, 0, -60}, {1, 0, 0});
     const GLuint one = primitivesOfAircraftPass();
     ASSERT_GT(one, 0u) << "ahead: drawn";
+    EXPECT_EQ(one, GLuint(rendererOf(a).trianglesSent));
     a.setPosition({0, 0, 60});
     EXPECT_EQ(primitivesOfAircraftPass(), 0u) << "behind the camera";
     a.setPosition({0, 0, 5});
-    EXPECT_EQ(primitivesOfAircraftPass(), one) << "round the camera";
-    // Blowing apart behind the camera, its pieces flung out far enough to reach the view.
+    const GLuint round = primitivesOfAircraftPass();
+    EXPECT_GT(round, 0u) << "round the camera";
+    EXPECT_EQ(round, GLuint(rendererOf(a).trianglesSent));
+    // Blowing apart behind the camera, its pieces flung out far enough to reach the view; its
+    // faces fly apart, so every one of them is handed over, those turned away too.
     a.setPosition({0, 0, 60});
     a.explosionDuration = 10;
     a.explosionTime = 4;
-    EXPECT_EQ(primitivesOfAircraftPass(), one);
+    const GLuint exploding = primitivesOfAircraftPass();
+    EXPECT_GT(exploding, one);
+    EXPECT_EQ(exploding, GLuint(rendererOf(a).trianglesSent));
 }
 
 TEST_F(AircraftCulling, AnAircraftAboveOrBesideAWidePictureIsNotHandedToTheDriver) {
@@ -150,9 +158,11 @@ TEST_F(AircraftCulling, AnAircraftAboveOrBesideAWidePictureIsNotHandedToTheDrive
     EXPECT_EQ(at(halfHeight + margin, 0), 0u) << "above";
     EXPECT_EQ(at(-halfHeight - margin, 0), 0u) << "below";
     EXPECT_EQ(at(0, halfWidth + margin), 0u) << "beside";
-    // Its edge still in the picture: drawn.
-    EXPECT_EQ(at(halfHeight + margin - 2, 0), one) << "just inside the top";
-    EXPECT_EQ(at(0, -halfWidth - margin + 2), one) << "just inside the left";
+    // Its edge still in the picture: drawn, its faces towards the camera all handed over.
+    EXPECT_GT(at(halfHeight + margin - 2, 0), 0u) << "just inside the top";
+    EXPECT_EQ(primitivesOfAircraftPass(), GLuint(rendererOf(a).trianglesSent));
+    EXPECT_GT(at(0, -halfWidth - margin + 2), 0u) << "just inside the left";
+    EXPECT_EQ(primitivesOfAircraftPass(), GLuint(rendererOf(a).trianglesSent));
 }
 
 // Below the painted aircraft's right side (+z, seen from above): the gear fairing (white, part
@@ -317,15 +327,16 @@ protected:
 
 TEST_F(AircraftBacklog, FinishingOnTheWayHoldsLessAndDrawsTheSamePicture) {
     Pixels whole, batched;
-    // The first pass also makes what stays: the plate's display list, the driver's programs.
+    // The first pass also makes what stays: the plate's buffers, the driver's programs.
     heldAfterPass(nullptr, whole);
     const double unbounded = heldAfterPass(nullptr, whole);
     ASSERT_GT(unbounded, 3.0) << "the driver held little even unfinished: this case shows nothing";
-    // 6,400 triangles an aircraft against 12,800: finished after the second, fourth and sixth.
-    DrawingBacklog backlog(12800);
+    // Of each plate's 6,400 triangles the 3,200 facing up are handed over, against 6,400:
+    // finished after the second, fourth and sixth aircraft.
+    DrawingBacklog backlog(6400);
     const double bounded = heldAfterPass(&backlog, batched);
     EXPECT_EQ(backlog.finishes(), 3);
-    EXPECT_EQ(rendererOf(*aircraftList().front()).trianglesSent, 6400);
+    EXPECT_EQ(rendererOf(*aircraftList().front()).trianglesSent, 3200);
     EXPECT_LT(bounded, unbounded / 3) << "unbounded " << unbounded << " MiB";
     ASSERT_EQ(batched.data.size(), whole.data.size());
     size_t differing = 0, lit = 0;
