@@ -1,6 +1,7 @@
 #include "flight/aero.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -294,7 +295,7 @@ void computeWingsInLanes(std::vector<WingLanes>& groups, const BodyFrame& body, 
 
 #pragma GCC pop_options
 
-bool wingLanesRun() {
+bool lanesRun() {
     static const bool avx = __builtin_cpu_supports("avx");
     return avx;
 }
@@ -445,14 +446,23 @@ float Aero::aileronAngleOfAttack() const {
     return a;
 }
 
-void Aero::computeWings(ForceSum* sum) {
+WingArithmetic wingArithmetic() {
 #if defined(ZELMORA_WING_LANES)
-    if (wingLanesRun()) {
+    if (lanesRun()) return WingArithmetic::lanes;
+#endif
+    return WingArithmetic::oneByOne;
+}
+
+void Aero::computeWings(ForceSum* sum, WingArithmetic how) {
+#if defined(ZELMORA_WING_LANES)
+    if (how == WingArithmetic::lanes) {
+        assert(lanesRun() && "the wings' lanes need AVX");
         computeWingsInLanes(lanes, owner.bodyFrame(), owner.centreOffset, sum ? sum->sums() : nullptr);
     } else {
         computeWingsOneByOne(wings, lanes, owner.bodyFrame(), owner.centreOffset, sum);
     }
 #else
+    assert(how == WingArithmetic::oneByOne && "the wings' lanes need AVX");
     computeWingsOneByOne(wings, lanes, owner.bodyFrame(), owner.centreOffset, sum);
 #endif
     // In wing order, as the wind sound has always summed it.
@@ -462,12 +472,16 @@ void Aero::computeWings(ForceSum* sum) {
     }
 }
 
-void Aero::computeForces() { computeWings(nullptr); }
+void Aero::computeForces() { computeForces(wingArithmetic()); }
 
-void Aero::addForces(ForceSum& sum) {
+void Aero::computeForces(WingArithmetic how) { computeWings(nullptr, how); }
+
+void Aero::addForces(ForceSum& sum) { addForces(sum, wingArithmetic()); }
+
+void Aero::addForces(ForceSum& sum, WingArithmetic how) {
     // Each wing's force goes in at the lever its air was measured at, in wing order: the same
     // sums in the same order as adding them one by one at their points.
-    computeWings(&sum);
+    computeWings(&sum, how);
     for (const GasBag& bag : gasBags) sum.add(bag.force, bag.pos);
 }
 

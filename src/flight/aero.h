@@ -64,6 +64,13 @@ public:
     Component* component;
 };
 
+// How a body's wings go through the force law: eight at a time in vector lanes (on a processor
+// with AVX), or one after another. Both give the same results to the bit.
+enum class WingArithmetic { lanes, oneByOne };
+
+// The one this processor runs.
+[[nodiscard]] WingArithmetic wingArithmetic();
+
 class Aero {
 public:
     Aero(const AircraftResource& resource, Entity& owner, ComponentSet& components);
@@ -84,6 +91,9 @@ public:
     // the sum of the step's forces (the owner adds its thrust).
     void addForces(ForceSum& sum);
     void computeForces();
+    // The same, the wings computed that way (which must run on this processor).
+    void addForces(ForceSum& sum, WingArithmetic how);
+    void computeForces(WingArithmetic how);
     // Once a frame.
     void updateGasBags(float dt);
 
@@ -116,7 +126,7 @@ public:
 private:
     // Every wing's forces from the body's motion, each exactly as `Wing::forcesWorld` gives
     // them, and with a sum into it, each at the lever its air was measured at.
-    void computeWings(ForceSum* sum);
+    void computeWings(ForceSum* sum, WingArithmetic how);
     void setLaneNormal(size_t wing, vector n);
 
     std::vector<WingLanes> lanes;

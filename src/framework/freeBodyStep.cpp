@@ -209,10 +209,11 @@ template <class T>
 bool FreeBodyStep::prepare(const std::vector<dxBody*>& list) {
     // The chain changes whenever a round is fired or gone: the inverse inertia of a body
     // prepared last time is kept when its mass record is the same (an address may come back for
-    // another body).
+    // another body). Both lists keep the chain's order, so the search for each body goes on from
+    // where the last one was found; a new body (mostly a round, at the end) is looked for to the
+    // end of the list.
     previous.swap(bodies);
-    previousIndex.clear();
-    for (size_t i = 0; i < previous.size(); ++i) previousIndex[previous[i].body] = i;
+    size_t searchFrom = 0;
     bodies.clear();
     for (dxBody* body : list) {
         if (!steppable(body)) {
@@ -232,10 +233,16 @@ bool FreeBodyStep::prepare(const std::vector<dxBody*>& list) {
         dBodyGetMass(body, &mass);
         b.mass = mass.mass;
         std::memcpy(b.inertia, mass.I, sizeof b.inertia);
-        const auto kept = previousIndex.find(body);
-        if (kept != previousIndex.end() && previous[kept->second].mass == b.mass &&
-            std::memcmp(previous[kept->second].inertia, b.inertia, sizeof b.inertia) == 0) {
-            std::memcpy(b.inverse, previous[kept->second].inverse, sizeof b.inverse);
+        const Body* kept = nullptr;
+        for (size_t j = searchFrom; j < previous.size(); ++j) {
+            if (previous[j].body == body) {
+                kept = &previous[j];
+                searchFrom = j + 1;
+                break;
+            }
+        }
+        if (kept && kept->mass == b.mass && std::memcmp(kept->inertia, b.inertia, sizeof b.inertia) == 0) {
+            std::memcpy(b.inverse, kept->inverse, sizeof b.inverse);
         } else if (dInvertPDMatrix(mass.I, b.inverse, 3) == 0) {
             // What the engine does when the mass is set.
             dRSetIdentity(b.inverse);

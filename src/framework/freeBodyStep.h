@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstddef>
-#include <unordered_map>
 #include <vector>
 
 struct dxBody;
@@ -56,7 +55,6 @@ private:
     std::vector<Body*> grouped;
     std::vector<Body*> single;
     std::vector<Body> previous;  // those of the last preparation
-    std::unordered_map<const dxBody*, size_t> previousIndex;
 };
 
 }  // namespace zelmora

@@ -197,54 +197,90 @@ TEST_F(AeroTest, WingForcesUseTheBodysMotion) {
     EXPECT_NEAR(f.drag.z, aero.totalDrag, q * 1e-4f);
 }
 
+// The bits of a float, any NaN the same NaN.
+uint32_t bitsOf(float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return std::isnan(f) ? 0x7fc00000u : b;
+}
+
+bool sameBits(vector a, vector b) {
+    return bitsOf(a.x) == bitsOf(b.x) && bitsOf(a.y) == bitsOf(b.y) && bitsOf(a.z) == bitsOf(b.z);
+}
+
+std::array<dReal, 3> doubles(const dReal* a) { return {a[0], a[1], a[2]}; }
+
+void expectSameBits(const WingForces& got, const WingForces& want) {
+    EXPECT_TRUE(sameBits(got.lift, want.lift)) << toString(got.lift) << " " << toString(want.lift);
+    EXPECT_TRUE(sameBits(got.drag, want.drag)) << toString(got.drag) << " " << toString(want.drag);
+    EXPECT_EQ(bitsOf(got.dragMagnitude), bitsOf(want.dragMagnitude));
+    EXPECT_EQ(bitsOf(got.stall), bitsOf(want.stall));
+    EXPECT_EQ(bitsOf(got.aoaSine), bitsOf(want.aoaSine));
+}
+
+// Random wings on a body in random motion, by round: wing counts that fill the lanes or leave
+// some empty, wings stalled, reversed, deflected past unit normals, damaged, in still air and at
+// no place at all.
+struct WingFlight {
+    WingFlight(RandomGenerator& dice, int round) {
+        const int counts[] = {1, 3, 4, 5, 6, 8, 9};
+        const int count = counts[round % 7];
+        for (int i = 0; i < count; ++i) {
+            resource.wings.push_back(WingData{dice.randomVector() * 8, dice.randomVector() + vector(0, 0.2f, 0),
+                                              1 + 10 * static_cast<float>(dice.random()), 0.05f});
+        }
+        if (round % 11 == 3) resource.wings[0].pos.y = nan32;  // a wing at no place: computed, never applied
+        const float choices[] = {1.0f, 0.5f, 0.0f};
+        for (int i = 0; i < count; ++i) healths.push_back(choices[dice.randomInt(3)]);
+        // Controls up to 40, which push a normal well past unit length.
+        control = round % 5 == 0 ? 40.0f : 4 * static_cast<float>(dice.random() - 0.5);
+        const bool still = round % 13 == 0;
+        velocity = still ? vector(0, 0, 0) : dice.randomVector() * 250;
+        spin = still ? vector(0, 0, 0) : dice.randomVector() * 3;
+        const vector axis = dice.randomVector();
+        rotation[0] = dice.random() - 0.5;
+        rotation[1] = axis.x;
+        rotation[2] = axis.y;
+        rotation[3] = axis.z;
+        dNormalize4(rotation);
+        centreOffset = dice.randomVector();
+    }
+    // The wings' healths and controls.
+    void setUp(Aero& aero, ComponentSet& set) const {
+        for (size_t c = 0; c < set.size(); ++c) set[c].health = healths[c];
+        aero.setControls(control, -control, control * 0.5f, -control * 0.5f);
+    }
+    // The body's place and motion.
+    void move(Entity& e) const {
+        e.centreOffset = centreOffset;
+        dBodySetQuaternion(e.body, rotation);
+        dBodySetLinearVel(e.body, velocity.x, velocity.y, velocity.z);
+        dBodySetAngularVel(e.body, spin.x, spin.y, spin.z);
+    }
+
+    AircraftResource resource;
+    std::vector<float> healths;  // one per wing's component
+    float control;
+    vector velocity, spin, centreOffset;
+    dQuaternion rotation;
+};
+
 // The wings are computed several at a time; each must still get exactly what the force law gives
-// it alone (a seeded flight depends on every bit): over bodies in all kinds of motion, wing
-// counts that fill the lanes or leave some empty, wings stalled, reversed, deflected past unit
-// normals, damaged, in still air and at no place at all. The body's summed force must be that
-// of the wings' forces added one by one at their points.
+// it alone (a seeded flight depends on every bit). The body's summed force must be that of the
+// wings' forces added one by one at their points.
 TEST_F(AeroTest, WingsComputedTogetherGetEachWingsOwnForcesToTheBit) {
     RandomGenerator dice;
     dice.seed(5);
-    const auto bits = [](float f) {
-        uint32_t b;
-        std::memcpy(&b, &f, sizeof b);
-        return std::isnan(f) ? 0x7fc00000u : b;  // any NaN is the same NaN here
-    };
-    const auto sameVector = [&](vector a, vector b) {
-        return bits(a.x) == bits(b.x) && bits(a.y) == bits(b.y) && bits(a.z) == bits(b.z);
-    };
-    const auto doubles = [](const dReal* a) { return std::array<dReal, 3>{a[0], a[1], a[2]}; };
     for (int round = 0; round < 300; ++round) {
         SCOPED_TRACE(round);
-        const int counts[] = {1, 3, 4, 5, 6, 8, 9};
-        const int count = counts[round % 7];
-        AircraftResource r;
-        for (int i = 0; i < count; ++i) {
-            r.wings.push_back(WingData{dice.randomVector() * 8, dice.randomVector() + vector(0, 0.2f, 0),
-                                       1 + 10 * static_cast<float>(dice.random()), 0.05f});
-        }
-        if (round % 11 == 3) r.wings[0].pos.y = nan32;  // a wing at no place: computed, never applied
+        const WingFlight flight(dice, round);
+        const int count = static_cast<int>(flight.resource.wings.size());
         Entity owner, twin;
         ComponentSet set;
-        Aero aero(r, owner, set);
-        const float healths[] = {1.0f, 0.5f, 0.0f};
-        for (size_t c = 0; c < set.size(); ++c) set[c].health = healths[dice.randomInt(3)];
-        // Controls up to 40, which push a normal well past unit length.
-        const float control = round % 5 == 0 ? 40.0f : 4 * static_cast<float>(dice.random() - 0.5);
-        aero.setControls(control, -control, control * 0.5f, -control * 0.5f);
-
-        const bool still = round % 13 == 0;
-        const vector v = still ? vector(0, 0, 0) : dice.randomVector() * 250;
-        const vector w = still ? vector(0, 0, 0) : dice.randomVector() * 3;
-        const vector axis = dice.randomVector();
-        dQuaternion q = {dice.random() - 0.5, axis.x, axis.y, axis.z};
-        dNormalize4(q);
-        owner.centreOffset = twin.centreOffset = dice.randomVector();
-        for (Entity* e : {&owner, &twin}) {
-            dBodySetQuaternion(e->body, q);
-            dBodySetLinearVel(e->body, v.x, v.y, v.z);
-            dBodySetAngularVel(e->body, w.x, w.y, w.z);
-        }
+        Aero aero(flight.resource, owner, set);
+        flight.setUp(aero, set);
+        flight.move(owner);
+        flight.move(twin);
 
         std::vector<WingForces> alone;
         const BodyFrame& frame = owner.bodyFrame();
@@ -264,17 +300,51 @@ TEST_F(AeroTest, WingsComputedTogetherGetEachWingsOwnForcesToTheBit) {
         sum.apply();
         for (int i = 0; i < count; ++i) {
             SCOPED_TRACE(i);
-            const WingForces got = aero.wingForces(i);
-            const WingForces& want = alone[i];
-            EXPECT_TRUE(sameVector(got.lift, want.lift)) << toString(got.lift) << " " << toString(want.lift);
-            EXPECT_TRUE(sameVector(got.drag, want.drag)) << toString(got.drag) << " " << toString(want.drag);
-            EXPECT_EQ(bits(got.dragMagnitude), bits(want.dragMagnitude));
-            EXPECT_EQ(bits(got.stall), bits(want.stall));
-            EXPECT_EQ(bits(got.aoaSine), bits(want.aoaSine));
+            expectSameBits(aero.wingForces(i), alone[i]);
         }
-        EXPECT_EQ(bits(aero.totalDrag), bits(drag));
+        EXPECT_EQ(bitsOf(aero.totalDrag), bitsOf(drag));
         EXPECT_EQ(doubles(dBodyGetForce(owner.body)), doubles(dBodyGetForce(twin.body)));
         EXPECT_EQ(doubles(dBodyGetTorque(owner.body)), doubles(dBodyGetTorque(twin.body)));
+        if (HasFailure()) break;
+    }
+}
+
+// A processor without AVX takes the wings one at a time: the same flights to the bit, every
+// wing's values, the drag and the sums added to forces already on the body (whose order of
+// adding shows in the last bits).
+TEST_F(AeroTest, WingsOneAtATimeGetWhatTheLanesGiveThemToTheBit) {
+    if (wingArithmetic() != WingArithmetic::lanes) GTEST_SKIP() << "without AVX only one of the two ways runs";
+    RandomGenerator dice;
+    dice.seed(7);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        const WingFlight flight(dice, round);
+        Entity inLanes, oneByOne;
+        ComponentSet lanesSet, oneByOneSet;
+        Aero lanes(flight.resource, inLanes, lanesSet);
+        Aero single(flight.resource, oneByOne, oneByOneSet);
+        flight.setUp(lanes, lanesSet);
+        flight.setUp(single, oneByOneSet);
+        const vector force = dice.randomVector() * 3e4;
+        const vector torque = dice.randomVector() * 1e5;
+        for (Entity* e : {&inLanes, &oneByOne}) {
+            flight.move(*e);
+            dBodyAddForce(e->body, force.x, force.y, force.z);
+            dBodyAddTorque(e->body, torque.x, torque.y, torque.z);
+        }
+        ForceSum lanesSum(inLanes);
+        lanes.addForces(lanesSum, WingArithmetic::lanes);
+        lanesSum.apply();
+        ForceSum oneByOneSum(oneByOne);
+        single.addForces(oneByOneSum, WingArithmetic::oneByOne);
+        oneByOneSum.apply();
+        for (size_t i = 0; i < flight.resource.wings.size(); ++i) {
+            SCOPED_TRACE(i);
+            expectSameBits(single.wingForces(i), lanes.wingForces(i));
+        }
+        EXPECT_EQ(bitsOf(single.totalDrag), bitsOf(lanes.totalDrag));
+        EXPECT_EQ(doubles(dBodyGetForce(oneByOne.body)), doubles(dBodyGetForce(inLanes.body)));
+        EXPECT_EQ(doubles(dBodyGetTorque(oneByOne.body)), doubles(dBodyGetTorque(inLanes.body)));
         if (HasFailure()) break;
     }
 }
