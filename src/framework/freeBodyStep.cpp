@@ -172,38 +172,6 @@ template <class T>
     for (int j = 0; j < 4; ++j) q[j] = q[j] + h * dq[j];
 }
 
-[[gnu::always_inline]] inline double squareRoot(double x) { return std::sqrt(x); }
-[[gnu::always_inline]] inline Double4 squareRoot(const Double4& x) {
-    return Double4{std::sqrt(x[0]), std::sqrt(x[1]), std::sqrt(x[2]), std::sqrt(x[3])};
-}
-
-// What dBodySetQuaternion does with the turned quaternion q: times the reciprocal of its length
-// (dxSafeNormalize4, for a length above 0), then made the rotation r (dRfromQ), three rows of
-// four with a zero fourth column. `length2` keeps the squared length, which decides in each lane
-// whether the engine would have normalised.
-template <class T>
-[[gnu::always_inline]] inline void normaliseAndRotate(T* q, T& length2, T* r) {
-    length2 = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3];
-    const T scale = 1.0 / squareRoot(length2);
-    for (int j = 0; j < 4; ++j) q[j] = q[j] * scale;
-    const T qq1 = (q[1] + q[1]) * q[1];
-    const T qq2 = (q[2] + q[2]) * q[2];
-    const T qq3 = (q[3] + q[3]) * q[3];
-    const auto twice = [](T x) { return x + x; };
-    r[0] = (1.0 - qq2) - qq3;
-    r[1] = twice(q[1] * q[2] - q[0] * q[3]);
-    r[2] = twice(q[1] * q[3] + q[0] * q[2]);
-    r[3] = T{};
-    r[4] = twice(q[1] * q[2] + q[0] * q[3]);
-    r[5] = (1.0 - qq1) - qq3;
-    r[6] = twice(q[2] * q[3] - q[0] * q[1]);
-    r[7] = T{};
-    r[8] = twice(q[1] * q[3] - q[0] * q[2]);
-    r[9] = twice(q[2] * q[3] + q[0] * q[1]);
-    r[10] = (1.0 - qq1) - qq2;
-    r[11] = T{};
-}
-
 }  // namespace
 
 bool FreeBodyStep::prepare(const std::vector<dxBody*>& list) {
@@ -303,13 +271,9 @@ template <class T, size_t width>
         }
     }
     turn(m, h);
-    T turned[4];
-    for (int j = 0; j < 4; ++j) turned[j] = m.quaternion[j];
-    T length2;
-    T rotation[12];
-    normaliseAndRotate(m.quaternion, length2, rotation);
     for (size_t k = 0; k < count; ++k) {
         FreeBodyStep::Body& b = *group[k];
+        dQuaternion q;
         for (int j = 0; j < 3; ++j) {
             b.position[j] = lane(m.position[j], k);
             b.linear[j] = lane(m.linear[j], k);
@@ -317,19 +281,9 @@ template <class T, size_t width>
             b.force[j] = 0;
             b.torque[j] = 0;
         }
-        // Normalised and made a rotation as the engine's step does, and the geometries told
-        // (dBodySetQuaternion). A quaternion without a length goes to the engine, which
-        // reports it.
-        if (!(lane(length2, k) > 0)) {
-            dQuaternion q;
-            for (int j = 0; j < 4; ++j) q[j] = lane(turned[j], k);
-            dBodySetQuaternion(b.body, q);
-            continue;
-        }
-        for (int j = 0; j < 4; ++j) b.quaternion[j] = lane(m.quaternion[j], k);
-        double* r = writable(b.rotation);
-        for (int i = 0; i < 12; ++i) r[i] = lane(rotation[i], k);
-        for (dGeomID g = dBodyGetFirstGeom(b.body); g; g = dGeomGetBodyNext(g)) dGeomMoved(g);
+        for (int j = 0; j < 4; ++j) q[j] = lane(m.quaternion[j], k);
+        // Normalised and made a rotation as the engine's step does, and the geometries told.
+        dBodySetQuaternion(b.body, q);
     }
 }
 
