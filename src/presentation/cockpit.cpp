@@ -166,28 +166,42 @@ void Cockpit::drawPanel() {
     useNoShader();
 }
 
-RTTHandler* Cockpit::panelPictureForWindow(const std::vector<Sprite::Part>& opaque) {
+Texture* Cockpit::panelPictureForWindow(const std::vector<Sprite::Part>& opaque) {
     if (noPanelPicture) return nullptr;
-    if (panelPicture && panelPicture->screen.width == window.width && panelPicture->screen.height == window.height &&
+    if (panelPicture && panelPictureWindow.width == window.width && panelPictureWindow.height == window.height &&
         panelPictureGui.width == guiScreen.width && panelPictureGui.height == guiScreen.height)
         return panelPicture.get();
     release();
-    panelPicture = std::make_unique<RTTHandler>(window, false);
-    if (!panelPicture->available) {
-        release();
+    RTTHandler target(window, false);
+    if (!target.available) {
+        target.release();
         noPanelPicture = true;
         return nullptr;
     }
-    panelPictureGui = guiScreen;
-    // Each window pixel reads back its own texel.
-    panelPicture->bindTexture();
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     // Under the same projection, at the same size: every pixel is filtered from the same
     // texels with the same weights as on the window.
-    panelPicture->begin();
+    target.begin();
     panel.drawParts(opaque, 0, 0, 1);
-    panelPicture->end(window);
+    // Read back into a texture of its own: the software renderer finishes whatever it is
+    // drawing before every frame's first draw from a texture that an off-screen target draws
+    // into, which here would be once a frame for nothing.
+    TextureImage image;
+    image.width = image.imageWidth = target.textureWidth;
+    image.height = image.imageHeight = target.textureHeight;
+    image.components = 4;
+    image.order = PixelOrder::bgra;
+    image.pixels.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4);
+    glReadPixels(0, 0, image.width, image.height, GL_BGRA, GL_UNSIGNED_BYTE, image.pixels.data());
+    target.end(window);
+    target.release();
+    panelPicture = std::make_unique<Texture>();
+    panelPicture->setImage(std::move(image), {});
+    // Each window pixel reads back its own texel.
+    panelPicture->bind();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    panelPictureWindow = window;
+    panelPictureGui = guiScreen;
     return panelPicture.get();
 }
 
@@ -195,17 +209,17 @@ void Cockpit::drawOpaqueParts(const std::vector<Sprite::Part>& opaque) {
     // The cross does not change from frame to frame: filtered once into a picture of the
     // window's pixels, it is then laid texel for texel, which the software renderer copies.
     // The same quads cover the same pixels.
-    RTTHandler* picture = panelPictureForWindow(opaque);
+    Texture* picture = panelPictureForWindow(opaque);
     if (!picture) {
         panel.drawParts(opaque, 0, 0, 1);
         return;
     }
     const PanelPlacement at = panelPlacement(guiScreen);
     const float toS = static_cast<float>(window.width) / static_cast<float>(guiScreen.width) /
-                      static_cast<float>(picture->textureWidth);
+                      static_cast<float>(picture->width);
     const float toT = static_cast<float>(window.height) / static_cast<float>(guiScreen.height) /
-                      static_cast<float>(picture->textureHeight);
-    picture->bindTexture();
+                      static_cast<float>(picture->height);
+    picture->bind();
     glBegin(GL_QUADS);
     for (const Sprite::Part& part : opaque) {
         for (const SpriteCorner2D& c : panel.partCorners(part, 0, 0, 1)) {

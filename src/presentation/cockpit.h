@@ -22,7 +22,7 @@ namespace zelmora {
 
 class Aircraft;
 class Player;
-class RTTHandler;
+class Texture;
 
 inline constexpr float knotsPerMetrePerSecond = 1.94384449f;
 
@@ -110,13 +110,13 @@ public:
     Screen window;
 
 private:
-    // The opaque cross as it lands on the window, drawn from the panel picture once for the
-    // window and GUI sizes it was drawn at; null until the first draw at full opacity, and
+    // The opaque cross as it lands on the window, filtered from the panel picture once for the
+    // window and GUI sizes it was made at: null until the first draw at full opacity, and
     // while the driver has no off-screen targets.
-    [[nodiscard]] RTTHandler* panelPictureForWindow(const std::vector<Sprite::Part>& opaque);
+    [[nodiscard]] Texture* panelPictureForWindow(const std::vector<Sprite::Part>& opaque);
     void drawOpaqueParts(const std::vector<Sprite::Part>& opaque);
-    std::unique_ptr<RTTHandler> panelPicture;
-    Screen panelPictureGui;
+    std::unique_ptr<Texture> panelPicture;
+    Screen panelPictureWindow, panelPictureGui;
     bool noPanelPicture = false;
 };
 
