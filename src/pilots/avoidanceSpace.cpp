@@ -54,13 +54,10 @@ void AvoidanceSpace::offerPartners(size_t member) {
     }
 }
 
-std::array<double, 6> capsuleBox(vector a, vector b, float radius) {
-    std::array<double, 6> box;
-    placeCapsuleBox(a, b, radius, box.data());
-    return box;
-}
-
-void placeCapsuleBox(vector a, vector b, float radius, double* box) {
+namespace {
+// The box of `placeCapsuleBox`, inline in the sweep, which places one for every aircraft each
+// frame.
+inline void placeBox(vector a, vector b, float radius, double* box) {
     // As the geometry has it: placed at the middle (in single precision), its length the span's
     // in single precision, its axis the span's direction in double; the box reaches half the
     // axis times the length beyond the middle along each world axis, plus the radius.
@@ -89,6 +86,15 @@ void placeCapsuleBox(vector a, vector b, float radius, double* box) {
         if (i == 0) _mm_storeu_pd(&box[2], _mm_unpackhi_pd(low, high));
     }
 }
+}  // namespace
+
+std::array<double, 6> capsuleBox(vector a, vector b, float radius) {
+    std::array<double, 6> box;
+    placeBox(a, b, radius, box.data());
+    return box;
+}
+
+void placeCapsuleBox(vector a, vector b, float radius, double* box) { placeBox(a, b, radius, box); }
 
 void AvoidanceSpace::findPairs() {
     // Sweep and prune along each axis, kept from sweep to sweep: an aircraft's capsule overlaps
@@ -194,7 +200,7 @@ void AvoidanceSpace::add(Entity& e) {
     if (length(end - p) < 1e-3f) end = p;
     Member& m = members.back();
     double* box = boxEdges.data() + 6 * (members.size() - 1);
-    placeCapsuleBox(p, end, e.radius, box);
+    placeBox(p, end, e.radius, box);
     // A path so fast that it runs out of numbers within the look-ahead takes no part either
     // (the edges are far below the largest double: only one not finite makes the sum so).
     m.swept = std::isfinite(box[0] + box[1] + box[2] + box[3] + box[4] + box[5]);
