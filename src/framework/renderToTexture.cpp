@@ -99,17 +99,6 @@ void RTTHandler::end(const Screen& window) {
         copyFromScreen(window);
 }
 
-bool RTTHandler::blitTo(const Screen& window) {
-    if (!available || !GLEW_EXT_framebuffer_blit) return false;
-    const int32_t w = std::min(window.width, screen.width), h = std::min(window.height, screen.height);
-    glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, framebuffer);
-    glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, 0);
-    glBlitFramebufferEXT(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-    glViewport(0, 0, window.width, window.height);
-    return true;
-}
-
 void RTTHandler::bindTexture() { glBindTexture(GL_TEXTURE_2D, texture); }
 
 void RTTHandler::copyFromScreen(const Screen& window) {

@@ -41,10 +41,6 @@ public:
     // Back to the window. Without frame buffer objects the picture was drawn in the window,
     // and is copied into the texture now, so that whoever draws the texture shows it.
     void end(const Screen& window);
-    // Back to the window, as `end`, with the picture's lower-left window-sized part copied onto
-    // the window pixel for pixel (only the scissor box limits it). False, and nothing done, where
-    // the driver cannot copy between frame buffers.
-    bool blitTo(const Screen& window);
     void bindTexture();
     // The window's current picture becomes the lower-left part of the texture.
     void copyFromScreen(const Screen& window);

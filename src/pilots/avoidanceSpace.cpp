@@ -143,10 +143,14 @@ void AvoidanceSpace::rebuildAxis(size_t axis) {
 void AvoidanceSpace::updateAxis(size_t axis) {
     std::vector<Edge>& order = edges[axis];
     std::vector<uint64_t>& rows = overlaps[axis];
-    for (Edge& e : order) e.value = boxEdges[e.place];
-    // Each edge that moves down past another swaps places with it once. A lower edge passing
-    // an upper one down starts an overlap; an upper edge passing a lower one down ends it.
+    if (order.empty()) return;
+    // Each edge takes this sweep's value as the pass comes to it: those before it, all that it
+    // can pass, already have theirs. Each edge that moves down past another swaps places with it
+    // once. A lower edge passing an upper one down starts an overlap; an upper edge passing a
+    // lower one down ends it.
+    order[0].value = boxEdges[order[0].place];
     for (size_t k = 1; k < order.size(); ++k) {
+        order[k].value = boxEdges[order[k].place];
         // Nearly every edge stays behind the one before it.
         if (order[k].value > order[k - 1].value || !order[k].before(order[k - 1])) continue;
         const Edge moving = order[k];
