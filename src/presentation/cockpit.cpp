@@ -184,14 +184,29 @@ Texture* Cockpit::panelPictureForWindow(const std::vector<Sprite::Part>& opaque)
     panel.drawParts(opaque, 0, 0, 1);
     // Read back into a texture of its own: the software renderer finishes whatever it is
     // drawing before every frame's first draw from a texture that an off-screen target draws
-    // into, which here would be once a frame for nothing.
+    // into, which here would be once a frame for nothing. Only the cross's box is kept, with a
+    // pixel to spare round it.
+    const auto [column, band] = panelOpaqueArea(window, guiScreen);
+    const auto within = [](float pixel, int32_t size) {
+        return static_cast<int32_t>(clamp(pixel, 0, static_cast<float>(size)));
+    };
+    panelPictureLeft = within(std::floor(band.left) - 1, window.width);
+    panelPictureBottom = within(std::floor(column.bottom) - 1, window.height);
     TextureImage image;
-    image.width = image.imageWidth = target.textureWidth;
-    image.height = image.imageHeight = target.textureHeight;
+    image.width = image.imageWidth = within(std::ceil(band.right) + 1, window.width) - panelPictureLeft;
+    image.height = image.imageHeight = within(std::ceil(column.top) + 1, window.height) - panelPictureBottom;
+    if (image.width <= 0 || image.height <= 0) {
+        // Wholly off the window: nothing of it is ever laid.
+        target.end(window);
+        target.release();
+        noPanelPicture = true;
+        return nullptr;
+    }
     image.components = 4;
     image.order = PixelOrder::bgra;
     image.pixels.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4);
-    glReadPixels(0, 0, image.width, image.height, GL_BGRA, GL_UNSIGNED_BYTE, image.pixels.data());
+    glReadPixels(panelPictureLeft, panelPictureBottom, image.width, image.height, GL_BGRA, GL_UNSIGNED_BYTE,
+                 image.pixels.data());
     target.end(window);
     target.release();
     panelPicture = std::make_unique<Texture>();
@@ -215,15 +230,16 @@ void Cockpit::drawOpaqueParts(const std::vector<Sprite::Part>& opaque) {
         return;
     }
     const PanelPlacement at = panelPlacement(guiScreen);
-    const float toS = static_cast<float>(window.width) / static_cast<float>(guiScreen.width) /
-                      static_cast<float>(picture->width);
-    const float toT = static_cast<float>(window.height) / static_cast<float>(guiScreen.height) /
-                      static_cast<float>(picture->height);
+    const float toX = static_cast<float>(window.width) / static_cast<float>(guiScreen.width);
+    const float toY = static_cast<float>(window.height) / static_cast<float>(guiScreen.height);
+    const auto left = static_cast<float>(panelPictureLeft), bottom = static_cast<float>(panelPictureBottom);
+    const auto width = static_cast<float>(picture->width), height = static_cast<float>(picture->height);
     picture->bind();
     glBegin(GL_QUADS);
     for (const Sprite::Part& part : opaque) {
         for (const SpriteCorner2D& c : panel.partCorners(part, 0, 0, 1)) {
-            glTexCoord2f((at.x + c.x * at.scale) * toS, (at.y + c.y * at.scale) * toT);
+            glTexCoord2f(((at.x + c.x * at.scale) * toX - left) / width,
+                         ((at.y + c.y * at.scale) * toY - bottom) / height);
             vertex(c.x, c.y);
         }
     }

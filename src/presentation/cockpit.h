@@ -117,6 +117,8 @@ private:
     void drawOpaqueParts(const std::vector<Sprite::Part>& opaque);
     std::unique_ptr<Texture> panelPicture;
     Screen panelPictureWindow, panelPictureGui;
+    // The window pixel the picture's first texel shows: it holds only the cross's box.
+    int32_t panelPictureLeft = 0, panelPictureBottom = 0;
     bool noPanelPicture = false;
 };
 
