@@ -139,6 +139,8 @@ public:
     virtual void setEntity(Entity* e);
     // The owner's kind, empty without an owner.
     [[nodiscard]] virtual std::string entityKind() const;
+    // The engine's class of the geometry (dSphereClass, dBoxClass...), which never changes.
+    [[nodiscard]] int engineClass() const { return geomClass; }
     // Non-finite positions are refused; the geometry stays where it was.
     virtual void setPosition(vector p);
     virtual void setBody(dxBody* body);
@@ -170,6 +172,7 @@ protected:
 
 private:
     static std::unique_ptr<Geom> triMeshOn(dxSpace* space, dxTriMeshData* data, bool owned);
+    int geomClass;
     dxTriMeshData* ownedTriMeshData = nullptr;
 };
 

@@ -459,6 +459,27 @@ TEST_F(WorldTest, CandidatePairsComeInTheOrderOfTheOwnersIds) {
     dSpaceDestroy(hash);
 }
 
+// The pairs of owners that the engine's own broad phase reports for the space, lower id first, in
+// order.
+std::vector<std::pair<int32_t, int32_t>> enginePairs(dSpaceID space) {
+    std::vector<std::pair<int32_t, int32_t>> ids;
+    dSpaceCollide(space, &ids, [](void* data, dGeomID a, dGeomID b) {
+        const Geom* ga = Geom::fromId(a);
+        const Geom* gb = Geom::fromId(b);
+        if (!ga || !gb || !ga->entity || !gb->entity || ga->entity == gb->entity) return;
+        const int32_t x = ga->entity->id, y = gb->entity->id;
+        static_cast<std::vector<std::pair<int32_t, int32_t>>*>(data)->push_back({std::min(x, y), std::max(x, y)});
+    });
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+std::vector<std::pair<int32_t, int32_t>> ownersOf(const std::vector<CandidatePair>& pairs) {
+    std::vector<std::pair<int32_t, int32_t>> ids;
+    for (const CandidatePair& p : pairs) ids.push_back({p.firstId, p.secondId});
+    return ids;
+}
+
 // The space's pairs are found by a sweep of our own: it must report exactly the pairs that the
 // engine's own broad phase reports, over crowds of overlapping, touching, disabled, unbounded
 // and same-body geometries with every mix of category and collide bits.
@@ -493,20 +514,6 @@ TEST_F(WorldTest, CandidatePairsAreThoseTheEnginesSpaceReports) {
     plane->setEntity(ground);
     plane->addCategory(1);
     plane->addCollides(2);
-    const auto reference = [&]() {
-        struct Found {
-            std::vector<std::pair<int32_t, int32_t>> ids;
-        } found;
-        dSpaceCollide(world->space, &found, [](void* data, dGeomID a, dGeomID b) {
-            const Geom* ga = Geom::fromId(a);
-            const Geom* gb = Geom::fromId(b);
-            if (!ga || !gb || !ga->entity || !gb->entity || ga->entity == gb->entity) return;
-            const int32_t x = ga->entity->id, y = gb->entity->id;
-            static_cast<Found*>(data)->ids.push_back({std::min(x, y), std::max(x, y)});
-        });
-        std::sort(found.ids.begin(), found.ids.end());
-        return found.ids;
-    };
     size_t most = 0;
     for (int round = 0; round < 40; ++round) {
         for (size_t i = 0; i < geoms.size(); ++i) {
@@ -521,15 +528,58 @@ TEST_F(WorldTest, CandidatePairsAreThoseTheEnginesSpaceReports) {
         }
         std::vector<CandidatePair> pairs;
         candidatePairs(world->space, pairs);
-        std::vector<std::pair<int32_t, int32_t>> ours;
-        for (const CandidatePair& p : pairs) ours.push_back({p.firstId, p.secondId});
-        const auto theirs = reference();
+        const auto ours = ownersOf(pairs);
+        const auto theirs = enginePairs(world->space);
         // Ours come in order already.
         ASSERT_TRUE(std::is_sorted(ours.begin(), ours.end()));
         ASSERT_EQ(ours, theirs) << "round " << round;
         most = std::max(most, ours.size());
     }
     EXPECT_GT(most, 100u);
+}
+
+// The sweep keeps its own list of the space's geometries: it must still find the engine's pairs
+// while they are made, destroyed, taken out and put back, between sweeps and during them.
+TEST_F(WorldTest, CandidatePairsStayTheEnginesWhileGeometriesComeAndGo) {
+    RandomGenerator dice;
+    dice.seed(29);
+    std::vector<Recorder*> owners;
+    const auto place = [&](Recorder& e) { e.setPosition(dice.randomVector() * 8.0f); };
+    const auto make = [&](Recorder& e) {
+        e.geom = ownedGeom(e, Geom::sphere(world->space, 1 + 2 * float(dice.random())), {1}, {1});
+    };
+    for (int i = 0; i < 40; ++i) {
+        owners.push_back(makeRecorder("aircraft"));
+        make(*owners.back());
+        place(*owners.back());
+    }
+    enum Change { destroy, remake, takeOut, putBack, move };
+    size_t most = 0;
+    for (int round = 0; round < 60; ++round) {
+        {
+            // Half the rounds change the space while it is swept.
+            std::unique_ptr<CollisionPass> pass;
+            if (round % 2) pass = std::make_unique<CollisionPass>(world->space);
+            for (Recorder* e : owners) {
+                switch (static_cast<Change>(dice.randomInt(5))) {
+                    case destroy: e->geom.reset(); break;
+                    case remake: make(*e); break;
+                    case takeOut:
+                        if (e->geom) e->geom->leaveSpace();
+                        break;
+                    case putBack:
+                        if (e->geom) e->geom->joinSpace(world->space);
+                        break;
+                    case move: place(*e); break;
+                }
+            }
+        }
+        std::vector<CandidatePair> pairs;
+        candidatePairs(world->space, pairs);
+        ASSERT_EQ(ownersOf(pairs), enginePairs(world->space)) << "round " << round;
+        most = std::max(most, pairs.size());
+    }
+    EXPECT_GT(most, 20u);
 }
 
 // The sweep works out the boxes of spheres on bodies itself: they must be the engine's to the
