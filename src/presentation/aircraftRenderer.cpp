@@ -134,13 +134,13 @@ int32_t AircraftRenderer::render() {
     applyTransform();
     // The coarse copy holds the control surfaces at rest: a deflection is not a pixel then.
     if (coarse && mesh->part(farPart)) {
-        trianglesSent += drawWhole(*mesh, farPart);
+        trianglesSent += drawSeenPart(*mesh, farPart);
     } else {
-        trianglesSent += drawWhole(*mesh, mainPart);
+        trianglesSent += drawSeenPart(*mesh, mainPart);
         drawMoveables();
     }
     const bool gearDown = aircraft.undercarriage && aircraft.undercarriage->lowered;
-    if (gearDown) trianglesSent += drawWhole(*mesh, "undercarriage");
+    if (gearDown) trianglesSent += drawSeenPart(*mesh, "undercarriage");
     drawPropellers();
     drawRackedRockets();
     glPopMatrix();
@@ -170,12 +170,12 @@ void AircraftRenderer::drawRackedRockets() {
         const vector p = rack->launchPoints[i];
         glPushMatrix();
         glTranslatef(p.x, p.y, p.z);
-        trianglesSent += drawWhole(rocket, part);
+        trianglesSent += drawSeenPart(rocket, part);
         glPopMatrix();
     }
 }
 
-int32_t AircraftRenderer::drawWhole(Mesh& from, const std::string& part) const {
+int32_t AircraftRenderer::drawSeenPart(Mesh& from, const std::string& part) const {
     return facesStay ? from.drawFacingPart(part) : from.drawPart(part);
 }
 

@@ -81,8 +81,9 @@ public:
     std::vector<Exhaust> exhausts;
 
 private:
-    // The whole part, or only its faces towards the camera while the faces stay.
-    int32_t drawWhole(Mesh& from, const std::string& part) const;
+    // The part's faces towards the camera, or every face once the aircraft blows apart (its
+    // pieces then turn on their own, so the model's planes no longer say which way a face looks).
+    int32_t drawSeenPart(Mesh& from, const std::string& part) const;
     void drawMoveables();
     void drawPropellers();
     void drawRackedRockets();
