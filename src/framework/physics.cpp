@@ -427,19 +427,35 @@ float PhysicsWorld::step(float dt, const std::function<void(float)>& perStep) {
     return simulated;
 }
 
+void PhysicsWorld::noteSteppedEntities() {
+    const EntityTable& entities = registry->entities;
+    if (entities.size() == steppedOfEntities && registry->nextId == steppedBeforeId &&
+        bodiesRenewed == steppedRenewals) {
+        return;
+    }
+    steppedEntities.clear();
+    for (const auto& entry : entities) {
+        // A parked body is never stepped: it stays where it was put.
+        const Entity& e = *entry.second;
+        if (e.body && !e.bodyParked()) steppedEntities.push_back(entry.second.get());
+    }
+    steppedOfEntities = entities.size();
+    steppedBeforeId = registry->nextId;
+    steppedRenewals = bodiesRenewed;
+}
+
 void PhysicsWorld::removeRunaways() {
     // The same walk notes the bodies the step moves, for `joinFreeBodies`.
     movingBodies.clear();
-    for (const auto& [id, entity] : registry->entities) {
-        // A parked body is never stepped: it stays where it was put.
-        if (!entity->body || entity->bodyParked()) continue;
+    noteSteppedEntities();
+    for (Entity* entity : steppedEntities) {
         if (entity->alive) {
             // Not below the limit is also what a NaN or an infinity is.
             const double* p = entity->bodyFrame().position;
             const bool inside =
                 std::fabs(p[0]) < worldLimit && std::fabs(p[1]) < worldLimit && std::fabs(p[2]) < worldLimit;
             if (!inside) {
-                printLine("Entity " + toString(id) + " (" + entity->kind + ") left the world");
+                printLine("Entity " + toString(entity->id) + " (" + entity->kind + ") left the world");
                 entity->alive = false;
                 entity->disable();
             }

@@ -271,6 +271,10 @@ public:
     // contacts, the space and the world; clears `Globals::physics` when it points here.
     void shutDown();
 
+    // Counts the bodies that entities have made anew in place of their own or destroyed
+    // (`Entity` tells): a body goes from the world to its parking and back that way.
+    uint32_t bodiesRenewed = 0;
+
     // Every entity of this world: made with it, emptied by its shut-down.
     std::unique_ptr<EntityRegistry> registry;
 
@@ -315,6 +319,15 @@ private:
     size_t linksInUse = 0;
     // Every enabled body at the start of the step's collision pass, in id order.
     std::vector<dxBody*> movingBodies;
+    // The entities whose bodies the world steps (not parked), in id order, as the registry held
+    // them when `removeRunaways` last walked it: most steps no entity comes or goes and no body is
+    // made anew, and the walk over every entity, most with no body or a parked one, is not needed.
+    std::vector<Entity*> steppedEntities;
+    size_t steppedOfEntities = 0;  // the registry's size, its next id and `bodiesRenewed` then
+    int32_t steppedBeforeId = 0;
+    uint32_t steppedRenewals = 0;
+    // Walks the registry for `steppedEntities` when it may have changed.
+    void noteSteppedEntities();
     // Takes out of the world every entity whose body the solver has flung beyond
     // `worldLimit` or to a non-finite place (it would break the collision space's grid).
     void removeRunaways();

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -87,6 +88,52 @@ TEST_F(WorldTest, PerStepRunsBeforeEachWorldStep) {
     world->step(1.0f / 32, [&](float) { seen.push_back(e->velocity().y); });
     ASSERT_EQ(seen.size(), 3u);
     for (size_t i = 0; i < seen.size(); ++i) EXPECT_NEAR(seen[i], -9.81f * 0.01f * float(i), 1e-5f);
+}
+
+// An entity that moves its body to the parking world and back, as a wheel does when the gear
+// goes up and down.
+struct Parker : Entity {
+    void park() { renewBody(Globals::physics->parking); }
+    void unpark() { renewBody(Globals::physics->world); }
+};
+
+// Each step moves every body in the stepped world and no parked one, however the entities came
+// and went and parked their bodies since the last: gravity alone takes a step's worth off each
+// one's vertical speed.
+TEST_F(WorldTest, EveryBodyInTheSteppedWorldIsSteppedAsEntitiesComeGoAndPark) {
+    std::vector<Parker*> parkers;
+    const auto add = [&] { parkers.push_back(Entity::registerEntity(std::make_unique<Parker>())); };
+    for (int i = 0; i < 4; ++i) add();
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        std::vector<bool> moved;  // for each parker in `parkers`
+    };
+    const std::vector<Change> changes = {
+        {"nothing", [] {}, {true, true, true, true}},
+        {"the second parked", [&] { parkers[1]->park(); }, {true, false, true, true}},
+        {"nothing again", [] {}, {true, false, true, true}},
+        {"the first parked, the second back", [&] { parkers[0]->park(); parkers[1]->unpark(); },
+         {false, true, true, true}},
+        {"the third gone", [&] {
+             parkers[2]->alive = false;
+             Entity::removeDead();
+             parkers.erase(parkers.begin() + 2);
+         }, {false, true, true}},
+        {"one more", add, {false, true, true, true}},
+        {"the first back, one more", [&] { parkers[0]->unpark(); add(); }, {true, true, true, true, true}},
+    };
+    for (const Change& change : changes) {
+        change.make();
+        std::vector<double> before;
+        for (Parker* p : parkers) before.push_back(dBodyGetLinearVel(p->body)[1]);
+        world->step(0.01f, nullptr);
+        ASSERT_EQ(parkers.size(), change.moved.size()) << change.what;
+        for (size_t i = 0; i < parkers.size(); ++i) {
+            const double fall = before[i] - dBodyGetLinearVel(parkers[i]->body)[1];
+            EXPECT_NEAR(fall, change.moved[i] ? 9.81 * 0.01 : 0.0, 1e-6) << change.what << ": parker " << i;
+        }
+    }
 }
 
 // A body with a lopsided mass, spinning, pushed off-centre every step: what one flies through
