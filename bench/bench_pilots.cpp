@@ -2,9 +2,11 @@
 // the pilots' test type and on the game's own fighters (Meteors and Vampires against Sukhois and
 // Yaks), each frame the physics steps (wing forces, thrust, bullets, collisions, the solver),
 // every entity's update (pilots, engines, guns, bullets, damage), the collision-avoidance sweep
-// and the removal of the dead. Reported as simulated seconds per wall-clock second, beside what
-// the battle came to in its 120 s: hits, aircraft shot down and survivors. No window; the
-// game's types are read from the run directory.
+// and the removal of the dead. Reported as simulated seconds per wall-clock second and per
+// second of the thread's processor time, beside what the battle came to in its 120 s: hits,
+// aircraft shot down and survivors. Each battle is flown five times, the same flight each time,
+// and the median is reported: on a shared machine one flight's wall clock moves by a third
+// with other people's work. No window; the game's types are read from the run directory.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "benchmarkMain.h"
+#include "processorTime.h"
 #include "flight/aircraft.h"
 #include "flight/engine.h"
 #include "flight/explosion.h"
@@ -110,6 +113,7 @@ private:
 void BM_Battle(benchmark::State& state) {
     constexpr int frames = 64 * 120;
     double simulated = 0;
+    double processorSeconds = 0;
     size_t survivors = 0;
     int hits = 0;
     int shotDown = 0;
@@ -117,7 +121,9 @@ void BM_Battle(benchmark::State& state) {
         state.PauseTiming();
         auto battle = std::make_unique<Battle>(static_cast<int>(state.range(0)), state.range(1) != 0);
         state.ResumeTiming();
+        const double startedMs = processorMilliseconds(RUSAGE_THREAD);
         for (int i = 0; i < frames; ++i) battle->frame();
+        processorSeconds += (processorMilliseconds(RUSAGE_THREAD) - startedMs) / 1000.0;
         simulated += frames * frameTime;
         state.PauseTiming();
         survivors += liveAircraft().size();
@@ -130,6 +136,7 @@ void BM_Battle(benchmark::State& state) {
     state.SetLabel(state.range(1) ? "the game's fighters" : "the test type");
     state.counters["aircraft"] = static_cast<double>(state.range(0));
     state.counters["sim_s_per_wall_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+    state.counters["sim_s_per_cpu_s"] = processorSeconds > 0 ? simulated / processorSeconds : 0;
     state.counters["hits"] = perBattle(hits);
     state.counters["shot_down"] = perBattle(shotDown);
     state.counters["survivors"] = perBattle(static_cast<double>(survivors));
@@ -142,12 +149,15 @@ BENCHMARK(BM_Battle)
     ->Args({64, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
     ->UseRealTime();
 
 }  // namespace
 }  // namespace zelmora
 
 int main(int argc, char** argv) {
-    return zelmora::runBenchmarks(argc, argv, {{"BM_Battle/aircraft:64/game_types:1/iterations:1/real_time",
-                                                "sim_s_per_wall_s", "simulation_speed", "%.1f x real time"}});
+    return zelmora::runBenchmarks(argc, argv, {{"BM_Battle/aircraft:64/game_types:1/iterations:1/repeats:5/real_time_median",
+                                                "sim_s_per_wall_s", "simulation_speed",
+                                                "%.1f x real time (median of five flights)"}});
 }

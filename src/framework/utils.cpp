@@ -13,12 +13,6 @@ float heading(vector v) { return std::atan2(v.x, -v.z); }
 
 float elevation(vector v) { return std::atan2(v.y, std::sqrt(v.x * v.x + v.z * v.z)); }
 
-float moveTowards(float current, float target, float maxStep) {
-    if (current < target) return current + std::min(target - current, maxStep);
-    if (current > target) return current - std::min(current - target, maxStep);
-    return current;
-}
-
 bool angleInRange(float angle, float from, float to) {
     auto frac = [](double t) { return t - std::floor(t); };
     const double twoPi = 2.0 * 3.14159265358979323846;

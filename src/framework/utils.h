@@ -81,7 +81,12 @@ inline constexpr float sqr(float x) { return x * x; }
 inline constexpr float clamp(float x, float lo, float hi) {
     return x < lo ? lo : (x > hi ? hi : x);
 }
-float moveTowards(float current, float target, float maxStep);
+// Called for every control surface and engine of every aircraft each frame: inline.
+inline float moveTowards(float current, float target, float maxStep) {
+    if (current < target) return current + (maxStep < target - current ? maxStep : target - current);
+    if (current > target) return current - (maxStep < current - target ? maxStep : current - target);
+    return current;
+}
 inline constexpr float toDegrees(float r) { return r * 360.0f / (2.0f * pi); }
 inline constexpr float toRadians(float d) { return d / 360.0f * (2.0f * pi); }
 inline constexpr float km(float x) { return x * 1000.0f; }

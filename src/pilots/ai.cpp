@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <typeinfo>
 
 #include "flight/aircraft.h"
 #include "flight/cannon.h"
@@ -239,20 +238,6 @@ bool aircraftGoingDown(const Aircraft& a) {
     return pilot && pilot->goingDown;
 }
 }  // namespace
-
-AI* pilotOf(const Aircraft& aircraft) {
-    Pilot* pilot = aircraft.ai.get();
-    if (!pilot) return nullptr;
-    // Every pilot of the game is a plain AI: comparing the type spares the cast's search of the
-    // class tree, thousands of times a frame.
-    if (typeid(*pilot) == typeid(AI)) return static_cast<AI*>(pilot);
-    return dynamic_cast<AI*>(pilot);
-}
-
-AI* pilotOf(const Entity& entity) {
-    if (!isAircraft(entity)) return nullptr;
-    return pilotOf(static_cast<const Aircraft&>(entity));
-}
 
 void AI::chooseEnemy(const std::string& kind) {
     if (!Entity::get(targetId)) targetId = 0;

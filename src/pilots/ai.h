@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "flight/aircraft.h"
@@ -103,9 +104,20 @@ private:
     bool inBehaviourUpdate = false;
 };
 
-// The AI of an aircraft, or null for one without (no pilot factory was installed).
-[[nodiscard]] AI* pilotOf(const Aircraft& aircraft);
-[[nodiscard]] AI* pilotOf(const Entity& entity);
+// The AI of an aircraft, or null for one without (no pilot factory was installed). Inline: the
+// pilots and the avoidance sweep ask it of every aircraft several times a frame.
+[[nodiscard]] inline AI* pilotOf(const Aircraft& aircraft) {
+    Pilot* pilot = aircraft.ai.get();
+    if (!pilot) return nullptr;
+    // Every pilot of the game is a plain AI: comparing the type spares the cast's search of the
+    // class tree.
+    if (typeid(*pilot) == typeid(AI)) return static_cast<AI*>(pilot);
+    return dynamic_cast<AI*>(pilot);
+}
+[[nodiscard]] inline AI* pilotOf(const Entity& entity) {
+    if (!isAircraft(entity)) return nullptr;
+    return pilotOf(static_cast<const Aircraft&>(entity));
+}
 
 // Makes every new aircraft's computer pilot an `AI` and every new turret's gunner a `TurretAI`.
 void installPilots();

@@ -12,15 +12,12 @@ namespace {
 double preciseDot(vector a, vector b) {
     return double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z;
 }
-}  // namespace
 
-float timeToCollision(vector relativePosition, vector relativeVelocity, float reach,
-                      float horizon) {
-    const float distance = length(relativePosition);
-    if (distance < reach) return 0.0f;
-    // Farther apart than the closing can cover within the horizon: no touch. Most neighbours
-    // are; the margin is far above what the rounding of either test can be.
-    if (distance > reach + length(relativeVelocity) * horizon + 1.0f + 1e-3f * distance) return -1.0f;
+// The first touch of two spheres that the closing may bring together within the horizon. Kept
+// out of line, so that the two quick answers before it are made inside the reflex's loop over
+// its neighbours, which ask for them a million times in a two-minute battle of 64.
+[[gnu::noinline]] float firstTouch(vector relativePosition, vector relativeVelocity, float reach,
+                                   float horizon) {
     // Solved in double: over a 5 s look-ahead the terms of the discriminant reach 1e12 and
     // cancel, which single precision cannot resolve.
     const double a = preciseDot(relativeVelocity, relativeVelocity);
@@ -34,6 +31,17 @@ float timeToCollision(vector relativePosition, vector relativeVelocity, float re
     if (lo > 0.0 && lo < horizon) return static_cast<float>(lo);
     if (hi > 0.0 && hi < horizon) return static_cast<float>(hi);
     return -1.0f;
+}
+}  // namespace
+
+float timeToCollision(vector relativePosition, vector relativeVelocity, float reach,
+                      float horizon) {
+    const float distance = length(relativePosition);
+    if (distance < reach) return 0.0f;
+    // Farther apart than the closing can cover within the horizon: no touch. Most neighbours
+    // are; the margin is far above what the rounding of either test can be.
+    if (distance > reach + length(relativeVelocity) * horizon + 1.0f + 1e-3f * distance) return -1.0f;
+    return firstTouch(relativePosition, relativeVelocity, reach, horizon);
 }
 
 float timeToCollision(const Entity& a, const Entity& b, float horizon) {
