@@ -61,6 +61,7 @@ Entity::Entity() {
 void Entity::renewBody(dxWorld* world) {
     // The free bodies' links are the only joints such a body may hold between steps.
     Globals::physics->unlinkFreeBodies();
+    ++Globals::physics->bodiesRenewed;
     assert(body && dBodyGetNumJoints(body) == 0 && "only a body without joints can be renewed");
     dBodyID fresh = dBodyCreate(world);
     for (Geom* g : {geom.get(), geom2.get()}) {
@@ -84,6 +85,7 @@ void Entity::releaseOwned() {
         dBodyDestroy(body);
         body = nullptr;
         frame = {};
+        if (Globals::physics) ++Globals::physics->bodiesRenewed;
     }
 }
 

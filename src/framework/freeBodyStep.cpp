@@ -220,10 +220,18 @@ bool FreeBodyStep::prepare(const std::vector<dxBody*>& list) {
         b.gravity = dBodyGetGravityMode(body) != 0;
         b.gyroscopic = dBodyGetGyroscopicMode(body) != 0 && b.inverseMass > 0;
     }
-    // Those that share the common modes go four at a time.
+    // Those that share the common modes go four at a time: the aircraft, and the rounds (with
+    // gravity, without the gyroscopic term).
     grouped.clear();
+    groupedRounds.clear();
     single.clear();
-    for (Body& b : bodies) (b.gravity && b.gyroscopic ? grouped : single).push_back(&b);
+    for (Body& b : bodies) {
+        if (!b.gravity) {
+            single.push_back(&b);
+        } else {
+            (b.gyroscopic ? grouped : groupedRounds).push_back(&b);
+        }
+    }
     return true;
 }
 
@@ -287,18 +295,20 @@ template <class T, size_t width>
     }
 }
 
-// Four bodies at a time, each with gravity and the gyroscopic term; with AVX every lane group is
-// one register (and no fused multiply-adds, which would round differently).
+// Four bodies at a time, each with gravity, and each with the gyroscopic term or each without;
+// with AVX every lane group is one register (and no fused multiply-adds, which would round
+// differently).
 [[gnu::target_clones("avx", "default")]]
-void stepFours(FreeBodyStep::Body* const* group, size_t count, double h, double gravityY) {
+void stepFours(FreeBodyStep::Body* const* group, size_t count, double h, double gravityY, bool gyroscopic) {
     for (size_t first = 0; first < count; first += lanes)
-        stepLanes<Double4, lanes>(group + first, std::min(lanes, count - first), h, gravityY, true, true);
+        stepLanes<Double4, lanes>(group + first, std::min(lanes, count - first), h, gravityY, true, gyroscopic);
 }
 
 }  // namespace
 
 void FreeBodyStep::step(double h, double gravityY) {
-    stepFours(grouped.data(), grouped.size(), h, gravityY);
+    stepFours(grouped.data(), grouped.size(), h, gravityY, true);
+    stepFours(groupedRounds.data(), groupedRounds.size(), h, gravityY, false);
     for (Body* const& b : single) stepLanes<double, 1>(&b, 1, h, gravityY, b->gravity, b->gyroscopic);
 }
 

@@ -50,9 +50,10 @@ public:
 
 private:
     std::vector<Body> bodies;
-    // The bodies with gravity and the gyroscopic term, which go through the step four at a
-    // time, and the others.
+    // The bodies with gravity and the gyroscopic term and those with gravity alone (the rounds),
+    // which go through the step four at a time, and the others.
     std::vector<Body*> grouped;
+    std::vector<Body*> groupedRounds;
     std::vector<Body*> single;
     std::vector<Body> previous;  // those of the last preparation
 };

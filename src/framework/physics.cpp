@@ -52,12 +52,46 @@ struct PendingDestroy {
 std::vector<PendingDestroy> pendingDestroy;
 std::vector<std::pair<dSpaceID, dGeomID>> pendingAdd;
 
-dGeomID makeInSpace(dSpaceID space, dGeomID g) {
+// The `Geom`s that the space of a physics world holds, kept beside the engine's own lists as they
+// join and leave it: its sweep walks these, knowing each one's class without asking the engine,
+// in the order of their boxes' left edges at the last sweep, which the next one mostly finds
+// again. While the engine counts another number of members (a geometry that joined through the
+// engine itself), the space is swept through the engine's lists.
+struct SpaceMembers {
+    dSpaceID space;
+    std::vector<Geom*> geoms;
+};
+std::vector<SpaceMembers> trackedSpaces;
+
+std::vector<Geom*>* membersOf(dSpaceID space) {
+    for (SpaceMembers& m : trackedSpaces) {
+        if (m.space == space) return &m.geoms;
+    }
+    return nullptr;
+}
+
+void trackSpace(dSpaceID space) { trackedSpaces.push_back({space, {}}); }
+
+void untrackSpace(dSpaceID space) {
+    std::erase_if(trackedSpaces, [&](const SpaceMembers& m) { return m.space == space; });
+}
+
+void addToSpace(dSpaceID space, dGeomID g, Geom* owner) {
+    dSpaceAdd(space, g);
+    std::vector<Geom*>* members = membersOf(space);
+    if (members && owner) members->push_back(owner);
+}
+
+void removeFromMembers(dSpaceID space, const Geom* g) {
+    if (std::vector<Geom*>* members = membersOf(space)) std::erase(*members, g);
+}
+
+dGeomID makeInSpace(dSpaceID space, dGeomID g, Geom* owner) {
     if (!space) return g;
     if (CollisionPass::isSwept(space)) {
         pendingAdd.emplace_back(space, g);
     } else {
-        dSpaceAdd(space, g);
+        addToSpace(space, g, owner);
     }
     return g;
 }
@@ -79,7 +113,7 @@ void flushSpace(dSpaceID space) {
         addNow.push_back(p.second);
         return true;
     });
-    for (dGeomID g : addNow) dSpaceAdd(space, g);
+    for (dGeomID g : addNow) addToSpace(space, g, Geom::fromId(g));
 }
 
 // A zero or non-finite axis has no direction; the caller keeps what it had.
@@ -152,13 +186,14 @@ void shutDownPhysicsEngine() {
 
 // ---- Geom ---------------------------------------------------------------------------------------
 
-Geom::Geom(dxGeom* id_, dxSpace* space) : id(makeInSpace(space, id_)) {}
+Geom::Geom(dxGeom* id_, dxSpace* space) : id(makeInSpace(space, id_, this)), geomClass(dGeomGetClass(id_)) {}
 
 Geom::~Geom() {
     if (!id) return;
     std::erase_if(pendingAdd, [&](const std::pair<dSpaceID, dGeomID>& p) { return p.second == id; });
     dGeomSetData(id, nullptr);
     dSpaceID space = dGeomGetSpace(id);
+    if (space) removeFromMembers(space, this);
     if (space && CollisionPass::isSwept(space)) {
         // Leaving a space while it is swept corrupts the sweep: out of the tests now, gone later.
         dGeomDisable(id);
@@ -250,14 +285,17 @@ void Geom::disable() { dGeomDisable(id); }
 void Geom::leaveSpace() {
     std::erase_if(pendingAdd, [&](const std::pair<dSpaceID, dGeomID>& p) { return p.second == id; });
     const dSpaceID space = dGeomGetSpace(id);
-    if (space && !CollisionPass::isSwept(space)) dSpaceRemove(space, id);
+    if (space && !CollisionPass::isSwept(space)) {
+        dSpaceRemove(space, id);
+        removeFromMembers(space, this);
+    }
 }
 
 void Geom::joinSpace(dxSpace* space) {
     const bool pending = std::any_of(pendingAdd.begin(), pendingAdd.end(),
                                      [&](const std::pair<dSpaceID, dGeomID>& p) { return p.second == id; });
     if (!space || pending || dGeomGetSpace(id)) return;
-    makeInSpace(space, id);
+    makeInSpace(space, id, this);
 }
 
 void Geom::enable() { dGeomEnable(id); }
@@ -317,6 +355,7 @@ PhysicsWorld::PhysicsWorld(float stepSize_) : registry(std::make_unique<EntityRe
     space = dSweepAndPruneSpaceCreate(nullptr, dSAP_AXES_XZY);
     // Geometries belong to their entities, which delete them; the space must not do it too.
     dSpaceSetCleanup(space, 0);
+    trackSpace(space);
     contactGroup = dJointGroupCreate(0);
 }
 
@@ -338,6 +377,7 @@ void PhysicsWorld::shutDown() {
     freeBodyLinks.clear();
     linkedBodies.clear();
     linksInUse = 0;
+    untrackSpace(space);
     dSpaceDestroy(space);
     dWorldDestroy(world);
     dWorldDestroy(parking);
@@ -387,19 +427,35 @@ float PhysicsWorld::step(float dt, const std::function<void(float)>& perStep) {
     return simulated;
 }
 
+void PhysicsWorld::noteSteppedEntities() {
+    const EntityTable& entities = registry->entities;
+    if (entities.size() == steppedOfEntities && registry->nextId == steppedBeforeId &&
+        bodiesRenewed == steppedRenewals) {
+        return;
+    }
+    steppedEntities.clear();
+    for (const auto& entry : entities) {
+        // A parked body is never stepped: it stays where it was put.
+        const Entity& e = *entry.second;
+        if (e.body && !e.bodyParked()) steppedEntities.push_back(entry.second.get());
+    }
+    steppedOfEntities = entities.size();
+    steppedBeforeId = registry->nextId;
+    steppedRenewals = bodiesRenewed;
+}
+
 void PhysicsWorld::removeRunaways() {
     // The same walk notes the bodies the step moves, for `joinFreeBodies`.
     movingBodies.clear();
-    for (const auto& [id, entity] : registry->entities) {
-        // A parked body is never stepped: it stays where it was put.
-        if (!entity->body || entity->bodyParked()) continue;
+    noteSteppedEntities();
+    for (Entity* entity : steppedEntities) {
         if (entity->alive) {
             // Not below the limit is also what a NaN or an infinity is.
             const double* p = entity->bodyFrame().position;
             const bool inside =
                 std::fabs(p[0]) < worldLimit && std::fabs(p[1]) < worldLimit && std::fabs(p[2]) < worldLimit;
             if (!inside) {
-                printLine("Entity " + toString(id) + " (" + entity->kind + ") left the world");
+                printLine("Entity " + toString(entity->id) + " (" + entity->kind + ") left the world");
                 entity->alive = false;
                 entity->disable();
             }
@@ -687,13 +743,19 @@ Contact PhysicsWorld::rayCast(vector start, vector direction, float length_,
 
 namespace {
 
-// An enabled geometry of a space being swept, with its box.
+// An enabled geometry of a space being swept, with its box and, in a space whose members are
+// kept, its `Geom`.
 struct SweptBox {
     dGeomID geom;
+    Geom* member;
     dReal box[6];
 };
 std::vector<SweptBox> sweptBoxes;
 std::vector<SweptBox> unboundedBoxes;  // reaching infinity along X
+// The members of a kept space that the sweep sorts no edge of (disabled, at no place, unbounded),
+// in their order, and the members' order for the next sweep.
+std::vector<Geom*> unsortedMembers;
+std::vector<Geom*> nextMembers;
 // The swept boxes' left edges in single precision, as the engine's sweep and prune sorts them,
 // each with its box's index: small, so that the sort moves little.
 struct LeftEdge {
@@ -715,13 +777,16 @@ void offerPair(std::vector<CandidatePair>& pairs, dGeomID a, dGeomID b) {
 
 }  // namespace
 
-void broadPhaseBox(dxGeom* g, double box[6]) {
+namespace {
+
+// `broadPhaseBox` for a geometry whose class is known.
+void boxOfClass(dGeomID g, int geomClass, double box[6]) {
     // A sphere on a body: its centre is the body's rotation times the offset plus the body's
     // position, summed as the engine sums them (the offset's rotation plays no part); the box
     // reaches the radius beyond it. The engine would first work out the whole placement of the
     // geometry, the offset's rotation times the body's included.
-    const dBodyID body = dGeomGetBody(g);
-    if (!body || dGeomGetClass(g) != dSphereClass) {
+    const dBodyID body = geomClass == dSphereClass ? dGeomGetBody(g) : nullptr;
+    if (!body) {
         dGeomGetAABB(g, box);
         return;
     }
@@ -739,7 +804,45 @@ void broadPhaseBox(dxGeom* g, double box[6]) {
     }
 }
 
+}  // namespace
+
+void broadPhaseBox(dxGeom* g, double box[6]) { boxOfClass(g, dGeomGetClass(g), box); }
+
 namespace {
+
+// Notes an enabled geometry for the sweep; false when it gets no edge to sort.
+bool noteBox(dGeomID g, Geom* member, int geomClass) {
+    SweptBox s;
+    s.geom = g;
+    s.member = member;
+    boxOfClass(g, geomClass, s.box);
+    const float left = static_cast<float>(s.box[0]);
+    if (s.box[1] == dInfinity) {
+        unboundedBoxes.push_back(s);
+    } else if (!std::isnan(left)) {
+        leftEdges.push_back({left, static_cast<uint32_t>(sweptBoxes.size())});
+        sweptBoxes.push_back(s);
+        return true;
+    }
+    return false;
+}
+
+// The edges by their left ends. Those of a kept space come nearly in order, as the last sweep
+// left them, and an insertion sort passes over them about once; the ends' order among equal
+// edges plays no part in the pairs found.
+void sortEdges(bool nearlySorted) {
+    const auto before = [](const LeftEdge& a, const LeftEdge& b) { return a.left < b.left; };
+    if (!nearlySorted) {
+        std::sort(leftEdges.begin(), leftEdges.end(), before);
+        return;
+    }
+    for (size_t i = 1; i < leftEdges.size(); ++i) {
+        const LeftEdge edge = leftEdges[i];
+        size_t j = i;
+        for (; j > 0 && before(edge, leftEdges[j - 1]); --j) leftEdges[j] = leftEdges[j - 1];
+        leftEdges[j] = edge;
+    }
+}
 
 // The pairs that the engine's sweep and prune reports for the space, found the same way but
 // without its fixed costs per call (a radix sort of four passes over 256 buckets, and the moving
@@ -752,23 +855,23 @@ bool sweepSpace(dSpaceID space, std::vector<CandidatePair>& pairs) {
     sweptBoxes.clear();
     unboundedBoxes.clear();
     leftEdges.clear();
+    unsortedMembers.clear();
     const int count = dSpaceGetNumGeoms(space);
-    for (int i = 0; i < count; ++i) {
-        const dGeomID g = dSpaceGetGeom(space, i);
-        if (dGeomIsSpace(g)) return false;
-        if (!dGeomIsEnabled(g)) continue;
-        SweptBox s;
-        s.geom = g;
-        broadPhaseBox(g, s.box);
-        const float left = static_cast<float>(s.box[0]);
-        if (s.box[1] == dInfinity) {
-            unboundedBoxes.push_back(s);
-        } else if (!std::isnan(left)) {
-            leftEdges.push_back({left, static_cast<uint32_t>(sweptBoxes.size())});
-            sweptBoxes.push_back(s);
+    std::vector<Geom*>* members = membersOf(space);
+    if (members && members->size() != static_cast<size_t>(count)) members = nullptr;
+    if (members) {
+        // A kept space holds no other space: spaces are not `Geom`s.
+        for (Geom* g : *members) {
+            if (!dGeomIsEnabled(g->id) || !noteBox(g->id, g, g->engineClass())) unsortedMembers.push_back(g);
+        }
+    } else {
+        for (int i = 0; i < count; ++i) {
+            const dGeomID g = dSpaceGetGeom(space, i);
+            if (dGeomIsSpace(g)) return false;
+            if (dGeomIsEnabled(g)) noteBox(g, nullptr, dGeomGetClass(g));
         }
     }
-    std::sort(leftEdges.begin(), leftEdges.end(), [](const LeftEdge& a, const LeftEdge& b) { return a.left < b.left; });
+    sortEdges(members != nullptr);
     for (size_t k = 0; k < leftEdges.size(); ++k) {
         const SweptBox& first = sweptBoxes[leftEdges[k].box];
         const dReal* a = first.box;
@@ -781,6 +884,12 @@ bool sweepSpace(dSpaceID space, std::vector<CandidatePair>& pairs) {
     for (size_t k = 0; k < unboundedBoxes.size(); ++k) {
         for (size_t l = k + 1; l < unboundedBoxes.size(); ++l) offerPair(pairs, unboundedBoxes[k].geom, unboundedBoxes[l].geom);
         for (const SweptBox& other : sweptBoxes) offerPair(pairs, unboundedBoxes[k].geom, other.geom);
+    }
+    if (members) {
+        nextMembers.clear();
+        for (const LeftEdge& edge : leftEdges) nextMembers.push_back(sweptBoxes[edge.box].member);
+        nextMembers.insert(nextMembers.end(), unsortedMembers.begin(), unsortedMembers.end());
+        members->swap(nextMembers);
     }
     return true;
 }

@@ -139,6 +139,8 @@ public:
     virtual void setEntity(Entity* e);
     // The owner's kind, empty without an owner.
     [[nodiscard]] virtual std::string entityKind() const;
+    // The engine's class of the geometry (dSphereClass, dBoxClass...), which never changes.
+    [[nodiscard]] int engineClass() const { return geomClass; }
     // Non-finite positions are refused; the geometry stays where it was.
     virtual void setPosition(vector p);
     virtual void setBody(dxBody* body);
@@ -170,6 +172,7 @@ protected:
 
 private:
     static std::unique_ptr<Geom> triMeshOn(dxSpace* space, dxTriMeshData* data, bool owned);
+    int geomClass;
     dxTriMeshData* ownedTriMeshData = nullptr;
 };
 
@@ -268,6 +271,10 @@ public:
     // contacts, the space and the world; clears `Globals::physics` when it points here.
     void shutDown();
 
+    // Counts the bodies that entities have made anew in place of their own or destroyed
+    // (`Entity` tells): a body goes from the world to its parking and back that way.
+    uint32_t bodiesRenewed = 0;
+
     // Every entity of this world: made with it, emptied by its shut-down.
     std::unique_ptr<EntityRegistry> registry;
 
@@ -312,6 +319,15 @@ private:
     size_t linksInUse = 0;
     // Every enabled body at the start of the step's collision pass, in id order.
     std::vector<dxBody*> movingBodies;
+    // The entities whose bodies the world steps (not parked), in id order, as the registry held
+    // them when `removeRunaways` last walked it: most steps no entity comes or goes and no body is
+    // made anew, and the walk over every entity, most with no body or a parked one, is not needed.
+    std::vector<Entity*> steppedEntities;
+    size_t steppedOfEntities = 0;  // the registry's size, its next id and `bodiesRenewed` then
+    int32_t steppedBeforeId = 0;
+    uint32_t steppedRenewals = 0;
+    // Walks the registry for `steppedEntities` when it may have changed.
+    void noteSteppedEntities();
     // Takes out of the world every entity whose body the solver has flung beyond
     // `worldLimit` or to a non-finite place (it would break the collision space's grid).
     void removeRunaways();

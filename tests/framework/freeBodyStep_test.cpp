@@ -144,6 +144,18 @@ TEST_F(FreeBodyStepTest, StepsEveryKindOfBodyExactlyAsTheEnginesQuickStep) {
     flySteps(flight, 300);
 }
 
+// Aircraft and rounds go through the step four at a time, each kind in lanes of its own: a
+// battle's worth of each, mixed in the order they are made, not filling their last lanes.
+TEST_F(FreeBodyStepTest, StepsAircraftAndRoundsMixedFourAtATimeAsTheEngineDoes) {
+    const Kind aircraft{"an aircraft"};
+    const Kind round{"a round (no gyroscopic term)", false};
+    for (int i = 0; i < 16; ++i) addBody(i % 3 == 1 ? aircraft : round);
+    FreeBodyStep flight;
+    ASSERT_TRUE(flight.prepare(bodies[1]));
+    EXPECT_EQ(flight.size(), bodies[1].size());
+    flySteps(flight, 200);
+}
+
 TEST_F(FreeBodyStepTest, ABodyWhoseMassChangedIsPreparedWithTheNewInertia) {
     addBody({"an aircraft"});
     FreeBodyStep flight;

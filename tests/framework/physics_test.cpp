@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -87,6 +88,52 @@ TEST_F(WorldTest, PerStepRunsBeforeEachWorldStep) {
     world->step(1.0f / 32, [&](float) { seen.push_back(e->velocity().y); });
     ASSERT_EQ(seen.size(), 3u);
     for (size_t i = 0; i < seen.size(); ++i) EXPECT_NEAR(seen[i], -9.81f * 0.01f * float(i), 1e-5f);
+}
+
+// An entity that moves its body to the parking world and back, as a wheel does when the gear
+// goes up and down.
+struct Parker : Entity {
+    void park() { renewBody(Globals::physics->parking); }
+    void unpark() { renewBody(Globals::physics->world); }
+};
+
+// Each step moves every body in the stepped world and no parked one, however the entities came
+// and went and parked their bodies since the last: gravity alone takes a step's worth off each
+// one's vertical speed.
+TEST_F(WorldTest, EveryBodyInTheSteppedWorldIsSteppedAsEntitiesComeGoAndPark) {
+    std::vector<Parker*> parkers;
+    const auto add = [&] { parkers.push_back(Entity::registerEntity(std::make_unique<Parker>())); };
+    for (int i = 0; i < 4; ++i) add();
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        std::vector<bool> moved;  // for each parker in `parkers`
+    };
+    const std::vector<Change> changes = {
+        {"nothing", [] {}, {true, true, true, true}},
+        {"the second parked", [&] { parkers[1]->park(); }, {true, false, true, true}},
+        {"nothing again", [] {}, {true, false, true, true}},
+        {"the first parked, the second back", [&] { parkers[0]->park(); parkers[1]->unpark(); },
+         {false, true, true, true}},
+        {"the third gone", [&] {
+             parkers[2]->alive = false;
+             Entity::removeDead();
+             parkers.erase(parkers.begin() + 2);
+         }, {false, true, true}},
+        {"one more", add, {false, true, true, true}},
+        {"the first back, one more", [&] { parkers[0]->unpark(); add(); }, {true, true, true, true, true}},
+    };
+    for (const Change& change : changes) {
+        change.make();
+        std::vector<double> before;
+        for (Parker* p : parkers) before.push_back(dBodyGetLinearVel(p->body)[1]);
+        world->step(0.01f, nullptr);
+        ASSERT_EQ(parkers.size(), change.moved.size()) << change.what;
+        for (size_t i = 0; i < parkers.size(); ++i) {
+            const double fall = before[i] - dBodyGetLinearVel(parkers[i]->body)[1];
+            EXPECT_NEAR(fall, change.moved[i] ? 9.81 * 0.01 : 0.0, 1e-6) << change.what << ": parker " << i;
+        }
+    }
 }
 
 // A body with a lopsided mass, spinning, pushed off-centre every step: what one flies through
@@ -459,6 +506,27 @@ TEST_F(WorldTest, CandidatePairsComeInTheOrderOfTheOwnersIds) {
     dSpaceDestroy(hash);
 }
 
+// The pairs of owners that the engine's own broad phase reports for the space, lower id first, in
+// order.
+std::vector<std::pair<int32_t, int32_t>> enginePairs(dSpaceID space) {
+    std::vector<std::pair<int32_t, int32_t>> ids;
+    dSpaceCollide(space, &ids, [](void* data, dGeomID a, dGeomID b) {
+        const Geom* ga = Geom::fromId(a);
+        const Geom* gb = Geom::fromId(b);
+        if (!ga || !gb || !ga->entity || !gb->entity || ga->entity == gb->entity) return;
+        const int32_t x = ga->entity->id, y = gb->entity->id;
+        static_cast<std::vector<std::pair<int32_t, int32_t>>*>(data)->push_back({std::min(x, y), std::max(x, y)});
+    });
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+std::vector<std::pair<int32_t, int32_t>> ownersOf(const std::vector<CandidatePair>& pairs) {
+    std::vector<std::pair<int32_t, int32_t>> ids;
+    for (const CandidatePair& p : pairs) ids.push_back({p.firstId, p.secondId});
+    return ids;
+}
+
 // The space's pairs are found by a sweep of our own: it must report exactly the pairs that the
 // engine's own broad phase reports, over crowds of overlapping, touching, disabled, unbounded
 // and same-body geometries with every mix of category and collide bits.
@@ -493,20 +561,6 @@ TEST_F(WorldTest, CandidatePairsAreThoseTheEnginesSpaceReports) {
     plane->setEntity(ground);
     plane->addCategory(1);
     plane->addCollides(2);
-    const auto reference = [&]() {
-        struct Found {
-            std::vector<std::pair<int32_t, int32_t>> ids;
-        } found;
-        dSpaceCollide(world->space, &found, [](void* data, dGeomID a, dGeomID b) {
-            const Geom* ga = Geom::fromId(a);
-            const Geom* gb = Geom::fromId(b);
-            if (!ga || !gb || !ga->entity || !gb->entity || ga->entity == gb->entity) return;
-            const int32_t x = ga->entity->id, y = gb->entity->id;
-            static_cast<Found*>(data)->ids.push_back({std::min(x, y), std::max(x, y)});
-        });
-        std::sort(found.ids.begin(), found.ids.end());
-        return found.ids;
-    };
     size_t most = 0;
     for (int round = 0; round < 40; ++round) {
         for (size_t i = 0; i < geoms.size(); ++i) {
@@ -521,15 +575,58 @@ TEST_F(WorldTest, CandidatePairsAreThoseTheEnginesSpaceReports) {
         }
         std::vector<CandidatePair> pairs;
         candidatePairs(world->space, pairs);
-        std::vector<std::pair<int32_t, int32_t>> ours;
-        for (const CandidatePair& p : pairs) ours.push_back({p.firstId, p.secondId});
-        const auto theirs = reference();
+        const auto ours = ownersOf(pairs);
+        const auto theirs = enginePairs(world->space);
         // Ours come in order already.
         ASSERT_TRUE(std::is_sorted(ours.begin(), ours.end()));
         ASSERT_EQ(ours, theirs) << "round " << round;
         most = std::max(most, ours.size());
     }
     EXPECT_GT(most, 100u);
+}
+
+// The sweep keeps its own list of the space's geometries: it must still find the engine's pairs
+// while they are made, destroyed, taken out and put back, between sweeps and during them.
+TEST_F(WorldTest, CandidatePairsStayTheEnginesWhileGeometriesComeAndGo) {
+    RandomGenerator dice;
+    dice.seed(29);
+    std::vector<Recorder*> owners;
+    const auto place = [&](Recorder& e) { e.setPosition(dice.randomVector() * 8.0f); };
+    const auto make = [&](Recorder& e) {
+        e.geom = ownedGeom(e, Geom::sphere(world->space, 1 + 2 * float(dice.random())), {1}, {1});
+    };
+    for (int i = 0; i < 40; ++i) {
+        owners.push_back(makeRecorder("aircraft"));
+        make(*owners.back());
+        place(*owners.back());
+    }
+    enum Change { destroy, remake, takeOut, putBack, move };
+    size_t most = 0;
+    for (int round = 0; round < 60; ++round) {
+        {
+            // Half the rounds change the space while it is swept.
+            std::unique_ptr<CollisionPass> pass;
+            if (round % 2) pass = std::make_unique<CollisionPass>(world->space);
+            for (Recorder* e : owners) {
+                switch (static_cast<Change>(dice.randomInt(5))) {
+                    case destroy: e->geom.reset(); break;
+                    case remake: make(*e); break;
+                    case takeOut:
+                        if (e->geom) e->geom->leaveSpace();
+                        break;
+                    case putBack:
+                        if (e->geom) e->geom->joinSpace(world->space);
+                        break;
+                    case move: place(*e); break;
+                }
+            }
+        }
+        std::vector<CandidatePair> pairs;
+        candidatePairs(world->space, pairs);
+        ASSERT_EQ(ownersOf(pairs), enginePairs(world->space)) << "round " << round;
+        most = std::max(most, pairs.size());
+    }
+    EXPECT_GT(most, 20u);
 }
 
 // The sweep works out the boxes of spheres on bodies itself: they must be the engine's to the
