@@ -120,8 +120,12 @@ TEST(GameWindow, ConsolePanelShowsOnScreenWhileOpen) {
     dir.write("settings.txt", "resolution 640 400\n");
     GameProcess game(dir);
     ASSERT_TRUE(game.waitForFrameLoop()) << dir.read("stderr.txt");
-    // Paused once the title's fade-in is over, however slowly the frames come.
-    ASSERT_TRUE(testing::waitForGameTime(2));
+    // Paused once the title's fade-in is over, however slowly the frames come. The faders run on
+    // the frame time, paused or not: the main one clears in 0.3 s, but the red-out layer starts
+    // black too and drains at twice its alpha a second, and under it a paused picture still
+    // brightens by a step or two. After 3.5 s of frames its alpha is at most e^-7, below the
+    // least it is drawn with (0.001); the frames before the title only add to its time.
+    ASSERT_TRUE(testing::waitForGameTime(3.5));
     ASSERT_EQ(std::system("xdotool key grave && xdotool type --delay 40 pause && xdotool key Return"), 0);
     ASSERT_TRUE(game.waitForLog("> pause\r\n")) << dir.read("log.txt");
     // The second line is read in a later frame than the first, so by its echo the frame that

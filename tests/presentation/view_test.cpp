@@ -113,6 +113,21 @@ TEST_F(GForce, RedLayerClosesInOverHalfASecond) {
     EXPECT_NEAR(shown.r, 0.5f * shown.a, 1e-5f) << "dark red all the way";
 }
 
+// The red layer starts black with the view and drains on the frame time, paused or not: a
+// window test that compares paused pictures waits 3.5 s of frames for it to be drawn no more,
+// whatever the frame rate (the loop's longest frame, 0.1 s, included).
+TEST_F(GForce, OpeningBlackOfTheRedLayerIsGoneAfterThreeAndAHalfSeconds) {
+    for (const float frameTime : {1.0f / 64, 1.0f / 32, 0.1f}) {
+        view->redoutFader->fadeTo({0, 0, 0, 1}, 0);
+        view->realTimeUpdate(frameTime, nullptr);
+        EXPECT_TRUE(view->redoutFader->visible()) << frameTime;
+        const int frames = static_cast<int>(std::lround(3.5f / frameTime));
+        for (int frame = 1; frame < frames; ++frame) view->realTimeUpdate(frameTime, nullptr);
+        EXPECT_FALSE(view->redoutFader->visible())
+            << frameTime << " s frames: alpha " << view->redoutFader->currentColour.a;
+    }
+}
+
 // A tone the sound system has ended is never touched.
 TEST_F(GForce, AnEndedToneIsSkipped) {
     removeAllSounds();
