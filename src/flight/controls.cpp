@@ -8,12 +8,6 @@
 
 namespace zelmora {
 
-void Controls::limit(float maxElevator, float maxRudder, float maxAileron) {
-    elevator = clamp(elevator, -maxElevator, maxElevator);
-    rudder = clamp(rudder, -maxRudder, maxRudder);
-    aileron = clamp(aileron, -maxAileron, maxAileron);
-}
-
 void Controls::reset() { *this = Controls{}; }
 
 void Controls::apply(Aircraft& aircraft, float dt) const {

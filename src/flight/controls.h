@@ -2,6 +2,8 @@
 // surfaces. The player's mouse writes the control values directly instead.
 #pragma once
 
+#include "framework/utils.h"
+
 namespace zelmora {
 
 class Aircraft;
@@ -11,7 +13,11 @@ struct Controls {
     float rudder = 0.0f;
     float aileron = 0.0f;  // positive rolls right
 
-    void limit(float maxElevator, float maxRudder, float maxAileron);
+    void limit(float maxElevator, float maxRudder, float maxAileron) {
+        elevator = clamp(elevator, -maxElevator, maxElevator);
+        rudder = clamp(rudder, -maxRudder, maxRudder);
+        aileron = clamp(aileron, -maxAileron, maxAileron);
+    }
     void reset();
     // Moves the aircraft's control values towards this demand, at most so far in dt seconds.
     void apply(Aircraft& aircraft, float dt) const;

@@ -39,7 +39,7 @@ std::string framebufferStatusText(uint32_t status) {
     }
 }
 
-RTTHandler::RTTHandler(const Screen& window) : screen(window) {
+RTTHandler::RTTHandler(const Screen& window, bool withDepth) : screen(window) {
     print("Setting up framebuffer... ");
     const RenderTargetSize size = renderTargetSize(window, GLEW_ARB_texture_non_power_of_two);
     textureWidth = size.textureWidth;
@@ -69,12 +69,14 @@ RTTHandler::RTTHandler(const Screen& window) : screen(window) {
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
         glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D,
                                   texture, 0);
-        glGenRenderbuffersEXT(1, &depthBuffer);
-        glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, depthBuffer);
-        glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT24, textureWidth,
-                                 textureHeight);
-        glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT,
-                                     GL_RENDERBUFFER_EXT, depthBuffer);
+        if (withDepth) {
+            glGenRenderbuffersEXT(1, &depthBuffer);
+            glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, depthBuffer);
+            glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT24, textureWidth,
+                                     textureHeight);
+            glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT,
+                                         GL_RENDERBUFFER_EXT, depthBuffer);
+        }
         printLine(framebufferStatusText(glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT)));
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     }
@@ -97,17 +99,6 @@ void RTTHandler::end(const Screen& window) {
         copyFromScreen(window);
 }
 
-bool RTTHandler::blitTo(const Screen& window) {
-    if (!available || !GLEW_EXT_framebuffer_blit) return false;
-    const int32_t w = std::min(window.width, screen.width), h = std::min(window.height, screen.height);
-    glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, framebuffer);
-    glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, 0);
-    glBlitFramebufferEXT(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-    glViewport(0, 0, window.width, window.height);
-    return true;
-}
-
 void RTTHandler::bindTexture() { glBindTexture(GL_TEXTURE_2D, texture); }
 
 void RTTHandler::copyFromScreen(const Screen& window) {
@@ -123,7 +114,7 @@ void RTTHandler::copyFromScreen(const Screen& window) {
 void RTTHandler::release() {
     if (available) {
         glDeleteFramebuffersEXT(1, &framebuffer);
-        glDeleteRenderbuffersEXT(1, &depthBuffer);
+        if (depthBuffer != 0) glDeleteRenderbuffersEXT(1, &depthBuffer);
     }
     if (texture != 0) glDeleteTextures(1, &texture);
     texture = framebuffer = depthBuffer = 0;

@@ -1,5 +1,5 @@
-// An off-screen target for the post-processing pass: a frame buffer object with a colour texture
-// and a 24-bit depth buffer, both at the window's size where the driver takes textures of any
+// An off-screen target: a frame buffer object with a colour texture and, for a picture of the
+// world, a 24-bit depth buffer, both at the window's size where the driver takes textures of any
 // size, else at the next powers of two.
 #pragma once
 
@@ -27,8 +27,9 @@ std::string framebufferStatusText(uint32_t status);
 
 class RTTHandler {
 public:
-    // Builds the target (the context must be current) and logs its status.
-    explicit RTTHandler(const Screen& window);
+    // Builds the target (the context must be current) and logs its status. A picture drawn
+    // flat needs no depth buffer.
+    explicit RTTHandler(const Screen& window, bool withDepth = true);
     RTTHandler(const RTTHandler&) = delete;
     RTTHandler& operator=(const RTTHandler&) = delete;
     ~RTTHandler() = default;  // GL objects go in release(), never in a destructor
@@ -40,10 +41,6 @@ public:
     // Back to the window. Without frame buffer objects the picture was drawn in the window,
     // and is copied into the texture now, so that whoever draws the texture shows it.
     void end(const Screen& window);
-    // Back to the window, as `end`, with the picture's lower-left window-sized part copied onto
-    // the window pixel for pixel (only the scissor box limits it). False, and nothing done, where
-    // the driver cannot copy between frame buffers.
-    bool blitTo(const Screen& window);
     void bindTexture();
     // The window's current picture becomes the lower-left part of the texture.
     void copyFromScreen(const Screen& window);

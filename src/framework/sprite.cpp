@@ -103,25 +103,25 @@ void Sprite::draw(float x, float y, float scale) const {
     drawCorners(data, 2);
 }
 
-void Sprite::drawParts(const std::vector<Part>& parts, float x, float y, float s) const {
+std::array<SpriteCorner2D, 4> Sprite::partCorners(const Part& p, float x, float y, float s) const {
     const float w = static_cast<float>(texture->width), h = static_cast<float>(texture->height);
+    // As corners2D: the image's lower rows land on the smaller y.
+    const float x0 = x + (p.left - originX) * s, x1 = x + (p.right - originX) * s;
+    const float y0 = y + (top + bottom - p.bottom - originY) * s, y1 = y + (top + bottom - p.top - originY) * s;
+    const float u0 = p.left / w, u1 = p.right / w, vLow = p.bottom / h, vHigh = p.top / h;
+    return {{{x0, y0, u0, vLow}, {x1, y0, u1, vLow}, {x1, y1, u1, vHigh}, {x0, y1, u0, vHigh}}};
+}
+
+void Sprite::drawParts(const std::vector<Part>& parts, float x, float y, float s) const {
     glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     texture->bind();
     glBegin(GL_QUADS);
     for (const Part& p : parts) {
-        // As corners2D: the image's lower rows land on the smaller y.
-        const float x0 = x + (p.left - originX) * s, x1 = x + (p.right - originX) * s;
-        const float y0 = y + (top + bottom - p.bottom - originY) * s, y1 = y + (top + bottom - p.top - originY) * s;
-        const float u0 = p.left / w, u1 = p.right / w, vLow = p.bottom / h, vHigh = p.top / h;
-        glTexCoord2f(u0, vLow);
-        glVertex2f(x0, y0);
-        glTexCoord2f(u1, vLow);
-        glVertex2f(x1, y0);
-        glTexCoord2f(u1, vHigh);
-        glVertex2f(x1, y1);
-        glTexCoord2f(u0, vHigh);
-        glVertex2f(x0, y1);
+        for (const SpriteCorner2D& c : partCorners(p, x, y, s)) {
+            glTexCoord2f(c.u, c.v);
+            glVertex2f(c.x, c.y);
+        }
     }
     glEnd();
     glDisable(GL_TEXTURE_2D);

@@ -42,6 +42,8 @@ public:
         float left, top, right, bottom;
     };
     void drawParts(const std::vector<Part>& parts, float x, float y, float scale) const;
+    // The corners drawParts sends for one part, in their order.
+    [[nodiscard]] std::array<SpriteCorner2D, 4> partCorners(const Part& part, float x, float y, float scale) const;
     // A square quad facing along `normal`.
     void drawBillboard(vector position, vector normal, float size, vector up) const;
     // A quad in 3D spanned by its two whole edges: axisB along the columns from left to right,

@@ -54,13 +54,10 @@ void AvoidanceSpace::offerPartners(size_t member) {
     }
 }
 
-std::array<double, 6> capsuleBox(vector a, vector b, float radius) {
-    std::array<double, 6> box;
-    placeCapsuleBox(a, b, radius, box.data());
-    return box;
-}
-
-void placeCapsuleBox(vector a, vector b, float radius, double* box) {
+namespace {
+// The box of `placeCapsuleBox`, inline in the sweep, which places one for every aircraft each
+// frame.
+inline void placeBox(vector a, vector b, float radius, double* box) {
     // As the geometry has it: placed at the middle (in single precision), its length the span's
     // in single precision, its axis the span's direction in double; the box reaches half the
     // axis times the length beyond the middle along each world axis, plus the radius.
@@ -89,6 +86,15 @@ void placeCapsuleBox(vector a, vector b, float radius, double* box) {
         if (i == 0) _mm_storeu_pd(&box[2], _mm_unpackhi_pd(low, high));
     }
 }
+}  // namespace
+
+std::array<double, 6> capsuleBox(vector a, vector b, float radius) {
+    std::array<double, 6> box;
+    placeBox(a, b, radius, box.data());
+    return box;
+}
+
+void placeCapsuleBox(vector a, vector b, float radius, double* box) { placeBox(a, b, radius, box); }
 
 void AvoidanceSpace::findPairs() {
     // Sweep and prune along each axis, kept from sweep to sweep: an aircraft's capsule overlaps
@@ -143,10 +149,14 @@ void AvoidanceSpace::rebuildAxis(size_t axis) {
 void AvoidanceSpace::updateAxis(size_t axis) {
     std::vector<Edge>& order = edges[axis];
     std::vector<uint64_t>& rows = overlaps[axis];
-    for (Edge& e : order) e.value = boxEdges[e.place];
-    // Each edge that moves down past another swaps places with it once. A lower edge passing
-    // an upper one down starts an overlap; an upper edge passing a lower one down ends it.
+    if (order.empty()) return;
+    // Each edge takes this sweep's value as the pass comes to it: those before it, all that it
+    // can pass, already have theirs. Each edge that moves down past another swaps places with it
+    // once. A lower edge passing an upper one down starts an overlap; an upper edge passing a
+    // lower one down ends it.
+    order[0].value = boxEdges[order[0].place];
     for (size_t k = 1; k < order.size(); ++k) {
+        order[k].value = boxEdges[order[k].place];
         // Nearly every edge stays behind the one before it.
         if (order[k].value > order[k - 1].value || !order[k].before(order[k - 1])) continue;
         const Edge moving = order[k];
@@ -190,7 +200,7 @@ void AvoidanceSpace::add(Entity& e) {
     if (length(end - p) < 1e-3f) end = p;
     Member& m = members.back();
     double* box = boxEdges.data() + 6 * (members.size() - 1);
-    placeCapsuleBox(p, end, e.radius, box);
+    placeBox(p, end, e.radius, box);
     // A path so fast that it runs out of numbers within the look-ahead takes no part either
     // (the edges are far below the largest double: only one not finite makes the sum so).
     m.swept = std::isfinite(box[0] + box[1] + box[2] + box[3] + box[4] + box[5]);

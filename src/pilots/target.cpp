@@ -49,26 +49,6 @@ Target Target::onPoint(Entity& observer, int targetId, vector localPoint) {
     return t;
 }
 
-float leadTime(float range, float muzzleSpeed) {
-    const float t = range / muzzleSpeed;
-    if (!std::isfinite(t)) return 2.0f;
-    return t > 2.0f ? 2.0f : t;
-}
-
-float interceptTime(vector relative, vector motion, float muzzleSpeed) {
-    // The rounds fly to where the target will be, not to where it is: led by the flight time to
-    // its present range, a pass closing at 350 m/s was led 40 % too far sideways and the guns
-    // opened beyond 1000 m, so that a jet's head-on passes at a Yak that turns to face it hit it
-    // about once in a hundred passes. The meeting is where |relative + motion t| = muzzleSpeed t.
-    const float a = dot(motion, motion) - sqr(muzzleSpeed);
-    const float b = 2.0f * dot(relative, motion);
-    const float c = dot(relative, relative);
-    // Rounds no faster than the target never catch it; the cap stands in.
-    if (!(a < 0.0f)) return leadTime(length(relative), muzzleSpeed);
-    const float time = (-b - std::sqrt(b * b - 4.0f * a * c)) / (2.0f * a);
-    return leadTime(time * muzzleSpeed, muzzleSpeed);
-}
-
 Target Target::intercept(Entity& observer, const Cannon& cannon, int targetId, float leadFactor) {
     Target t;
     t.setup(observer, targetId);

@@ -3,6 +3,8 @@
 // the two entity pointers are only good for the decision at hand.
 #pragma once
 
+#include <cmath>
+
 #include "framework/utils.h"
 
 namespace zelmora {
@@ -58,10 +60,27 @@ struct Target {
 
 // Bullet flight time for the lead: range / muzzle speed, capped at 2 s; a gun without a usable
 // muzzle speed (0 or not a number) gets the cap instead of poisoning the aim with NaN.
-[[nodiscard]] float leadTime(float range, float muzzleSpeed);
+[[nodiscard]] inline float leadTime(float range, float muzzleSpeed) {
+    const float t = range / muzzleSpeed;
+    if (!std::isfinite(t)) return 2.0f;
+    return t > 2.0f ? 2.0f : t;
+}
 // The rounds' flight time (s) to where a target `relative` to us (world axes) meets them, moving
-// at `motion` relative to us; at most the cap of `leadTime`.
-[[nodiscard]] float interceptTime(vector relative, vector motion, float muzzleSpeed);
+// at `motion` relative to us; at most the cap of `leadTime`. Inline: every gun pilot asks it
+// every frame.
+[[nodiscard]] inline float interceptTime(vector relative, vector motion, float muzzleSpeed) {
+    // The rounds fly to where the target will be, not to where it is: led by the flight time to
+    // its present range, a pass closing at 350 m/s was led 40 % too far sideways and the guns
+    // opened beyond 1000 m, so that a jet's head-on passes at a Yak that turns to face it hit it
+    // about once in a hundred passes. The meeting is where |relative + motion t| = muzzleSpeed t.
+    const float a = dot(motion, motion) - sqr(muzzleSpeed);
+    const float b = 2.0f * dot(relative, motion);
+    const float c = dot(relative, relative);
+    // Rounds no faster than the target never catch it; the cap stands in.
+    if (!(a < 0.0f)) return leadTime(length(relative), muzzleSpeed);
+    const float time = (-b - std::sqrt(b * b - 4.0f * a * c)) / (2.0f * a);
+    return leadTime(time * muzzleSpeed, muzzleSpeed);
+}
 // The time (s) to cover `distance` at `speed`, at most 30 s.
 [[nodiscard]] float cutOffTime(float distance, float speed);
 // How far a body flying `velocity` and turning at `angularVelocity` (world axes, rad/s) moves in

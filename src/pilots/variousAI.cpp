@@ -234,12 +234,14 @@ void DogFightAI::update(float dt) {
     // the nose.
     const bool offTheNose = !t.ahead(-0.5f);
     if (!offTheNose) turningBack = false;
-    const bool extend = offTheNose && !turningBack && t.distance < 1.5f * aircraft.resource->extendDistance &&
-                        t.weAreFaster();
+    // Both an extension and a drag are for the faster one only.
+    const bool fasterOffTheNose = offTheNose && t.weAreFaster();
+    const bool extend =
+        fasterOffTheNose && !turningBack && t.distance < 1.5f * aircraft.resource->extendDistance;
     if (extending && !extend && offTheNose) turningBack = true;
     extending = false;
     throttle = 1.0f;
-    const bool drag = offTheNose && t.weAreFaster() && dragsForAFriend(t);
+    const bool drag = fasterOffTheNose && dragsForAFriend(t);
     if (drag) turningBack = false;  // a drag is no extension: no turn back is owed after it
     if (!canReach(t)) {
         climbTowards(t, -1.0f);

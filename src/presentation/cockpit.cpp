@@ -10,6 +10,7 @@
 #include "flight/engine.h"
 #include "framework/font.h"
 #include "framework/gui.h"
+#include "framework/renderToTexture.h"
 #include "framework/screen.h"
 #include "framework/shaders.h"
 #include "framework/texture.h"
@@ -109,12 +110,20 @@ float groundShadingTop(float pitchSine) { return -attitudeRadius * clamp(1.1f * 
 Cockpit::Cockpit()
     : panel("instruments.png", 0, 0, panelRight, panelBottom, panelOriginX, panelOriginY) {}
 
+Cockpit::~Cockpit() = default;
+
+void Cockpit::release() {
+    if (panelPicture) panelPicture->release();
+    panelPicture.reset();
+}
+
 void Cockpit::draw(const Player& player, const Screen& screen) {
     const Aircraft* aircraft = player.aircraft();
     if (!aircraft) return;
     screen.setOrtho(guiScreen);
     useNoShader();
     instrumentAlpha = visibility;
+    window = screen;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     const PanelPlacement at = panelPlacement(guiScreen);
@@ -151,10 +160,74 @@ void Cockpit::drawPanel() {
                                                {c, b - e, r - c, b}, {r - c, b - c, r, b}};
     getShader("picture")->use();
     glDisable(GL_BLEND);
-    panel.drawParts(opaque, 0, 0, 1);
+    drawOpaqueParts(opaque);
     glEnable(GL_BLEND);
     panel.drawParts(rim, 0, 0, 1);
     useNoShader();
+}
+
+Texture* Cockpit::panelPictureForWindow(const std::vector<Sprite::Part>& opaque) {
+    if (noPanelPicture) return nullptr;
+    if (panelPicture && panelPictureWindow.width == window.width && panelPictureWindow.height == window.height &&
+        panelPictureGui.width == guiScreen.width && panelPictureGui.height == guiScreen.height)
+        return panelPicture.get();
+    release();
+    RTTHandler target(window, false);
+    if (!target.available) {
+        target.release();
+        noPanelPicture = true;
+        return nullptr;
+    }
+    // Under the same projection, at the same size: every pixel is filtered from the same
+    // texels with the same weights as on the window.
+    target.begin();
+    panel.drawParts(opaque, 0, 0, 1);
+    // Read back into a texture of its own: the software renderer finishes whatever it is
+    // drawing before every frame's first draw from a texture that an off-screen target draws
+    // into, which here would be once a frame for nothing.
+    TextureImage image;
+    image.width = image.imageWidth = target.textureWidth;
+    image.height = image.imageHeight = target.textureHeight;
+    image.components = 4;
+    image.order = PixelOrder::bgra;
+    image.pixels.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4);
+    glReadPixels(0, 0, image.width, image.height, GL_BGRA, GL_UNSIGNED_BYTE, image.pixels.data());
+    target.end(window);
+    target.release();
+    panelPicture = std::make_unique<Texture>();
+    panelPicture->setImage(std::move(image), {});
+    // Each window pixel reads back its own texel.
+    panelPicture->bind();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    panelPictureWindow = window;
+    panelPictureGui = guiScreen;
+    return panelPicture.get();
+}
+
+void Cockpit::drawOpaqueParts(const std::vector<Sprite::Part>& opaque) {
+    // The cross does not change from frame to frame: filtered once into a picture of the
+    // window's pixels, it is then laid texel for texel, which the software renderer copies.
+    // The same quads cover the same pixels.
+    Texture* picture = panelPictureForWindow(opaque);
+    if (!picture) {
+        panel.drawParts(opaque, 0, 0, 1);
+        return;
+    }
+    const PanelPlacement at = panelPlacement(guiScreen);
+    const float toS = static_cast<float>(window.width) / static_cast<float>(guiScreen.width) /
+                      static_cast<float>(picture->width);
+    const float toT = static_cast<float>(window.height) / static_cast<float>(guiScreen.height) /
+                      static_cast<float>(picture->height);
+    picture->bind();
+    glBegin(GL_QUADS);
+    for (const Sprite::Part& part : opaque) {
+        for (const SpriteCorner2D& c : panel.partCorners(part, 0, 0, 1)) {
+            glTexCoord2f((at.x + c.x * at.scale) * toS, (at.y + c.y * at.scale) * toT);
+            vertex(c.x, c.y);
+        }
+    }
+    glEnd();
 }
 
 void Cockpit::drawGMeter(const Aircraft& aircraft) {

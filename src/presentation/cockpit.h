@@ -9,8 +9,10 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/screen.h"
 #include "framework/sprite.h"
@@ -20,6 +22,7 @@ namespace zelmora {
 
 class Aircraft;
 class Player;
+class Texture;
 
 inline constexpr float knotsPerMetrePerSecond = 1.94384449f;
 
@@ -79,7 +82,11 @@ class Cockpit {
 public:
     // Makes the panel sprite: the picture is read at once, uploaded at its first draw.
     Cockpit();
-    virtual ~Cockpit() = default;
+    virtual ~Cockpit();
+    Cockpit(const Cockpit&) = delete;
+    Cockpit& operator=(const Cockpit&) = delete;
+    // The panel's picture at the window's scale goes (shut-down only, the context current).
+    void release();
 
     // Over the whole of `screen`, in GUI pixels; the player must have an aircraft.
     virtual void draw(const Player& player, const Screen& screen);
@@ -99,6 +106,18 @@ public:
     Sprite panel;
     // The view's visibility (1 − tunnel vision), taken at the start of every draw.
     float instrumentAlpha = 1;
+    // The window drawn over, taken at the start of every draw.
+    Screen window;
+
+private:
+    // The opaque cross as it lands on the window, filtered from the panel picture once for the
+    // window and GUI sizes it was made at: null until the first draw at full opacity, and
+    // while the driver has no off-screen targets.
+    [[nodiscard]] Texture* panelPictureForWindow(const std::vector<Sprite::Part>& opaque);
+    void drawOpaqueParts(const std::vector<Sprite::Part>& opaque);
+    std::unique_ptr<Texture> panelPicture;
+    Screen panelPictureWindow, panelPictureGui;
+    bool noPanelPicture = false;
 };
 
 }  // namespace zelmora

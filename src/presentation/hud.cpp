@@ -139,10 +139,14 @@ void Hud::drawClockFace(const Aircraft& aircraft, const Player& player, const Ca
     if (!size) return;
     setFogDistance(hudFogDistance);
     useNoShader();
-    if (!clockFace) clockFace.emplace("clockface.png", 0, 0, 512, 512, 255, 255);
     const float alpha = clockFaceAlpha(camera.forward.y);
     glColor4f(1, 1, 1, alpha);
     glDisable(GL_CULL_FACE);
+    // Seen from near level it is wholly transparent, the blips on it too: drawn, they would
+    // change no pixel and yet cost every pixel of the face. (The fog distance set above is kept
+    // either way: the target ring drawn next takes it.)
+    if (!(alpha > 0)) return;
+    if (!clockFace) clockFace.emplace("clockface.png", 0, 0, 512, 512, 255, 255);
     // Flat, with twelve o'clock toward the nose.
     const vector centre = aircraft.position();
     clockFace->drawBillboard(centre, {0, -1, 0}, *size, aircraft.horizontalForward());

@@ -186,24 +186,26 @@ void PanoramicRenderer::render(const std::function<void(const Screen&)>& drawSce
 void PanoramicRenderer::renderUnmapped(const std::function<void(const Screen&)>& drawScene) {
     target->begin(window);
     drawScene(window);
-    // Texel for texel onto the window: the driver copies the rows as they stand, where drawing
-    // the picture as a textured square would have it sample and convert every pixel.
-    const bool copied = target->blitTo(window);
-    if (!copied) target->end(window);
+    target->end(window);
     // The overlays drawn next expect what the re-mapping leaves behind.
     window.setOrtho();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    if (!copied) drawPicture();
+    drawPicture();
     glEnable(GL_BLEND);
 }
 
 void PanoramicRenderer::drawPicture() {
-    useNoShader();
+    // Texel for texel through a program that only fetches, sampled nearest: the software
+    // renderer then copies the rows as they stand, at about a third of the processor time its
+    // frame buffer blit takes (which runs a whole program of its own for every pixel), and the
+    // picture is the same to the pixel.
+    getShader("picture")->use();
     glDisable(GL_BLEND);
-    glEnable(GL_TEXTURE_2D);
+    glActiveTexture(GL_TEXTURE0);
     target->bindTexture();
-    glColor4f(1, 1, 1, 1);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     const float w = static_cast<float>(window.width), h = static_cast<float>(window.height);
     const float s = w / static_cast<float>(target->textureWidth), t = h / static_cast<float>(target->textureHeight);
     glBegin(GL_QUADS);
@@ -216,7 +218,6 @@ void PanoramicRenderer::drawPicture() {
     glTexCoord2f(0, t);
     glVertex2f(0, h);
     glEnd();
-    glDisable(GL_TEXTURE_2D);
 }
 
 void PanoramicRenderer::drawTunnelVision(float tunnelVision) {

@@ -154,6 +154,11 @@ void Scene::draw(const Screen& screen, Player* player) {
     camera->apply(sceneNear, sceneFar, screen);
     if (environment) environment->prepareFog(*camera);
     drawOpaquePasses(screen);
+    // The software renderer draws nothing of what it is handed until it is flushed, and the
+    // picture is first needed when the post pass reads it: flushed here, its threads fill the
+    // cloud sea and the sky while this thread hands over the translucent passes, which it
+    // gathers meanwhile in a second list of its own (some 1.5 MiB more at the game's peak).
+    glFlush();
     glDepthMask(GL_FALSE);
     drawTranslucentPasses(screen, player);
 }

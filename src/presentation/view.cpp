@@ -236,6 +236,7 @@ ScreenRect pictureShownOnlyIn(const PanoramicRenderer& pass, bool remapped, cons
 
 void View::release() {
     if (panoramicRenderer) panoramicRenderer->release();
+    if (cockpit) cockpit->release();
     if (scene->environment) scene->environment->speckles.release();
 }
 

@@ -47,8 +47,8 @@ public:
     // Reads only the g-force values; the arguments are unused.
     void updateGForceEffects(float dt, Player* player);
     void draw(Player* player);
-    // The GL objects of the post-processing pass and the speckles go (shut-down only, with the
-    // context still current).
+    // The GL objects of the post-processing pass, the cockpit and the speckles go (shut-down
+    // only, with the context still current).
     void release();
 
     Screen screen;

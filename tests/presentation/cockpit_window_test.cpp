@@ -165,6 +165,30 @@ TEST_F(CockpitDrawing, PanelDrawnInPartsLooksAsTheWholePictureBlended) {
     }
 }
 
+int differingPixels(const Pixels& a, const Pixels& b) {
+    int differing = 0;
+    for (size_t i = 0; i < a.data.size(); ++i) differing += difference(a.data[i], b.data[i]) > 0;
+    return differing;
+}
+
+// The panel's opaque cross is filtered once and kept as the window shows it: a later frame looks
+// as the first, and after the GUI space changes shape the panel looks as a new cockpit draws it
+// there, not as the kept picture was.
+TEST_F(CockpitDrawing, KeptPanelLooksAsOneDrawnAfreshAlsoAfterTheGuiChanges) {
+    flying();
+    SomeInstruments kept;
+    const Pixels first = frame(kept);
+    EXPECT_EQ(differingPixels(frame(kept), first), 0);
+    Screen squarer;
+    squarer.set(480, 360, 0);
+    initGui(squarer);
+    const Pixels later = frame(kept);
+    SomeInstruments fresh;
+    EXPECT_EQ(differingPixels(later, frame(fresh)), 0);
+    // The panel did move: a stale picture would have shown.
+    EXPECT_GT(differingPixels(later, first), 1000);
+}
+
 TEST_F(CockpitDrawing, EachInstrumentMarksItsReading) {
     Aircraft& a = flying();
     struct Case {

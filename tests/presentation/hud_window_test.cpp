@@ -181,6 +181,27 @@ TEST_F(HudDrawing, ClockFaceHidesWhenTheCameraLooksLevelAndOnBoard) {
     EXPECT_TRUE(boxOf(frame(*camera, true), lit).empty());
 }
 
+// Wholly transparent, the face and its blips are not even sent to the renderer: from level they
+// would cost every pixel they cover and show none.
+TEST_F(HudDrawing, ClockFaceSeenFromLevelShadesNoPixel) {
+    world.fighter(2, own->position() + vector{2000, 0, 0}, {0, 0, 1});
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    const auto pixelsShaded = [&] {
+        glBeginQuery(GL_SAMPLES_PASSED, query);
+        frame(*camera, false);
+        glEndQuery(GL_SAMPLES_PASSED);
+        GLuint count = 0;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
+        return count;
+    };
+    look(own->position() + vector{0, 10, 100}, {0, -0.1f, -1});
+    EXPECT_EQ(pixelsShaded(), 0u);
+    look(own->position() + vector{0, 100, 0}, {0, -1, 0.0001f});
+    EXPECT_GT(pixelsShaded(), 1000u);
+    glDeleteQueries(1, &query);
+}
+
 TEST_F(HudDrawing, SightsSitWhereTheGunsAndTheRangingPointThem) {
     struct Sight {
         bool atRangingPoint;
