@@ -780,7 +780,7 @@ void offerPair(std::vector<CandidatePair>& pairs, dGeomID a, dGeomID b) {
 namespace {
 
 // `broadPhaseBox` for a geometry whose class is known.
-void boxOfClass(dGeomID g, int geomClass, double box[6]) {
+[[gnu::always_inline]] inline void boxOfClass(dGeomID g, int geomClass, double box[6]) {
     // A sphere on a body: its centre is the body's rotation times the offset plus the body's
     // position, summed as the engine sums them (the offset's rotation plays no part); the box
     // reaches the radius beyond it. The engine would first work out the whole placement of the
@@ -810,8 +810,9 @@ void broadPhaseBox(dxGeom* g, double box[6]) { boxOfClass(g, dGeomGetClass(g), b
 
 namespace {
 
-// Notes an enabled geometry for the sweep; false when it gets no edge to sort.
-bool noteBox(dGeomID g, Geom* member, int geomClass) {
+// Notes an enabled geometry for the sweep, which does it for every one every step (inlined there,
+// with the box); false when it gets no edge to sort.
+[[gnu::always_inline]] inline bool noteBox(dGeomID g, Geom* member, int geomClass) {
     SweptBox s;
     s.geom = g;
     s.member = member;
