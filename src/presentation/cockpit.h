@@ -106,10 +106,10 @@ public:
     Sprite panel;
     // The view's visibility (1 − tunnel vision), taken at the start of every draw.
     float instrumentAlpha = 1;
-    // The window drawn over, taken at the start of every draw.
-    Screen window;
 
 private:
+    // The window drawn over, taken at the start of every draw.
+    Screen window;
     // The opaque cross as it lands on the window, filtered from the panel picture once for the
     // window and GUI sizes it was made at: null until the first draw at full opacity, and
     // while the driver has no off-screen targets.
